@@ -1,6 +1,6 @@
 // A whole report exported to a workbook, end to end: the inbound line detail
-// of the store (LineStore, 20,000 goods) over a span of months (the last 4:
-// 200,000 lines; the whole year: 600,000, all the store's inbound lines),
+// of the store (LineStore, 20,000 goods) over a span of months (the last 2:
+// 200,000 lines; the last 10: 1,000,000),
 // searched once, then read in its kept order with its 24 export columns and
 // written to .xlsx as the report window exports it (each value as stored to
 // the cell its text gives: numbers as numbers with their decimals, codes and
@@ -838,10 +838,10 @@ void BM_ExportLineDetail(benchmark::State& state)
 
 } // namespace
 
-// 4 months (200,000 lines) and the whole year (600,000).
+// 2 months (200,000 lines) and 10 months (1,000,000).
 BENCHMARK(BM_ExportLineDetail)
-    ->Arg(4)
-    ->Arg(12)
+    ->Arg(2)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4)
     ->UseManualTime();

@@ -1,9 +1,9 @@
-// The inbound reports on the line store (LineStore: 60,000 inbound bills,
-// 600,000 of the 1,000,000 lines, 20,000 and then 500,000 goods items): a
+// The inbound reports on the line store (LineStore: 120,000 inbound bills,
+// 1,200,000 of the 1,600,000 lines, 20,000 and then 500,000 goods items): a
 // search as the window runs it (the count, the result kept in its order and
 // the first page of 20) of the month a report opens with and of the whole
-// year, a header-click sort of the line detail of two months (100,000 lines)
-// and of the year (600,000) by goods name and by amount, and a page move
+// year, a header-click sort of the line detail of a month (100,000 lines)
+// and of ten months (1,000,000) by goods name and by amount, and a page move
 // after it. Each beside its bare twin on SQLite's C API, interleaved
 // (Paired.h): the same rows in the same order, the same cells in the same
 // forms and the same exact figures (the twin's own, BareExact.h), the result
@@ -31,15 +31,15 @@ using LineStore::kFewGoods;
 using LineStore::kManyGoods;
 
 enum Kind { List, Detail, Sums };
-enum Range { Month, Year, TwoMonths };
-const char* const kRangeNames[] = {"May 2024", "whole year", "April and May 2024"};
+enum Range { Month, Year, TenMonths };
+const char* const kRangeNames[] = {"May 2024", "whole year", "August 2023 to May 2024"};
 
 const char* const kKindNames[] = {"bill list", "line detail", "goods sums"};
 const QString kAccounts = QStringLiteral("2,5,0");
 
 QString From(Range range)
 {
-    return LineStore::MonthStart(range == Month ? 11 : range == TwoMonths ? 10 : 0);
+    return LineStore::MonthStart(range == Month ? 11 : range == TenMonths ? 2 : 0);
 }
 const QString kTo = LineStore::MonthStart(12);
 
@@ -453,11 +453,11 @@ void BM_HeaderSort(benchmark::State& state)
 // order), beside the page read bare by the positions of the sorted keys.
 void BM_PageAfterHeaderSort(benchmark::State& state)
 {
-    SortedRange& y = Searched(Year);
+    SortedRange& y = Searched(TenMonths);
     y.page.sortKey = y.r.data->SortBy(kSortFields[ByName]);
     y.page.isDesc = false;
     y.page.recordCount = y.r.data->Reorder(y.page);
-    BareSorted bare(Year);
+    BareSorted bare(TenMonths);
     bare.Sort(ByName, false);
     const int pages = (y.page.recordCount + 19) / 20;
     const int visits[] = {2, pages / 2, pages - 1, pages / 3, pages};
@@ -477,7 +477,7 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
         }
     }
     pair.Report(state);
-    state.SetLabel("line detail, whole year by goods name");
+    state.SetLabel("line detail, August 2023 to May 2024 by goods name");
 }
 
 void FirstPages(benchmark::internal::Benchmark* b, int goods)
@@ -496,7 +496,7 @@ BENCHMARK(BM_ReportFirstPage)
     ->Iterations(6)
     ->UseManualTime();
 BENCHMARK(BM_HeaderSort)
-    ->ArgsProduct({{TwoMonths, Year}, {ByName, ByAmount}})
+    ->ArgsProduct({{Month, TenMonths}, {ByName, ByAmount}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();

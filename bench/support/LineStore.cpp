@@ -83,7 +83,7 @@ void build(BenchData& data, int goods)
 BenchData& Open(int goods)
 {
     static std::map<int, std::unique_ptr<BenchData>> stores;
-    BenchData& store = BenchData::Kept(stores[goods], QStringLiteral("lines-%1-goods-v1").arg(goods),
+    BenchData& store = BenchData::Kept(stores[goods], QStringLiteral("lines-%1-goods-v2").arg(goods),
                                        [goods](BenchData& data) { build(data, goods); });
     store.UseIfElsewhere();
     return store;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,8 @@
 // the other in every iteration (the order swapped each time, so neither
 // always finds the caches the other left). The benchmark's time is ours
 // (manual time); the counters give both sides' minimum and median in the
-// benchmark's unit and the ratios ours / bare of both.
+// benchmark's unit and the ratios ours / bare of both. With WMS_BENCH_TRACE
+// set, every iteration's two times go to stderr.
 //
 //     Paired pair(1e3); // counters in milliseconds
 //     for (auto _ : state)
@@ -36,6 +39,9 @@ class Paired
         }
         m_ours.push_back(oursSeconds);
         state.SetIterationTime(oursSeconds);
+        if (std::getenv("WMS_BENCH_TRACE"))
+            std::fprintf(stderr, "#%zu ours %.1f ms bare %.1f ms\n", m_ours.size(),
+                         oursSeconds * 1e3, m_bare.back() * 1e3);
     }
 
     void Report(benchmark::State& state) const

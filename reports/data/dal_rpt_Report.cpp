@@ -123,7 +123,6 @@ QString dal_rpt_Report::keysTable() const
 
 QString dal_rpt_Report::keptRows(bool withGone) const
 {
-    const QString join = withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN");
     if (m_setup->keptRows && !withGone && !m_setup->keyAccount.isEmpty() && CurrentUser.id > 0)
         // The kept keys whose bills the user's department may see now.
         return m_setup->keptRows(
@@ -131,7 +130,12 @@ QString dal_rpt_Report::keptRows(bool withGone) const
                 QStringLiteral(" AS k0 WHERE ") + m_setup->keyAccount +
                 QStringLiteral(" IN (SELECT accountId FROM tb_account_fun WHERE departmentId = %1))")
                     .arg(CurrentUser.dictionaryId),
-            join);
+            QStringLiteral("CROSS JOIN"));
+    return keysJoined(withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN"));
+}
+
+QString dal_rpt_Report::keysJoined(const QString& join) const
+{
     if (m_setup->keptRows)
         return m_setup->keptRows(keysTable(), join);
     return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, w.* FROM ") + keysTable() +
@@ -154,7 +158,7 @@ QString dal_rpt_Report::keptSql(const QString& select, const QString& tail) cons
     return select + QStringLiteral(" from (") + keptRows() + QStringLiteral(") AS r") + tail;
 }
 
-int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params)
+int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys)
 {
     // The new keys are written beside the kept ones and take their place
     // only when complete; the positions are the insert order.
@@ -163,10 +167,18 @@ int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params)
     ExecuteSql(QStringLiteral("CREATE TEMP TABLE ") + next +
                QStringLiteral(" (pos INTEGER PRIMARY KEY, id INTEGER)"));
     ExecuteParaSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + keys, params);
+    const auto countOf = [](const QString& table) {
+        const RecordSetPtr n = ExecuteSql(QStringLiteral("SELECT COALESCE(MAX(pos), 0) FROM ") + table);
+        return n && !n->isEmpty() ? n->value(0, 0).toInt() : 0;
+    };
+    int count = countOf(next);
+    if (!goneKeys.isEmpty() && count < countOf(keysTable())) {
+        ExecuteSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + goneKeys);
+        count = countOf(next);
+    }
     ExecuteSql(QStringLiteral("DROP TABLE temp.") + keysTable());
     ExecuteSql(QStringLiteral("ALTER TABLE temp.") + next + QStringLiteral(" RENAME TO ") + keysTable());
-    const RecordSetPtr n = ExecuteSql(QStringLiteral("SELECT COALESCE(MAX(pos), 0) FROM ") + keysTable());
-    return n && !n->isEmpty() ? n->value(0, 0).toInt() : 0;
+    return count;
 }
 
 m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_conditions& list,
@@ -236,14 +248,18 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         // The order's fields are those of the rows; ties keep the row id.
         // Rows deleted since the search have no fields to sort by: their keys
         // follow the others in their kept order, so the count stays that of
-        // the search, as it is before a re-order. One pass over every key.
+        // the search, as it is before a re-order. The rows still there are
+        // sorted in one pass; the keys of deleted rows are looked for only
+        // when that pass found fewer rows than were kept.
         const QString sorted = sortOrder(page); // " order by <fields>"
-        const QString fields =
-            sorted.isEmpty() ? QString() : sorted.mid(int(qstrlen(" order by "))) + QStringLiteral(", ");
         count =
-            keepKeys(QStringLiteral("SELECT rpt_key FROM (") + keptRows(true) +
-                         QStringLiteral(") AS r order by id IS NULL, ") + fields + QStringLiteral("rpt_pos"),
-                     {});
+            keepKeys(QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("CROSS JOIN")) +
+                         QStringLiteral(") AS r") +
+                         (sorted.isEmpty() ? QStringLiteral(" order by ") : sorted + QStringLiteral(", ")) +
+                         QStringLiteral("rpt_pos"),
+                     {},
+                     QStringLiteral("SELECT rpt_key FROM (") + keptRows(true) +
+                         QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"));
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox);

@@ -105,14 +105,18 @@ class dal_rpt_Report
     // The SELECT of the kept rows (rpt_pos, rpt_key and the full columns);
     // with withGone every kept key, a row deleted since with Null columns.
     QString keptRows(bool withGone = false) const;
+    // The SELECT of every kept key joined (join: "CROSS JOIN" or "LEFT JOIN")
+    // to its row, whoever may see it.
+    QString keysJoined(const QString& join) const;
     // What a key orders by: the report's own order or its column's (ReportSetup::sortColumns).
     QString orderOf(const SortKey& key) const;
     // OrderText with the order replaced by its sort key (ReportSetup::sortKeys).
     QString sortOrder(const m_PageInfor& page) const;
     QString keptSql(const QString& select, const QString& tail) const;
     // Fills a new keys table from a SELECT of keys in order and puts it in
-    // place of the kept one; gives the number of keys.
-    int keepKeys(const QString& keys, const ParamMap& params);
+    // place of the kept one; gives the number of keys. goneKeys, when given,
+    // is appended only when keys gave fewer keys than are kept.
+    int keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys = {});
 
     std::shared_ptr<const ReportSetup> m_setup;
     QString m_keptOrder; // the order text of the kept keys
