@@ -370,12 +370,13 @@ struct BareSorted {
             BareStatement::ExecPlain(
                 (std::string("CREATE TEMP TABLE ") + t + " (pos INTEGER PRIMARY KEY, id INTEGER)").c_str());
         }
-        BareStatement fill(QStringLiteral(
+        fill = std::make_unique<BareStatement>(QStringLiteral(
             "INSERT INTO bare_sorted_a (id) SELECT d.id FROM tb_rk_head AS h INDEXED BY ix_rk_head_time "
             "CROSS JOIN tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id "
             "WHERE h.createTime >= ? AND h.createTime < ? AND h.accountId IN (2,5,0) AND h.ispass IN (1,0,3) "
             "ORDER BY substr(h.createTime, 1, 10) DESC, d.id DESC"));
-        rows = fill.Exec({From(range), kTo});
+        fillRange = {From(range), kTo};
+        rows = fill->Exec(fillRange);
         const QString keys[] = {QStringLiteral("d.goodsName"),
                                 QStringLiteral("bare_amount(d.qty, d.inPrice)")};
         for (int into = 0; into < 2; ++into) {
@@ -398,6 +399,15 @@ struct BareSorted {
                                                           QStringLiteral(" ORDER BY pos"));
         }
     }
+    // The keys in the search's order again.
+    void Search()
+    {
+        transaction.Run([&] {
+            BareStatement::ExecPlain("DELETE FROM bare_sorted_a");
+            rows = fill->Exec(fillRange);
+        });
+        current = 0;
+    }
     // Sorts the kept keys; the table now holding them is `current`.
     void Sort(HeaderColumn key, bool desc)
     {
@@ -414,7 +424,8 @@ struct BareSorted {
     int rows = 0;
     int current = 0; // 0: bare_sorted_a
     BareTransaction transaction;
-    std::unique_ptr<BareStatement> clear[2], sort[2][2][2], page[2], order[2];
+    std::unique_ptr<BareStatement> fill, clear[2], sort[2][2][2], page[2], order[2];
+    std::vector<QVariant> fillRange;
 };
 
 // Every kept key of the program's line detail in its order.
@@ -425,16 +436,25 @@ std::vector<qint64> KeptOrder()
 
 // A header click on 货品名称 or 金额: the rows of the range sorted anew (each
 // click turns the direction), beside the same sort bare; both give every key
-// in the same order.
+// in the same order. With `afterSearch`, every click is the first after a
+// search (the kept keys in the search's order, searched again untimed);
+// otherwise each click re-sorts the order the last one left, whose rows are
+// read from all over the file.
 void BM_HeaderSort(benchmark::State& state)
 {
     const Range range = Range(state.range(0));
     const HeaderColumn key = HeaderColumn(state.range(1));
+    const bool afterSearch = state.range(2) != 0;
     SortedRange& y = Searched(range);
-    y.page.sortKey = y.r.data->SortBy(kSortFields[key]);
     BareSorted bare(range);
     Paired pair(1e3);
     for (auto _ : state) {
+        if (afterSearch) {
+            y.page = FirstPage(*y.r.data);
+            y.r.data->GetListForCondition(FillFor(Detail, range), {}, y.page, ReportRows::Grid);
+            bare.Search();
+        }
+        y.page.sortKey = y.r.data->SortBy(kSortFields[key]);
         y.page.isDesc = !y.page.isDesc;
         pair.Run(
             state, [&] { y.page.recordCount = y.r.data->Reorder(y.page); },
@@ -446,7 +466,8 @@ void BM_HeaderSort(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = y.page.recordCount;
-    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + " by " + kSortKeyNames[key]);
+    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + " by " + kSortKeyNames[key] +
+                   (afterSearch ? ", first click after a search" : ", clicks in a row"));
 }
 
 // A page move after the header click (pages far apart in the goods-name
@@ -496,7 +517,7 @@ BENCHMARK(BM_ReportFirstPage)
     ->Iterations(6)
     ->UseManualTime();
 BENCHMARK(BM_HeaderSort)
-    ->ArgsProduct({{Month, TenMonths}, {ByName, ByAmount}})
+    ->ArgsProduct({{Month, TenMonths}, {ByName, ByAmount}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();

@@ -265,7 +265,7 @@ ReportSetup BillDetailSetup(BillDirection dir)
     s.sortKeys = {{ReportColumns::AsNumber(QStringLiteral("totalAmount")), amountKey}};
     // The rows read carry the line's bill's change stamp as well.
     const QString keyed = columns +
-                          QStringLiteral(", CAST(line_amount(l.qty, l.%1) AS REAL) AS ").arg(t.priceCol) +
+                          QStringLiteral(", CAST(line_amount_key(l.qty, l.%1) AS REAL) AS ").arg(t.priceCol) +
                           amountKey + QStringLiteral(", a.rowVersion");
     s.searchRows = SearchRows(t, keyed, lines);
     s.keptRows = [keyed, t](const QString& keys, const QString& join) {

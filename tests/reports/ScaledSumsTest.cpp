@@ -7,6 +7,7 @@
 #include "sqlHelper.h"
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,4 +138,50 @@ TEST_F(ScaledSqlTest, ASumOutgrowingTheWordGoesOnInTheDigitCore)
         expected += *x * *y;
     EXPECT_EQ(scalar(QStringLiteral("SELECT dec_sum(x, y) FROM t")).toString(), expected.toString());
     EXPECT_EQ(expected.toString(), QStringLiteral("170141183460469231694793815568465002498.0000001"));
+}
+
+// The amount a line sorts by is the very double its amount's text reads as,
+// for every form of value above and for amounts of every size and place
+// (whole, three places, up to 16 digits, negative), so a header click on
+// 金额 orders the lines as their amounts read.
+TEST_F(ScaledSqlTest, TheAmountKeyIsTheNumberOfTheAmountText)
+{
+    std::vector<std::pair<const char*, const char*>> rows = kRows;
+    std::vector<std::string> texts;
+    std::mt19937_64 random(20261211);
+    for (int i = 0; i < 4000; ++i) {
+        const int digits = 1 + int(random() % 15);
+        long long magnitude = 1;
+        for (int d = 0; d < digits; ++d)
+            magnitude = magnitude * 10 + int(random() % 10);
+        const int places = int(random() % 5);
+        std::string qty = std::to_string(magnitude % 100000000);
+        std::string price = std::to_string(magnitude);
+        if (places > 0 && price.size() > size_t(places))
+            price.insert(price.size() - size_t(places), ".");
+        if (random() % 4 == 0)
+            price.insert(0, "-");
+        if (random() % 3 == 0)
+            qty = "1";
+        texts.push_back(qty);
+        texts.push_back(price);
+    }
+    for (size_t i = 0; i < texts.size(); i += 2)
+        rows.emplace_back(texts[i].c_str(), texts[i + 1].c_str());
+    fill(rows);
+    RegisterReportFunctions();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t WHERE line_amount(x, y) IS NOT NULL")).toInt(),
+              int(rows.size()) - 2);
+    const RecordSetPtr differ = ExecuteSql(QStringLiteral(
+        "SELECT x, y, line_amount(x, y) FROM t "
+        "WHERE CAST(line_amount_key(x, y) AS REAL) IS NOT CAST(line_amount(x, y) AS REAL) LIMIT 5"));
+    for (int r = 0; r < differ->RecordCount(); ++r)
+        ADD_FAILURE() << differ->value(r, 0).toString().toStdString() << " × "
+                      << differ->value(r, 1).toString().toStdString() << " = "
+                      << differ->value(r, 2).toString().toStdString();
+    // Every amount of up to 15 digits is ordered as a double straight away.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t WHERE typeof(line_amount_key(x, y)) <> 'real' "
+                                    "AND length(replace(replace(line_amount(x, y), '-', ''), '.', '')) < 16"))
+                  .toInt(),
+              0);
 }

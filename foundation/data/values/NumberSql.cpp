@@ -3,6 +3,7 @@
 #include "Numbers.h"
 #include "ScaledNumber.h"
 
+#include <algorithm>
 #include <new>
 #include <sqlite3.h>
 #include <string_view>
@@ -50,6 +51,87 @@ void lineAmount(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     try {
         SqlResult(ctx, AmountFormat().write(LineAmount(*qty, *price)));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// The amount as a number to order by: what CAST(line_amount(..) AS REAL)
+// gives, without writing the text first. An amount whose digits (trailing
+// zeros dropped) make an integer below 2^53 is that integer divided by its
+// power of ten, the double nearest the amount whichever way it was worked
+// out; any other is left to SQLite's own reading of the text.
+constexpr unsigned long long kExactDoubleLimit = 1ULL << 53;
+constexpr double kPow10Double[] = {1.0, 10.0, 100.0, 1000.0};
+
+bool amountValue(ScaledNumber::U128 magnitude, int scale, bool negative, double& out)
+{
+    while (scale > 0 && magnitude % 10 == 0) {
+        magnitude /= 10;
+        --scale;
+    }
+    if (magnitude >= kExactDoubleLimit || scale < 0 || scale > 3)
+        return false;
+    out = double(static_cast<unsigned long long>(magnitude)) / kPow10Double[scale];
+    if (negative)
+        out = -out;
+    return true;
+}
+
+// The same for an amount's text ("-12.5").
+bool amountValue(std::string_view text, double& out)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    ScaledNumber::U128 magnitude = 0;
+    int scale = -1;
+    for (const char c : text) {
+        if (c == '.' && scale < 0) {
+            scale = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || magnitude >= kExactDoubleLimit * 10ULL)
+            return false;
+        magnitude = magnitude * 10 + unsigned(c - '0');
+        if (scale >= 0)
+            ++scale;
+    }
+    return amountValue(magnitude, std::max(scale, 0), negative, out);
+}
+
+void lineAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ScaledNumber q, p;
+    const SqlNumberKind qk = SqlScaled(argv[0], q);
+    const SqlNumberKind pk = SqlScaled(argv[1], p);
+    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double value = 0;
+    try {
+        if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled) {
+            if (const std::optional<ScaledNumber> product = ScaledNumber::Multiply(q, p)) {
+                const ScaledNumber amount = product->rounded(kLineAmountPlaces);
+                if (amountValue(amount.magnitude, amount.scale, amount.negative, value))
+                    sqlite3_result_double(ctx, value);
+                else
+                    SqlResult(ctx, amount.amountText());
+                return;
+            }
+        }
+        const std::optional<Decimal> qty = SqlDecimal(argv[0]);
+        const std::optional<Decimal> price = SqlDecimal(argv[1]);
+        if (!qty || !price) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const std::string text = AmountFormat().write(LineAmount(*qty, *price));
+        if (amountValue(text, value))
+            sqlite3_result_double(ctx, value);
+        else
+            SqlResult(ctx, text);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -143,6 +225,8 @@ QString RegisterNumberFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function_v2(db, "line_amount", 2, flags, nullptr, lineAmount, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "line_amount_key", 2, flags, nullptr, lineAmountKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "bill_amount", 2, flags, nullptr, nullptr, billAmountStep,
                                    billAmountFinal, nullptr) != SQLITE_OK)
