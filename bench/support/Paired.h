@@ -40,8 +40,8 @@ class Paired
         m_ours.push_back(oursSeconds);
         state.SetIterationTime(oursSeconds);
         if (std::getenv("WMS_BENCH_TRACE"))
-            std::fprintf(stderr, "#%zu ours %.1f ms bare %.1f ms\n", m_ours.size(),
-                         oursSeconds * 1e3, m_bare.back() * 1e3);
+            std::fprintf(stderr, "#%zu ours %.1f ms bare %.1f ms\n", m_ours.size(), oursSeconds * 1e3,
+                         m_bare.back() * 1e3);
     }
 
     void Report(benchmark::State& state) const
