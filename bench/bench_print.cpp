@@ -221,6 +221,10 @@ void BM_PrintPdf(benchmark::State& state)
     const std::string differs = Difference(oursLines, TextLines(bareText));
     QFile::remove(text);
     QFile::remove(bareText);
+    if (oursLines.size() != rows + 2) { // the title, the captions and every row
+        state.SkipWithError("the tool's text has not every row");
+        return;
+    }
     if (!differs.empty()) {
         state.SkipWithError(("the pages' texts differ: " + differs).c_str());
         return;
