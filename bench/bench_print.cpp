@@ -35,7 +35,6 @@
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -127,7 +126,7 @@ Folder& folder()
     return *f;
 }
 
-// A process run to its end: its exit code and its peak memory.
+// A process run to its end: its exit code and its own peak memory.
 struct Child {
     int exitCode = -1;
     double peakMB = 0;
@@ -135,7 +134,11 @@ struct Child {
 
 Child Run(const QString& program, const QStringList& arguments)
 {
-    std::vector<QByteArray> args{QFile::encodeName(program)};
+    const QString peakFile = folder().dir + QStringLiteral("/peak.txt");
+    QFile::remove(peakFile);
+    std::vector<QByteArray> args{
+        QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/peak_run")),
+        QFile::encodeName(peakFile), QFile::encodeName(program)};
     for (const QString& a : arguments)
         args.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -146,12 +149,13 @@ Child Run(const QString& program, const QStringList& arguments)
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return {};
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return {};
     Child out;
     out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    out.peakMB = double(usage.ru_maxrss) / 1024.0;
+    QFile peak(peakFile);
+    if (peak.open(QIODevice::ReadOnly))
+        out.peakMB = peak.readAll().trimmed().toDouble() / 1024.0;
     return out;
 }
 

@@ -67,21 +67,40 @@ void DropLeadingSpaces(QString& t)
 // Widths short of need take from those above what they keep, in proportion.
 void Share(QList<double>& widths, const QList<double>& need, const QList<double>& keep)
 {
+    const qsizetype n = widths.size();
+    QList<double> lack(n), room(n);
     double missing = 0, spare = 0;
-    for (int c = 0; c < widths.size(); ++c) {
-        missing += std::max(0.0, need[c] - widths[c]);
-        spare += std::max(0.0, widths[c] - std::max(need[c], keep[c]));
+    for (qsizetype c = 0; c < n; ++c) {
+        missing += lack[c] = std::max(0.0, need[c] - widths[c]);
+        spare += room[c] = std::max(0.0, widths[c] - std::max(need[c], keep[c]));
     }
     const double give = std::min(missing, spare);
-    if (give <= 0)
-        return;
-    const double grow = give / missing, shrink = give / spare;
-    for (int c = 0; c < widths.size(); ++c) {
-        if (need[c] > widths[c])
-            widths[c] += (need[c] - widths[c]) * grow;
-        else
-            widths[c] -= std::max(0.0, widths[c] - std::max(need[c], keep[c])) * shrink;
-    }
+    for (qsizetype c = 0; give > 0 && c < n; ++c)
+        widths[c] += lack[c] > 0 ? lack[c] * (give / missing) : -room[c] * (give / spare);
+}
+
+// The layout's text on one line that never wraps.
+QTextLine OneLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
+// Directions a text may hold and still break its first lines as its start alone does.
+bool LeftToRight(const QString& text)
+{
+    constexpr unsigned kLeftToRight = 1u << QChar::DirL | 1u << QChar::DirEN | 1u << QChar::DirES |
+                                      1u << QChar::DirET | 1u << QChar::DirCS | 1u << QChar::DirNSM |
+                                      1u << QChar::DirBN | 1u << QChar::DirB | 1u << QChar::DirS |
+                                      1u << QChar::DirWS | 1u << QChar::DirON;
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        return !ch.isSurrogate() && ch.unicode() != 0x9C && (kLeftToRight >> ch.direction() & 1u);
+    });
 }
 
 Qt::Alignment Horizontal(Qt::Alignment a)
@@ -219,12 +238,7 @@ void BarePrint::setDevice(QPaintDevice* device, const QSizeF& page)
     }
     m_plainDigits = false;
     QTextLayout layout(pairs, m_font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = OneLine(layout);
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size())
         return;
@@ -245,50 +259,38 @@ void BarePrint::setDevice(QPaintDevice* device, const QSizeF& page)
 
 bool BarePrint::nextRow(QStringList& row)
 {
+    // The elements down to a row; any other is passed over whole.
+    static const QLatin1String path[] = {QLatin1String("Content"), QLatin1String("DataDetail"),
+                                         QLatin1String("DataRecord"), QLatin1String("DataRow")};
     const int n = int(m_columns.size());
-    while (!m_xml.atEnd()) {
+    while (!m_atEnd && !m_xml.atEnd()) {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
+        if (token == QXmlStreamReader::EndElement)
             --m_depth;
-            continue;
-        }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        ++m_depth;
-        const QStringView name = m_xml.name();
-        if (m_depth == 1) {
-            m_root = name == QLatin1String("Content");
-            if (!m_root)
-                break;
-            continue;
-        }
-        const bool into = m_depth == 2   ? name == QLatin1String("DataDetail")
-                          : m_depth == 3 ? name == QLatin1String("DataRecord")
-                                         : name == QLatin1String("DataRow");
-        if (!into) {
+        if (m_xml.name() != path[m_depth]) {
+            if (m_depth == 0)
+                break; // not print data
             m_xml.skipCurrentElement();
-            --m_depth;
             continue;
         }
-        if (m_depth < 4)
+        m_root = true;
+        if (++m_depth < 4)
             continue;
         row = QStringList(n);
         std::vector<char> seen(size_t(n), 0);
-        int expected = 0;
+        int next = 0; // the cells mostly come in the columns' order
         while (m_xml.readNextStartElement()) {
-            const QStringView cell = m_xml.name();
-            int c = expected < n && cell == m_columns[size_t(expected)].name
-                        ? expected
-                        : m_index.value(cell.toString(), -1);
-            QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (c >= 0 && !seen[size_t(c)]) {
-                text = text.trimmed();
-                if (text.size() > kCellChars + 1)
-                    text.truncate(kCellChars + 1);
-                row[c] = std::move(text);
-                seen[size_t(c)] = 1;
-            }
-            expected = c + 1;
+            const QStringView name = m_xml.name();
+            const int c =
+                next < n && name == m_columns[size_t(next)].name ? next : m_index.value(name.toString(), -1);
+            next = c + 1;
+            const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (c < 0 || seen[size_t(c)])
+                continue;
+            seen[size_t(c)] = 1;
+            row[c] = text.trimmed().left(kCellChars + 1);
         }
         --m_depth;
         return true;
@@ -335,24 +337,20 @@ double BarePrint::asciiBound(const QString& t) const
 
 double BarePrint::wordWidth(const QString& t) const
 {
-    double widest = 0, width = 0;
-    int chars = 0;
-    bool ascii = true;
+    // The words among the first characters, each up to a space or the end.
     const qsizetype end = std::min<qsizetype>(t.size(), kWordScan);
+    double widest = 0;
     for (qsizetype i = 0; i <= end; ++i) {
-        const QChar ch = i < end ? t.at(i) : QLatin1Char(' ');
-        if (ch.isSpace()) {
-            if (ascii && chars <= kWordChars)
-                widest = std::max(widest, width);
-            width = 0;
-            chars = 0;
-            ascii = true;
-        } else if (ch.unicode() < 128) {
-            width += m_advance[ch.unicode()];
-            ++chars;
-        } else {
-            ascii = false;
+        double width = 0;
+        int chars = 0;
+        bool ascii = true;
+        for (; i < end && !t.at(i).isSpace(); ++i, ++chars) {
+            ascii = ascii && t.at(i).unicode() < 128;
+            if (ascii)
+                width += m_advance[t.at(i).unicode()];
         }
+        if (ascii && chars <= kWordChars)
+            widest = std::max(widest, width);
     }
     return widest * 1.01;
 }
@@ -412,27 +410,40 @@ void BarePrint::setWidths()
     }
 }
 
-int BarePrint::wrap(const QString& text, double width, const QFont& font, int maxLines, QStringList& lines,
-                    int& lastStart) const
+BarePrint::Wrapped BarePrint::wrap(const QString& text, double width, const QFont& font, int maxLines) const
 {
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QTextLayout layout(text, font, m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(wrapping);
     layout.beginLayout();
-    int end = 0;
-    while (lines.size() < maxLines) {
+    Wrapped out;
+    for (int i = 0; i < maxLines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        lastStart = line.textStart();
-        end = line.textStart() + line.textLength();
+        out.lastStart = line.textStart();
+        out.end = out.lastStart + line.textLength();
+        out.lines << QStringView(text).sliced(out.lastStart, line.textLength()).trimmed().toString();
     }
     layout.endLayout();
-    return end;
+    return out;
 }
+
+namespace
+{
+
+// What a cut cell's last line shows from: the text from its start on one line.
+QString Rest(const QString& text, qsizetype from, qsizetype count = -1)
+{
+    QString rest = text.mid(from, count);
+    rest.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+    DropLeadingSpaces(rest);
+    return rest;
+}
+
+} // namespace
 
 // A text far longer than its lines hold, left to right: the lines laid out
 // from its start only when they end well before the part laid out, and the
@@ -442,73 +453,39 @@ std::optional<BarePrint::Cell> BarePrint::layStart(const QString& text, double w
                                                    const QFontMetricsF& fm, int maxLines) const
 {
     constexpr int kMargin = 64;
-    if (maxLines < 2 || m_narrowest <= 0)
+    const double perLine = m_narrowest > 0 ? width / m_narrowest + 2 : 0;
+    if (maxLines < 2 || perLine <= 0 || perLine * (maxLines + 1) + 2 * kMargin >= text.size() ||
+        !LeftToRight(text))
         return std::nullopt;
-    const double perLine = width / m_narrowest + 2;
-    if (perLine * (maxLines + 1) + 2 * kMargin >= text.size())
-        return std::nullopt;
-    for (const QChar ch : text) {
-        if (ch.isSurrogate() || ch.unicode() == 0x9C)
-            return std::nullopt;
-        switch (ch.direction()) {
-        case QChar::DirL:
-        case QChar::DirEN:
-        case QChar::DirES:
-        case QChar::DirET:
-        case QChar::DirCS:
-        case QChar::DirNSM:
-        case QChar::DirBN:
-        case QChar::DirB:
-        case QChar::DirS:
-        case QChar::DirWS:
-        case QChar::DirON:
-            break;
-        default:
-            return std::nullopt;
-        }
-    }
     const int cut = int(perLine * maxLines) + kMargin;
-    QString start = text.left(cut);
-    start.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    Cell out;
-    int lastStart = 0;
-    const int end = wrap(start, width, font, maxLines, out.lines, lastStart);
-    if (out.lines.size() < maxLines || end + kMargin > cut)
+    Wrapped start =
+        wrap(text.left(cut).replace(QLatin1Char('\n'), QChar::LineSeparator), width, font, maxLines);
+    if (start.lines.size() < maxLines || start.end + kMargin > cut)
         return std::nullopt;
-    QString rest = text.mid(lastStart, std::min(kElideChars, int(perLine) + kMargin));
-    rest.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
-    DropLeadingSpaces(rest);
-    const QString elided = fm.elidedText(rest, Qt::ElideRight, width);
-    if (elided == rest || elided.size() + kMargin > rest.size())
+    const QString rest = Rest(text, start.lastStart, std::min(kElideChars, int(perLine) + kMargin));
+    const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+    if (shown == rest || shown.size() + kMargin > rest.size())
         return std::nullopt;
-    out.lines.last() = elided;
-    return out;
+    start.lines.last() = shown;
+    return Cell{start.lines, 1};
 }
 
 BarePrint::Cell BarePrint::lay(QString text, double width, const QFont& font, int maxLines,
                                bool knownWide) const
 {
-    Cell out;
     const QFontMetricsF fm(font, m_device);
     width = std::max(width, 1.0);
-    if (text.size() > kCellChars)
-        text.truncate(kCellChars);
+    text.truncate(kCellChars);
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     if (std::optional<Cell> early = layStart(text, width, font, fm, maxLines))
         return *early;
-    if (!knownWide && !text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width) {
-        out.lines << text;
-        return out;
-    }
+    if (!knownWide && !text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
+        return Cell{{text}, 1};
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    int lastStart = 0;
-    const int end = wrap(text, width, font, maxLines, out.lines, lastStart);
-    if (end < text.size() && !out.lines.isEmpty()) {
-        QString rest = text.mid(lastStart).replace(QChar::LineSeparator, QLatin1Char(' '));
-        DropLeadingSpaces(rest);
-        out.lines.last() = fm.elidedText(rest.left(kElideChars), Qt::ElideRight, width);
-    }
-    return out;
+    Wrapped all = wrap(text, width, font, maxLines);
+    if (all.end < text.size() && !all.lines.isEmpty())
+        all.lines.last() = fm.elidedText(Rest(text, all.lastStart).left(kElideChars), Qt::ElideRight, width);
+    return Cell{all.lines, 1};
 }
 
 BarePrint::Row BarePrint::measure(QStringList texts) const
@@ -546,23 +523,13 @@ BarePrint::Row BarePrint::measure(QStringList texts) const
 const BarePrint::Shaped& BarePrint::shape(const QString& text, bool bold)
 {
     QHash<QString, Shaped>& kept = m_shaped[bold ? 1 : 0];
-    const auto found = kept.constFind(text);
-    if (found != kept.constEnd())
+    if (const auto found = kept.constFind(text); found != kept.constEnd())
         return *found;
-    if (kept.size() >= kShapedKept)
+    if (kept.size() >= kShapedKept) // kept bounded: numbers mostly come once
         kept.clear();
     QTextLayout layout(text, bold ? m_bold : m_font, m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    Shaped s;
-    s.runs = line.glyphRuns();
-    s.advance = line.horizontalAdvance();
-    s.height = line.height();
-    return *kept.insert(text, s);
+    const QTextLine line = OneLine(layout);
+    return *kept.insert(text, Shaped{line.glyphRuns(), line.horizontalAdvance(), line.height()});
 }
 
 void BarePrint::place(const QRectF& box, const QString& text, Qt::Alignment align, bool bold)
@@ -576,14 +543,10 @@ void BarePrint::place(const QRectF& box, const QString& text, Qt::Alignment alig
     const Shaped& s = shape(text, bold);
     const QPointF origin(AlignedX(box, align, s.advance), box.top() + (box.height() - s.height) / 2);
     for (const QGlyphRun& run : s.runs) {
-        const QRawFont font = run.rawFont();
-        auto batch =
-            std::find_if(m_batches.begin(), m_batches.end(), [&](const Batch& b) { return b.font == font; });
-        if (batch == m_batches.end())
-            batch = m_batches.insert(m_batches.end(), Batch{font, {}, {}});
-        batch->glyphs += run.glyphIndexes();
+        Batch& batch = batchOf(run.rawFont());
+        batch.glyphs += run.glyphIndexes();
         for (const QPointF& p : run.positions())
-            batch->at.append(p + origin);
+            batch.at.append(p + origin);
     }
 }
 
@@ -592,29 +555,36 @@ void BarePrint::placeNumber(const QRectF& box, const QString& text, Qt::Alignmen
     double advance = 0;
     for (const QChar ch : text)
         advance += m_advance[ch.unicode()];
-    auto batch = std::find_if(m_batches.begin(), m_batches.end(),
-                              [&](const Batch& b) { return b.font == m_digitFont; });
-    if (batch == m_batches.end())
-        batch = m_batches.insert(m_batches.end(), Batch{m_digitFont, {}, {}});
+    Batch& batch = batchOf(m_digitFont);
     double x = AlignedX(box, align, advance);
     const double y = box.top() + (box.height() - m_digitHeight) / 2 + m_digitAscent;
     for (const QChar ch : text) {
-        batch->glyphs.append(m_digitGlyph[ch.unicode()]);
-        batch->at.append(QPointF(x, y));
+        batch.glyphs.append(m_digitGlyph[ch.unicode()]);
+        batch.at.append(QPointF(x, y));
         x += m_advance[ch.unicode()];
     }
 }
 
-void BarePrint::flush(QPainter& painter)
+BarePrint::Batch& BarePrint::batchOf(const QRawFont& font)
 {
     for (Batch& b : m_batches) {
-        if (b.glyphs.isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(b.font);
-        run.setGlyphIndexes(b.glyphs);
-        run.setPositions(b.at);
-        painter.drawGlyphRun(QPointF(0, 0), run);
+        if (b.font == font)
+            return b;
+    }
+    return m_batches.emplace_back(Batch{font, {}, {}});
+}
+
+// A row's glyphs drawn as one run per font (one text object in the PDF).
+void BarePrint::flush(QPainter& painter)
+{
+    QGlyphRun run;
+    for (Batch& b : m_batches) {
+        if (!b.glyphs.isEmpty()) {
+            run.setRawFont(b.font);
+            run.setGlyphIndexes(b.glyphs);
+            run.setPositions(b.at);
+            painter.drawGlyphRun(QPointF(), run);
+        }
         b.glyphs.clear();
         b.at.clear();
     }

@@ -86,12 +86,18 @@ class BarePrint
     Cell lay(QString text, double width, const QFont& font, int maxLines, bool knownWide) const;
     std::optional<Cell> layStart(const QString& text, double width, const QFont& font,
                                  const QFontMetricsF& fm, int maxLines) const;
-    int wrap(const QString& text, double width, const QFont& font, int maxLines, QStringList& lines,
-             int& lastStart) const;
+    // A text broken into at most maxLines lines of width, each trimmed; where
+    // the last one starts and ends in the text.
+    struct Wrapped {
+        QStringList lines;
+        int lastStart = 0, end = 0;
+    };
+    Wrapped wrap(const QString& text, double width, const QFont& font, int maxLines) const;
     Row measure(QStringList texts) const;
     const Shaped& shape(const QString& text, bool bold);
     void place(const QRectF& box, const QString& text, Qt::Alignment align, bool bold);
     void placeNumber(const QRectF& box, const QString& text, Qt::Alignment align);
+    Batch& batchOf(const QRawFont& font);
     void flush(QPainter& painter);
     void paintRow(QPainter& painter, const Row& row, double y);
     double paintCaptions(QPainter& painter, double y);
