@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
