@@ -11,7 +11,8 @@
 //            and pages laid out with Qt's text measuring and painted). Before
 //            the timed runs both write the text of their pages once, and the
 //            run fails unless the texts are the same line for line; every
-//            run compares the page counts of the two PDFs;
+//            run compares the page counts of the two PDFs. Both run under
+//            peak_run, so that each peak is the process's own;
 //   Preview  the print preview up to its first page painted (the data file
 //            opened, the window built, the first page laid out and painted),
 //            beside the bare twin reading the rows the preview lays its first
