@@ -6,14 +6,21 @@
 //   Pdf      the tool's whole run as the program starts it with --pdf, a
 //            process: the data file and template read, the pages laid out
 //            and written to a PDF; its peak memory (ours_peak_MB) beside the
-//            bare twin's, a process too (print_twin: the same file read
-//            forward, every cell written as one line cut to its column at a
-//            fixed row height);
+//            bare twin's, a process too (print_twin, BarePrint.h: the same
+//            template and file read, the same columns, wrapped cells, rows
+//            and pages laid out with Qt's text measuring and painted). Before
+//            the timed runs both write the text of their pages once, and the
+//            run fails unless the texts are the same line for line; every
+//            run compares the page counts of the two PDFs. Both run under
+//            peak_run, so that each peak is the process's own;
 //   Preview  the print preview up to its first page painted (the data file
 //            opened, the window built, the first page laid out and painted),
-//            beside the bare twin reading the rows of one page from the same
-//            file and painting them on an image of the page.
+//            beside the bare twin reading the rows the preview lays its first
+//            page out with, laying that page out the same way and painting
+//            it on an image of the page; the twin's text of that page must
+//            start the text of the tool's pages.
 // Both interleaved with their twins (Paired.h).
+#include "BarePrint.h"
 #include "BenchData.h"
 #include "Paired.h"
 #include "PrintJob.h"
@@ -21,14 +28,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QXmlStreamReader>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -57,6 +63,7 @@ struct Folder {
         QFile::remove(templ);
         QFile::copy(shipped, templ);
     }
+    QString templ() const { return dir + QStringLiteral("/templeteXml/qv_stock_bill.xml"); }
     QString file(int rows) const { return QStringLiteral("stock-%1-v1.xml").arg(rows); }
     QString path(int rows) const { return dir + QStringLiteral("/generateXml/") + file(rows); }
     void write(int rows)
@@ -119,7 +126,7 @@ Folder& folder()
     return *f;
 }
 
-// A process run to its end: its exit code and its peak memory.
+// A process run to its end: its exit code and its own peak memory.
 struct Child {
     int exitCode = -1;
     double peakMB = 0;
@@ -127,7 +134,11 @@ struct Child {
 
 Child Run(const QString& program, const QStringList& arguments)
 {
-    std::vector<QByteArray> args{QFile::encodeName(program)};
+    const QString peakFile = folder().dir + QStringLiteral("/peak.txt");
+    QFile::remove(peakFile);
+    std::vector<QByteArray> args{
+        QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/peak_run")),
+        QFile::encodeName(peakFile), QFile::encodeName(program)};
     for (const QString& a : arguments)
         args.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -138,13 +149,55 @@ Child Run(const QString& program, const QStringList& arguments)
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return {};
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return {};
     Child out;
     out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    out.peakMB = double(usage.ru_maxrss) / 1024.0;
+    QFile peak(peakFile);
+    if (peak.open(QIODevice::ReadOnly))
+        out.peakMB = peak.readAll().trimmed().toDouble() / 1024.0;
     return out;
+}
+
+// The pages of a PDF as its page tree counts them (at the file's end in the
+// PDFs Qt writes); -1 when not found.
+int PdfPageCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    f.seek(std::max<qint64>(0, f.size() - (4 << 20)));
+    const QByteArray tail = f.readAll();
+    const qsizetype tree = tail.lastIndexOf("/Type /Pages");
+    if (tree < 0)
+        return -1;
+    static const QRegularExpression count(QStringLiteral("/Count (\\d+)"));
+    const QRegularExpressionMatch m = count.match(QString::fromLatin1(tail.mid(tree, 1 << 20)));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QStringList TextLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+// Where two texts of pages part: empty when they are the same.
+std::string Difference(const QStringList& ours, const QStringList& bare)
+{
+    for (qsizetype i = 0; i < std::min(ours.size(), bare.size()); ++i) {
+        if (ours.at(i) != bare.at(i)) {
+            return QStringLiteral("line %1 differs:\n ours %2\n bare %3")
+                .arg(i + 1)
+                .arg(ours.at(i).left(300), bare.at(i).left(300))
+                .toStdString();
+        }
+    }
+    if (ours.size() != bare.size())
+        return QStringLiteral("%1 lines, the twin %2").arg(ours.size()).arg(bare.size()).toStdString();
+    return {};
 }
 
 void BM_PrintPdf(benchmark::State& state)
@@ -154,24 +207,49 @@ void BM_PrintPdf(benchmark::State& state)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString pdf = folder().dir + QStringLiteral("/ours.pdf");
     const QString barePdf = folder().dir + QStringLiteral("/bare.pdf");
+    const QString tool = dir + QStringLiteral("/qvPrint/qvPrint");
+    const QString twin = dir + QStringLiteral("/print_twin");
+    const QStringList oursArgs = {QStringLiteral("--dir"), folder().dir, QStringLiteral("--pdf"), pdf,
+                                  folder().commandText(rows)};
+    const QStringList bareArgs = {folder().templ(), folder().path(rows), barePdf};
+
+    // The same pages first: both texts line for line, and the page counts.
+    const QString text = folder().dir + QStringLiteral("/ours.txt");
+    const QString bareText = folder().dir + QStringLiteral("/bare.txt");
+    if (Run(tool, QStringList{QStringLiteral("--text"), text} + oursArgs).exitCode != 0 ||
+        Run(twin, bareArgs + QStringList{bareText}).exitCode != 0) {
+        state.SkipWithError("a PDF was not written");
+        return;
+    }
+    const QStringList oursLines = TextLines(text);
+    const std::string differs = Difference(oursLines, TextLines(bareText));
+    QFile::remove(text);
+    QFile::remove(bareText);
+    if (oursLines.size() != rows + 2) { // the title, the captions and every row
+        state.SkipWithError("the tool's text has not every row");
+        return;
+    }
+    if (!differs.empty()) {
+        state.SkipWithError(("the pages' texts differ: " + differs).c_str());
+        return;
+    }
+
     Paired pair(1e3);
     Child ours, bare;
     double oursPeak = 0, barePeak = 0;
+    int pages = 0;
     for (auto _ : state) {
         pair.Run(
-            state,
-            [&] {
-                ours = Run(dir + QStringLiteral("/qvPrint/qvPrint"),
-                           {QStringLiteral("--dir"), folder().dir, QStringLiteral("--pdf"), pdf,
-                            folder().commandText(rows)});
-            },
-            [&] {
-                bare = Run(dir + QStringLiteral("/print_twin"),
-                           {folder().path(rows), barePdf, kColumns.join(QLatin1Char(',')),
-                            QStringLiteral("8"), QStringLiteral("1")});
-            });
+            state, [&] { ours = Run(tool, oursArgs); }, [&] { bare = Run(twin, bareArgs); });
         if (ours.exitCode != 0 || bare.exitCode != 0) {
             state.SkipWithError("a PDF was not written");
+            break;
+        }
+        pages = PdfPageCount(pdf);
+        const int barePages = PdfPageCount(barePdf);
+        if (pages <= 0 || pages != barePages) {
+            state.SkipWithError(
+                QStringLiteral("%1 pages, the twin %2").arg(pages).arg(barePages).toStdString().c_str());
             break;
         }
         oursPeak = std::max(oursPeak, ours.peakMB);
@@ -179,6 +257,7 @@ void BM_PrintPdf(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
     state.counters["ours_peak_MB"] = oursPeak;
     state.counters["bare_peak_MB"] = barePeak;
     state.counters["file_MB"] = double(QFile(folder().path(rows)).size()) / (1024.0 * 1024.0);
@@ -186,43 +265,35 @@ void BM_PrintPdf(benchmark::State& state)
     QFile::remove(barePdf);
 }
 
-// The rows of one page read from the data file and painted on an image of
-// the page: every cell one line cut to its column.
-void BarePreviewPage(const QString& path, QImage& page)
+// The first page as the preview makes it: the rows it sets the widths from
+// read, the page laid out on a printer's page (1,200 dpi, as the preview
+// lays out) and painted scaled on an image of the page; its text lines.
+QStringList BarePreviewPage(const QString& templ, const QString& path, QPdfWriter& device, QImage& page)
 {
-    QFile data(path);
-    data.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&data);
+    QStringList lines;
+    BarePrint print;
+    QString error;
+    if (!print.open(templ, path, error))
+        return lines;
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     print.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    const QPageLayout layout = device.pageLayout();
+    const QRect paint = layout.paintRectPixels(device.resolution());
+    const QRect paper = layout.fullRectPixels(device.resolution());
+    print.setDevice(&device, paint.size());
+    if (!print.read(1000))
+        return lines;
     page.fill(Qt::white);
     QPainter painter(&page);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(11);
-    painter.setFont(font);
-    const QFontMetricsF fm(font, &page);
-    const double rowH = fm.height() * 1.3;
-    const double colW = page.width() / double(kColumns.size());
-    const int perPage = int(page.height() / rowH);
-    QHash<QString, int> index;
-    for (int c = 0; c < kColumns.size(); ++c)
-        index.insert(kColumns.at(c), c);
-    int row = 0;
-    while (row < perPage && xml.readNextStartElement()) {
-        const QStringView name = xml.name();
-        if (name != QLatin1String("DataRow")) {
-            if (name != QLatin1String("Content") && name != QLatin1String("DataDetail") &&
-                name != QLatin1String("DataRecord"))
-                xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            const int c = index.value(xml.name().toString(), -1);
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            if (c >= 0 && !text.isEmpty())
-                painter.drawText(QPointF(c * colW + 2, row * rowH + fm.ascent()),
-                                 fm.elidedText(text.left(1000), Qt::ElideRight, colW - 4));
-        }
-        ++row;
-    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double s = std::min(page.width() / double(paper.width()), page.height() / double(paper.height()));
+    painter.scale(s, s);
+    painter.translate(paint.topLeft());
+    print.paint(
+        painter, [] {}, 1, [&](const QString& line) { lines << line; });
+    return lines;
 }
 
 void BM_PrintPreview(benchmark::State& state)
@@ -230,10 +301,18 @@ void BM_PrintPreview(benchmark::State& state)
     const int rows = int(state.range(0));
     folder().write(rows);
     QImage page(1000, 707, QImage::Format_RGB32);
+    QPdfWriter device(folder().dir + QStringLiteral("/preview.pdf")); // measured on, never painted
+    device.setResolution(1200);
     Paired pair(1e3);
     int pages = 0;
+    QStringList bareLines;
+    PrintJob job;
+    QString error;
+    if (!LoadPrintJob(folder().dir, folder().command(rows), job, error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
     for (auto _ : state) {
-        QString error;
         bool loaded = false;
         pair.Run(
             state,
@@ -247,15 +326,23 @@ void BM_PrintPreview(benchmark::State& state)
                 preview.grab(); // the window with its first page painted
                 pages = preview.currentPage() + 1;
             },
-            [&] { BarePreviewPage(folder().path(rows), page); });
+            [&] { bareLines = BarePreviewPage(folder().templ(), folder().path(rows), device, page); });
         if (!loaded) {
             state.SkipWithError(error.toUtf8().constData());
             break;
         }
     }
     pair.Report(state);
+    // The twin's first page: the title, the captions and the first rows of
+    // the tool's pages.
+    const QStringList ours = PrintPages(job).toPlainText().split(QLatin1Char('\n'));
+    if (bareLines.size() < 3 || ours.mid(0, bareLines.size()) != bareLines)
+        state.SkipWithError(
+            ("the first page's text differs: " + Difference(ours.mid(0, bareLines.size()), bareLines))
+                .c_str());
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
+    state.counters["page_rows"] = double(bareLines.size() - 2);
 }
 
 } // namespace

@@ -1,22 +1,19 @@
 // The print benchmark's bare twin, a process like the print tool:
 //
-//   print_twin <data file> <pdf file> <columns, comma list> <font points> <landscape 0|1>
+//   print_twin <template> <data file> <pdf file> [<text file>]
 //
-// Reads the DataDetail rows of a print data file forward and writes each
-// row's cells into a PDF: A4, 15 mm margins, equal columns, every cell one
-// line cut to its column ("…"), a fixed row height, a new page when one is
-// full. No measuring of rows, no wrapping, no totals: what printing those
-// texts costs at the least. Exits 0 when the PDF was written.
-#include <QFile>
-#include <QFontDatabase>
-#include <QFontMetricsF>
+// Prints a report's rows into a PDF as the print tool lays them out (A4 in the
+// template's orientation, 15 mm margins; BarePrint.h), written with Qt's
+// text measuring and QPainter only: the data file read forward once, its rows
+// kept in a scratch file for the pages. With a text file, also the text of
+// the pages (UTF-8): the title, the captions, a line per row. Exits 0 when
+// the PDF was written.
+#include "BarePrint.h"
+
 #include <QGuiApplication>
-#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QStringList>
-#include <QXmlStreamReader>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,64 +30,53 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "print_twin <data> <pdf> <columns> <points> <landscape>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "print_twin <template> <data> <pdf> [<text>]\n");
         return 2;
     }
-    const QStringList columns = QString::fromUtf8(argv[3]).split(QLatin1Char(','));
-    QHash<QString, int> index;
-    for (int c = 0; c < columns.size(); ++c)
-        index.insert(columns.at(c), c);
-    QFile data(QString::fromLocal8Bit(argv[1]));
-    if (!data.open(QIODevice::ReadOnly))
+    BarePrint print;
+    QString error;
+    if (!print.open(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
-
-    QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
-    writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4), qstrcmp(argv[5], "1") == 0 ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(int(QString::fromLatin1(argv[4]).toDouble() * 1200 / 72));
-    painter.setFont(font);
-    const QFontMetricsF fm(font, &writer);
-    const double rowH = fm.height() * 1.3;
-    const double colW = writer.width() / double(columns.size());
-    const double pad = fm.height() * 0.25;
-    const int perPage = std::max(1, int(writer.height() / rowH));
-
-    QXmlStreamReader xml(&data);
-    int onPage = 0;
-    QStringList row;
-    while (xml.readNextStartElement()) {
-        const QStringView name = xml.name();
-        if (name == QLatin1String("Content") || name == QLatin1String("DataDetail") ||
-            name == QLatin1String("DataRecord"))
-            continue; // into it
-        if (name != QLatin1String("DataRow")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        row = QStringList(columns.size());
-        while (xml.readNextStartElement()) {
-            const int c = index.value(xml.name().toString(), -1);
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            if (c >= 0)
-                row[c] = text;
-        }
-        if (onPage == perPage) {
-            writer.newPage();
-            onPage = 0;
-        }
-        for (int c = 0; c < columns.size(); ++c) {
-            if (row.at(c).isEmpty())
-                continue;
-            const QString shown = fm.elidedText(row.at(c).left(1000), Qt::ElideRight, colW - 2 * pad);
-            painter.drawText(QPointF(c * colW + pad, onPage * rowH + fm.ascent()), shown);
-        }
-        ++onPage;
     }
-    const bool ok = !xml.hasError() && painter.end();
+    constexpr int kDpi = 1200;
+    QPdfWriter writer(QString::fromLocal8Bit(argv[3]));
+    writer.setResolution(kDpi);
+    writer.setTitle(print.title());
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     print.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    print.setDevice(&writer, writer.pageLayout().paintRectPixels(kDpi).size());
+    // A file that cannot be read to its end prints nothing.
+    if (!print.read()) {
+        std::fprintf(stderr, "%s\n", qPrintable(print.error()));
+        return 1;
+    }
+
+    QFile textFile;
+    QByteArray text;
+    if (argc == 5) {
+        textFile.setFileName(QString::fromLocal8Bit(argv[4]));
+        if (!textFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+    }
+    bool first = true;
+    const auto addLine = [&](const QString& line) {
+        if (!first)
+            text += '\n';
+        first = false;
+        text += line.toUtf8();
+        if (text.size() > (1 << 20)) {
+            textFile.write(text);
+            text.clear();
+        }
+    };
+    QPainter painter(&writer);
+    print.paint(
+        painter, [&] { writer.newPage(); }, -1,
+        argc == 5 ? std::function<void(const QString&)>(addLine) : nullptr);
+    const bool ok = painter.end() && print.error().isEmpty() &&
+                    (argc == 4 || (textFile.write(text) == text.size() && textFile.flush()));
     return ok ? 0 : 1;
 }

@@ -835,7 +835,7 @@ void SetUpPrinter(const PrintJob& job, QPrinter& printer)
     printer.setDocName(job.title);
 }
 
-bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error)
+bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error, QString* plainText)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -848,5 +848,7 @@ bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error)
                     : pages.error();
         return false;
     }
+    if (plainText)
+        *plainText = pages.toPlainText();
     return true;
 }

@@ -90,8 +90,9 @@ std::unique_ptr<PrintPages> BuildPrintDocument(const PrintJob& job);
 void SetUpPrinter(const PrintJob& job, QPrinter& printer);
 
 // Writes the job as a PDF file; false with the reason in error (a data file
-// that cannot be read to its end writes no file).
-bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error);
+// that cannot be read to its end writes no file). With plainText, also gives
+// the text of the pages written (PrintPages::toPlainText).
+bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error, QString* plainText = nullptr);
 
 // The printer's painting area in the coordinates its painter uses.
 QRectF PageRect(QPrinter& printer);

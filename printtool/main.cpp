@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QSaveFile>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -48,8 +50,14 @@ int main(int argc, char** argv)
     const QCommandLineOption dirOption(QStringLiteral("dir"),
                                        QStringLiteral("The folder holding templeteXml/ and generateXml/."),
                                        QStringLiteral("folder"));
+    // With --pdf, the text of the pages written beside the PDF (UTF-8): for
+    // checking the pages without reading the PDF, not for the user.
+    QCommandLineOption textOption(QStringLiteral("text"), QStringLiteral("The pages' text, with --pdf."),
+                                  QStringLiteral("file"));
+    textOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(pdfOption);
     parser.addOption(dirOption);
+    parser.addOption(textOption);
     parser.addHelpOption();
     parser.process(app);
 
@@ -72,8 +80,19 @@ int main(int argc, char** argv)
     if (!LoadPrintJob(toolDir, command, job, error))
         return fail(error);
 
-    if (parser.isSet(pdfOption))
-        return WritePdf(job, parser.value(pdfOption), error) ? 0 : fail(error);
+    if (parser.isSet(pdfOption)) {
+        const bool withText = parser.isSet(textOption);
+        QString text;
+        if (!WritePdf(job, parser.value(pdfOption), error, withText ? &text : nullptr))
+            return fail(error);
+        if (withText) {
+            QSaveFile out(parser.value(textOption));
+            if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+                return fail(QStringLiteral("无法写入文件: ") +
+                            QDir::toNativeSeparators(parser.value(textOption)));
+        }
+        return 0;
+    }
     ShowPrintPreview(job);
     return 0;
 }

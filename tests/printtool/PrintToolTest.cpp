@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -415,6 +416,34 @@ TEST_F(PrintToolTest, ToolWritesTheBillAsPdf)
         expected += line;
     for (const QString& e : expected)
         EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
+}
+
+// Asked for the text of its pages beside the PDF, the tool writes what the
+// pages print (cut and wrapped cells as they print), nothing else.
+TEST_F(PrintToolTest, ToolWritesThePagesTextBesideThePdf)
+{
+    const RecordSet rows = StockRows(
+        60,
+        [](int r) { return r % 7 == 0 ? QString(400, QChar(0x87BA)) : QStringLiteral("六角螺栓%1").arg(r); },
+        [](int r) { return QString::number(r * 1234.5, 'f', 2); });
+    const QString file = PrintData(QStringLiteral("qv_stock_bill"), nullptr, rows);
+    PrintJob job;
+    ASSERT_NO_FATAL_FAILURE(LoadStockJob(rows, job));
+    const QString expected = PrintPages(job).toPlainText();
+    ASSERT_TRUE(expected.contains(QChar(0x2026))); // a cut cell is in it
+
+    const QString pdf = appDir() + QStringLiteral("stock.pdf");
+    const QString textFile = appDir() + QStringLiteral("stock.txt");
+    QProcess tool;
+    tool.start(Tool(),
+               {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"), pdf, QStringLiteral("--text"),
+                textFile, Command(1002, QStringLiteral("qv_stock_bill"), file)});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    QFile text(textFile);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(text.readAll()).toStdString(), expected.toStdString());
 }
 
 // A printed bill ends with the totals of its quantities and amounts, each with
