@@ -93,16 +93,16 @@ SortKey dal_rpt_Report::DefaultSort() const
 
 namespace
 {
-// " order by <order> desc, id desc" (asc when not isDesc); empty without an order.
-QString OrderBy(const QString& order, bool isDesc)
+// " order by <order> desc, <id> desc" (asc when not isDesc), id the
+// column that holds the row's id; empty without an order.
+QString OrderBy(const QString& order, bool isDesc, const QString& id = QStringLiteral("id"))
 {
     if (order.isEmpty())
         return {};
     const QString dir = isDesc ? QStringLiteral(" desc") : QStringLiteral(" asc");
-    QString text = QStringLiteral(" order by ") + order + dir;
-    if (order.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
-        text += QStringLiteral(", id") + dir;
-    return text;
+    if (order.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(" order by ") + id + dir;
+    return QStringLiteral(" order by ") + order + dir + QStringLiteral(", ") + id + dir;
 }
 } // namespace
 
@@ -143,14 +143,14 @@ QString dal_rpt_Report::keysJoined(const QString& join) const
            QStringLiteral(" AS w ON w.rowid = k.id");
 }
 
-QString dal_rpt_Report::sortOrder(const m_PageInfor& page) const
+QString dal_rpt_Report::sortOrder(const m_PageInfor& page, const QString& id) const
 {
     const QString order = orderOf(page.sortKey);
     for (const auto& [expression, key] : m_setup->sortKeys) {
         if (order.compare(expression, Qt::CaseInsensitive) == 0)
-            return OrderBy(key, page.isDesc);
+            return OrderBy(key, page.isDesc, id);
     }
-    return OrderBy(order, page.isDesc);
+    return OrderBy(order, page.isDesc, id);
 }
 
 QString dal_rpt_Report::keptSql(const QString& select, const QString& tail) const
@@ -250,16 +250,20 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         // follow the others in their kept order, so the count stays that of
         // the search, as it is before a re-order. The rows still there are
         // sorted in one pass; the keys of deleted rows are looked for only
-        // when that pass found fewer rows than were kept.
-        const QString sorted = sortOrder(page); // " order by <fields>"
-        count =
-            keepKeys(QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("CROSS JOIN")) +
-                         QStringLiteral(") AS r") +
-                         (sorted.isEmpty() ? QStringLiteral(" order by ") : sorted + QStringLiteral(", ")) +
-                         QStringLiteral("rpt_pos"),
-                     {},
-                     QStringLiteral("SELECT rpt_key FROM (") + keptRows(true) +
-                         QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"));
+        // when that pass found fewer rows than were kept. Where a row's id is
+        // its key (rows read from the bills or the goods), the order ends on
+        // the key itself, which the sorter then holds once; the rows of a
+        // work table end on their kept position.
+        const bool keyIsId = bool(m_setup->keptRows);
+        const QString sorted = sortOrder(page, keyIsId ? QStringLiteral("rpt_key") : QStringLiteral("id"));
+        const QString order = sorted.isEmpty() ? QStringLiteral(" order by rpt_pos")
+                              : keyIsId        ? sorted
+                                               : sorted + QStringLiteral(", rpt_pos");
+        count = keepKeys(QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("CROSS JOIN")) +
+                             QStringLiteral(") AS r") + order,
+                         {},
+                         QStringLiteral("SELECT rpt_key FROM (") + keptRows(true) +
+                             QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"));
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox);

@@ -110,8 +110,9 @@ class dal_rpt_Report
     QString keysJoined(const QString& join) const;
     // What a key orders by: the report's own order or its column's (ReportSetup::sortColumns).
     QString orderOf(const SortKey& key) const;
-    // OrderText with the order replaced by its sort key (ReportSetup::sortKeys).
-    QString sortOrder(const m_PageInfor& page) const;
+    // OrderText with the order replaced by its sort key (ReportSetup::sortKeys)
+    // and ties ordered by the column id.
+    QString sortOrder(const m_PageInfor& page, const QString& id = QStringLiteral("id")) const;
     QString keptSql(const QString& select, const QString& tail) const;
     // Fills a new keys table from a SELECT of keys in order and puts it in
     // place of the kept one; gives the number of keys. goneKeys, when given,

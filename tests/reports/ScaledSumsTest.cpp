@@ -147,6 +147,16 @@ TEST_F(ScaledSqlTest, ASumOutgrowingTheWordGoesOnInTheDigitCore)
 TEST_F(ScaledSqlTest, TheAmountKeyIsTheNumberOfTheAmountText)
 {
     std::vector<std::pair<const char*, const char*>> rows = kRows;
+    // Products of 22 to 29 places, rounded up or to nothing, and products at
+    // the edge of a 64-bit word.
+    rows.insert(rows.end(), {{"0.999999999999999", "0.0009999"},
+                             {"-0.999999999999999", "0.0009999"},
+                             {"0.000000000000001", "0.00000000000001"},
+                             {"0.0000000000005", "1000"},
+                             {"4294967296", "4294967295"},
+                             {"4294967296", "4294967296"},
+                             {"9007199254740.993", "1"},
+                             {"9007199254740993", "1"}});
     std::vector<std::string> texts;
     std::mt19937_64 random(20261211);
     for (int i = 0; i < 4000; ++i) {

@@ -4,8 +4,12 @@
 #include "ScaledNumber.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <string_view>
 
 namespace
@@ -23,34 +27,49 @@ const NumberFormat& TotalFormat()
     return format;
 }
 
-void lineAmount(sqlite3_context* ctx, int, sqlite3_value** argv)
+// A line's amount (LineAmount) from its stored quantity and price: in the
+// scaled form when both values and their product fit it (the same digits
+// without the digit core), else the text the digit core writes; neither for
+// a Null value. May throw std::bad_alloc.
+struct LineAmountOf {
+    bool isNull = false;
+    std::optional<ScaledNumber> scaled;
+    std::string text;
+};
+
+LineAmountOf lineAmountOf(sqlite3_value** argv)
 {
-    // Both values in the scaled form: the same digits without the digit core.
+    LineAmountOf out;
     ScaledNumber q, p;
     const SqlNumberKind qk = SqlScaled(argv[0], q);
     const SqlNumberKind pk = SqlScaled(argv[1], p);
     if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
-        sqlite3_result_null(ctx);
-        return;
+        out.isNull = true;
+        return out;
     }
     if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled) {
         if (const std::optional<ScaledNumber> product = ScaledNumber::Multiply(q, p)) {
-            try {
-                SqlResult(ctx, product->rounded(kLineAmountPlaces).amountText());
-            } catch (const std::bad_alloc&) {
-                sqlite3_result_error_nomem(ctx);
-            }
-            return;
+            out.scaled = product->rounded(kLineAmountPlaces);
+            return out;
         }
     }
     const std::optional<Decimal> qty = SqlDecimal(argv[0]);
     const std::optional<Decimal> price = SqlDecimal(argv[1]);
-    if (!qty || !price) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (!qty || !price)
+        out.isNull = true;
+    else
+        out.text = AmountFormat().write(LineAmount(*qty, *price));
+    return out;
+}
+
+void lineAmount(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     try {
-        SqlResult(ctx, AmountFormat().write(LineAmount(*qty, *price)));
+        const LineAmountOf amount = lineAmountOf(argv);
+        if (amount.isNull)
+            sqlite3_result_null(ctx);
+        else
+            SqlResult(ctx, amount.scaled ? amount.scaled->amountText() : amount.text);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -100,38 +119,78 @@ bool amountValue(std::string_view text, double& out)
     return amountValue(magnitude, std::max(scale, 0), negative, out);
 }
 
-void lineAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The key of the common line in 64-bit words: both values in the scaled
+// form with magnitudes of a word, their product fitting a word and, rounded
+// to the amount's places, below 2^53. The double is then the amount's digits
+// divided by their power of ten, as above; false for any other line.
+constexpr std::uint64_t kPow10Word[] = {1ULL,
+                                        10ULL,
+                                        100ULL,
+                                        1000ULL,
+                                        10000ULL,
+                                        100000ULL,
+                                        1000000ULL,
+                                        10000000ULL,
+                                        100000000ULL,
+                                        1000000000ULL,
+                                        10000000000ULL,
+                                        100000000000ULL,
+                                        1000000000000ULL,
+                                        10000000000000ULL,
+                                        100000000000000ULL,
+                                        1000000000000000ULL,
+                                        10000000000000000ULL,
+                                        100000000000000000ULL,
+                                        1000000000000000000ULL,
+                                        10000000000000000000ULL};
+
+bool wordAmountValue(sqlite3_value** argv, double& out)
 {
     ScaledNumber q, p;
-    const SqlNumberKind qk = SqlScaled(argv[0], q);
-    const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
-        sqlite3_result_null(ctx);
+    if (SqlScaled(argv[0], q) != SqlNumberKind::Scaled || SqlScaled(argv[1], p) != SqlNumberKind::Scaled ||
+        (q.magnitude >> 64) != 0 || (p.magnitude >> 64) != 0)
+        return false;
+    std::uint64_t amount = 0;
+    if (__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &amount))
+        return false;
+    int scale = q.scale + p.scale;
+    if (scale > kLineAmountPlaces) {
+        const int drop = scale - kLineAmountPlaces;
+        // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
+        if (drop >= int(std::size(kPow10Word))) {
+            amount = 0;
+        } else {
+            const std::uint64_t unit = kPow10Word[drop];
+            const std::uint64_t rest = amount % unit;
+            amount = amount / unit + (rest >= unit - rest ? 1 : 0);
+        }
+        scale = kLineAmountPlaces;
+    }
+    if (amount >= kExactDoubleLimit)
+        return false;
+    out = double(amount) / kPow10Double[scale];
+    if (amount != 0 && q.negative != p.negative)
+        out = -out;
+    return true;
+}
+
+void lineAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double value = 0;
+    if (wordAmountValue(argv, value)) {
+        sqlite3_result_double(ctx, value);
         return;
     }
-    double value = 0;
     try {
-        if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled) {
-            if (const std::optional<ScaledNumber> product = ScaledNumber::Multiply(q, p)) {
-                const ScaledNumber amount = product->rounded(kLineAmountPlaces);
-                if (amountValue(amount.magnitude, amount.scale, amount.negative, value))
-                    sqlite3_result_double(ctx, value);
-                else
-                    SqlResult(ctx, amount.amountText());
-                return;
-            }
-        }
-        const std::optional<Decimal> qty = SqlDecimal(argv[0]);
-        const std::optional<Decimal> price = SqlDecimal(argv[1]);
-        if (!qty || !price) {
+        const LineAmountOf amount = lineAmountOf(argv);
+        if (amount.isNull)
             sqlite3_result_null(ctx);
-            return;
-        }
-        const std::string text = AmountFormat().write(LineAmount(*qty, *price));
-        if (amountValue(text, value))
+        else if (amount.scaled ? amountValue(amount.scaled->magnitude, amount.scaled->scale,
+                                             amount.scaled->negative, value)
+                               : amountValue(amount.text, value))
             sqlite3_result_double(ctx, value);
         else
-            SqlResult(ctx, text);
+            SqlResult(ctx, amount.scaled ? amount.scaled->amountText() : amount.text);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
