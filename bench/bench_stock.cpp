@@ -1,4 +1,4 @@
-// The stock report on the line store (LineStore: 1,000,000 lines of both
+// The stock report on the line store (LineStore: 1,600,000 lines of both
 // directions, a quarter unaudited and a tenth of the outbound bills of a tag
 // not listed, which the sums pass over; 20,000 and then 500,000 goods
 // items). Its search rebuilds the balance of every goods item from every
