@@ -2,10 +2,10 @@
 
 #include "Numbers.h"
 #include "ScaledNumber.h"
+#include "WordPowers.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <sqlite3.h>
@@ -123,26 +123,7 @@ bool amountValue(std::string_view text, double& out)
 // form with magnitudes of a word, their product fitting a word and, rounded
 // to the amount's places, below 2^53. The double is then the amount's digits
 // divided by their power of ten, as above; false for any other line.
-constexpr std::uint64_t kPow10Word[] = {1ULL,
-                                        10ULL,
-                                        100ULL,
-                                        1000ULL,
-                                        10000ULL,
-                                        100000ULL,
-                                        1000000ULL,
-                                        10000000ULL,
-                                        100000000ULL,
-                                        1000000000ULL,
-                                        10000000000ULL,
-                                        100000000000ULL,
-                                        1000000000000ULL,
-                                        10000000000000ULL,
-                                        100000000000000ULL,
-                                        1000000000000000ULL,
-                                        10000000000000000ULL,
-                                        100000000000000000ULL,
-                                        1000000000000000000ULL,
-                                        10000000000000000000ULL};
+constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
 
 bool wordAmountValue(sqlite3_value** argv, double& out)
 {
@@ -157,10 +138,10 @@ bool wordAmountValue(sqlite3_value** argv, double& out)
     if (scale > kLineAmountPlaces) {
         const int drop = scale - kLineAmountPlaces;
         // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
-        if (drop >= int(std::size(kPow10Word))) {
+        if (drop > kWordPlaces) {
             amount = 0;
         } else {
-            const std::uint64_t unit = kPow10Word[drop];
+            const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
             const std::uint64_t rest = amount % unit;
             amount = amount / unit + (rest >= unit - rest ? 1 : 0);
         }
