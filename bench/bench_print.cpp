@@ -19,7 +19,9 @@
 //            page out with, laying that page out the same way and painting
 //            it on an image of the page; the twin's text of that page must
 //            start the text of the tool's pages.
-// Both interleaved with their twins (Paired.h).
+// Both interleaved with their twins (Paired.h). The sizes and runs come from
+// Sizes() alone; with WMS_BENCH_CHECK set they are a few rows and one run, so
+// the comparisons run in seconds, and a mismatch ends the run with exit code 1.
 #include "BarePrint.h"
 #include "BenchData.h"
 #include "Paired.h"
@@ -34,6 +36,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -43,6 +47,46 @@ extern char** environ;
 namespace
 {
 
+// Where the benchmarks run: the rows of each data file and the timed runs.
+struct Size {
+    int rows;
+    int runs;
+};
+struct BenchSizes {
+    bool check = false; // only the result checks, on small files
+    std::vector<Size> pdf, preview;
+};
+
+const BenchSizes& Sizes()
+{
+    static const BenchSizes sizes = [] {
+        BenchSizes s;
+        s.check = std::getenv("WMS_BENCH_CHECK") != nullptr;
+        if (s.check) {
+            s.pdf = {{30, 1}, {120, 1}};
+            s.preview = {{120, 1}};
+        } else {
+            // Small prints take a few hundred milliseconds: more runs keep
+            // their minimum and median steady on a busy machine.
+            s.pdf = {{1000, 15}, {4000, 7}, {20000, 3}, {100000, 2}};
+            s.preview = {{1000, 10}, {20000, 10}, {100000, 10}};
+        }
+        return s;
+    }();
+    return sizes;
+}
+
+// A result that differs from the twin's: the benchmark stops with it, and a
+// check run fails.
+void Mismatch(benchmark::State& state, const std::string& what)
+{
+    if (Sizes().check) {
+        std::fprintf(stderr, "bench_print: %s\n", what.c_str());
+        std::exit(1);
+    }
+    state.SkipWithError(what.c_str());
+}
+
 const QStringList kColumns =
     QStringLiteral("status,goodsTypeName,goodsCode,goodsName,goodsDesc,upqty,downqty,unit,"
                    "totalImportQty,totalExportQty,totalBlanceQty,totalImportWeight,"
@@ -50,7 +94,8 @@ const QStringList kColumns =
                    "totalExportDefaultQty,totalBlanceDefaultQty")
         .split(QLatin1Char(','));
 
-// A tool folder with the shipped templates and the kept data files.
+// A tool folder with the shipped templates and the kept data files (the
+// small files of a check run hold the cell of 300,000 characters too).
 struct Folder {
     QString dir = BenchData::KeptFolder() + QStringLiteral("qvPrint");
     Folder()
@@ -91,9 +136,9 @@ struct Folder {
                 else if (c == QLatin1String("goodsName"))
                     v = QStringLiteral("康师傅冰红茶柠檬味%1ml").arg(r % 997);
                 else if (c == QLatin1String("goodsDesc"))
-                    v = r == 7 && rows >= 20000 ? QString(300000, QChar(0x8D27))
-                        : r % 50 == 0           ? QString(3000, QChar(0x7EFF))
-                                                : QStringLiteral("瓶装 500ml");
+                    v = r == 7 && (rows >= 20000 || rows < 1000) ? QString(300000, QChar(0x8D27))
+                        : r % 50 == 0                            ? QString(3000, QChar(0x7EFF))
+                                                                 : QStringLiteral("瓶装 500ml");
                 else if (c == QLatin1String("unit"))
                     v = QStringLiteral("箱");
                 else
@@ -218,7 +263,7 @@ void BM_PrintPdf(benchmark::State& state)
     const QString bareText = folder().dir + QStringLiteral("/bare.txt");
     if (Run(tool, QStringList{QStringLiteral("--text"), text} + oursArgs).exitCode != 0 ||
         Run(twin, bareArgs + QStringList{bareText}).exitCode != 0) {
-        state.SkipWithError("a PDF was not written");
+        Mismatch(state, "a PDF was not written");
         return;
     }
     const QStringList oursLines = TextLines(text);
@@ -226,11 +271,11 @@ void BM_PrintPdf(benchmark::State& state)
     QFile::remove(text);
     QFile::remove(bareText);
     if (oursLines.size() != rows + 2) { // the title, the captions and every row
-        state.SkipWithError("the tool's text has not every row");
+        Mismatch(state, "the tool's text has not every row");
         return;
     }
     if (!differs.empty()) {
-        state.SkipWithError(("the pages' texts differ: " + differs).c_str());
+        Mismatch(state, "the pages' texts differ: " + differs);
         return;
     }
 
@@ -242,14 +287,13 @@ void BM_PrintPdf(benchmark::State& state)
         pair.Run(
             state, [&] { ours = Run(tool, oursArgs); }, [&] { bare = Run(twin, bareArgs); });
         if (ours.exitCode != 0 || bare.exitCode != 0) {
-            state.SkipWithError("a PDF was not written");
+            Mismatch(state, "a PDF was not written");
             break;
         }
         pages = PdfPageCount(pdf);
         const int barePages = PdfPageCount(barePdf);
         if (pages <= 0 || pages != barePages) {
-            state.SkipWithError(
-                QStringLiteral("%1 pages, the twin %2").arg(pages).arg(barePages).toStdString().c_str());
+            Mismatch(state, QStringLiteral("%1 pages, the twin %2").arg(pages).arg(barePages).toStdString());
             break;
         }
         oursPeak = std::max(oursPeak, ours.peakMB);
@@ -309,7 +353,7 @@ void BM_PrintPreview(benchmark::State& state)
     PrintJob job;
     QString error;
     if (!LoadPrintJob(folder().dir, folder().command(rows), job, error)) {
-        state.SkipWithError(error.toUtf8().constData());
+        Mismatch(state, error.toStdString());
         return;
     }
     for (auto _ : state) {
@@ -328,7 +372,7 @@ void BM_PrintPreview(benchmark::State& state)
             },
             [&] { bareLines = BarePreviewPage(folder().templ(), folder().path(rows), device, page); });
         if (!loaded) {
-            state.SkipWithError(error.toUtf8().constData());
+            Mismatch(state, error.toStdString());
             break;
         }
     }
@@ -337,28 +381,30 @@ void BM_PrintPreview(benchmark::State& state)
     // the tool's pages.
     const QStringList ours = PrintPages(job).toPlainText().split(QLatin1Char('\n'));
     if (bareLines.size() < 3 || ours.mid(0, bareLines.size()) != bareLines)
-        state.SkipWithError(
-            ("the first page's text differs: " + Difference(ours.mid(0, bareLines.size()), bareLines))
-                .c_str());
+        Mismatch(state,
+                 "the first page's text differs: " + Difference(ours.mid(0, bareLines.size()), bareLines));
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
     state.counters["page_rows"] = double(bareLines.size() - 2);
 }
 
-} // namespace
+// Registered from Sizes(): a check run has its small sizes only.
+const bool kRegistered = [] {
+    for (const Size& size : Sizes().pdf) {
+        benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)
+            ->Arg(size.rows)
+            ->Iterations(size.runs)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    for (const Size& size : Sizes().preview) {
+        benchmark::RegisterBenchmark("BM_PrintPreview", BM_PrintPreview)
+            ->Arg(size.rows)
+            ->Iterations(size.runs)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    return true;
+}();
 
-BENCHMARK(BM_PrintPdf)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(20000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_PrintPdf)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PrintPreview)
-    ->Arg(1000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->Iterations(10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+} // namespace

@@ -14,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -720,13 +721,19 @@ void PrintPages::paintPage(QPainter& painter, int page)
 
 bool PrintPages::print(QPrinter& printer, const std::function<void(int, int)>& progress)
 {
-    layout(&printer, PageRect(printer));
+    return print(printer, PageRect(printer), progress);
+}
+
+bool PrintPages::print(QPagedPaintDevice& device, const QRectF& page,
+                       const std::function<void(int, int)>& progress)
+{
+    layout(&device, page);
     // Every row is read before the first page is painted: a file that fails
     // half way leaves no half print.
     if (!d->readAll())
         return false;
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return false;
     const int pages = progress ? pageCount() : 0;
     for (int i = 0;; ++i) {
@@ -735,7 +742,7 @@ bool PrintPages::print(QPrinter& printer, const std::function<void(int, int)>& p
         if (i >= d->pages.size())
             break;
         if (i > 0)
-            printer.newPage();
+            device.newPage();
         d->paint(painter, i);
         if (progress)
             progress(i + 1, pages);
@@ -837,12 +844,19 @@ void SetUpPrinter(const PrintJob& job, QPrinter& printer)
 
 bool WritePdf(const PrintJob& job, const QString& pdfFile, QString& error, QString* plainText)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfFile);
-    SetUpPrinter(job, printer);
+    // Written straight by the PDF writer: a printer would look for the
+    // system's print service first, which a file does not need.
+    constexpr int kDpi = 1200; // a high resolution printer's, as the preview prints
+    QPdfWriter writer(pdfFile);
+    writer.setResolution(kDpi);
+    writer.setTitle(job.title);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     job.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    const QRect paint = writer.pageLayout().paintRectPixels(kDpi);
     PrintPages pages(job);
-    if (!pages.print(printer) || !QFileInfo(pdfFile).isFile() || QFileInfo(pdfFile).size() == 0) {
+    if (!pages.print(writer, QRectF(0, 0, paint.width(), paint.height())) || !QFileInfo(pdfFile).isFile() ||
+        QFileInfo(pdfFile).size() == 0) {
         error = pages.error().isEmpty()
                     ? QStringLiteral("无法写入PDF文件: ") + QDir::toNativeSeparators(pdfFile)
                     : pages.error();

@@ -12,6 +12,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QPagedPaintDevice;
 class QPrinter;
 
 // The pages of a job, laid out by the tool itself and painted with QPainter:
@@ -70,6 +71,9 @@ class PrintPages
     // start. The whole data file is read first: a file that cannot be read
     // to its end prints nothing (error() says why).
     bool print(QPrinter& printer, const std::function<void(int, int)>& progress = {});
+    // The same on any paged device, page its painting area in its pixels.
+    bool print(QPagedPaintDevice& device, const QRectF& page,
+               const std::function<void(int, int)>& progress = {});
 
     // The widths of the table's columns and the lines each cell of a row
     // prints (for checks: a total never takes two lines).

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QSaveFile>
 #include <cstdio>
+#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -35,11 +36,16 @@ int main(int argc, char** argv)
     if (pdfOnly && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
+    // A PDF written without a window needs no widgets: their start-up (the
+    // style, the message boxes, the key filter) is left out there.
+    const std::unique_ptr<QGuiApplication> app =
+        pdfOnly ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QApplication>(argc, argv);
     InstallQtTranslations();
-    InstallMessageBoxes();
-    InstallButtonKeys();
-    QApplication::setApplicationName(QStringLiteral("qvPrint"));
+    if (!pdfOnly) {
+        InstallMessageBoxes();
+        InstallButtonKeys();
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("qvPrint"));
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -59,10 +65,10 @@ int main(int argc, char** argv)
     parser.addOption(dirOption);
     parser.addOption(textOption);
     parser.addHelpOption();
-    parser.process(app);
+    parser.process(*app);
 
     const auto fail = [&](const QString& error) {
-        if (parser.isSet(pdfOption))
+        if (pdfOnly || parser.isSet(pdfOption))
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         else
             MsgBox::SystemError(error);
@@ -70,12 +76,16 @@ int main(int argc, char** argv)
     };
 
     const QStringList args = parser.positionalArguments();
+    // "--pdf" read as another option's value: no window can show without widgets.
+    if (pdfOnly && !parser.isSet(pdfOption))
+        return fail(QStringLiteral("打印命令格式错误: ") +
+                    QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
     PrintCommand command;
     QString error;
     if (!ParsePrintCommand(args.value(0), command, error))
         return fail(error);
     const QString toolDir =
-        parser.isSet(dirOption) ? parser.value(dirOption) : QApplication::applicationDirPath();
+        parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
     PrintJob job;
     if (!LoadPrintJob(toolDir, command, job, error))
         return fail(error);
