@@ -829,6 +829,82 @@ TEST_F(PrintToolTest, PagesMadeBeforeTheLastRowFollowItsWidths)
     EXPECT_TRUE(early.error().isEmpty()) << early.error().toStdString();
 }
 
+// A page painted again shows the rows it showed first, its last one too,
+// whether its rows are still kept or read anew after the pages made since
+// pushed them out, in whatever order the pages are gone through (the
+// preview's Home after End, a page back, a page shown while the next ones
+// are made).
+TEST_F(PrintToolTest, APagePaintedAgainShowsEveryRowItHeld)
+{
+    // Every seventh name takes two lines, so the pages hold different counts.
+    const QString file =
+        PrintData(QStringLiteral("qv_stock_bill"), nullptr,
+                  StockRows(
+                      300,
+                      [](int r) {
+                          return r % 7 == 3 ? QStringLiteral("可乐%1 ").arg(r) + QString(60, QChar(0x7EFF))
+                                            : QStringLiteral("可乐%1").arg(r);
+                      },
+                      [](int r) { return QString::number(r * 3); }));
+    PrintCommand command;
+    QString error;
+    ASSERT_TRUE(ParsePrintCommand(Command(1002, QStringLiteral("qv_stock_bill"), file), command, error));
+    PrintJob job;
+    ASSERT_TRUE(LoadPrintJob(toolDir(), command, job, error)) << error.toStdString();
+
+    QImage canvas(800, 565, QImage::Format_RGB32);
+    const QRectF area(0, 0, canvas.width(), canvas.height());
+    PrintPages pages(job);
+    pages.layout(&canvas, area);
+    const int count = pages.pageCount();
+    ASSERT_GE(count, 8) << "more pages than are kept";
+    // Each page as it is first painted, by pages laid out for it alone.
+    QList<QImage> first;
+    for (int page = 0; page < count; ++page) {
+        PrintPages fresh(job);
+        fresh.layout(&canvas, area);
+        ASSERT_FALSE(fresh.columnWidths().isEmpty()); // every row read first, as pageCount does
+        ASSERT_TRUE(fresh.pageReady(page));
+        first << PaintedPage(fresh, canvas, page);
+    }
+    QList<int> forward, backward, jumps;
+    for (int page = 0; page < count; ++page) {
+        forward << page;
+        backward << count - 1 - page;
+        jumps << (page % 2 == 0 ? page / 2 : count - 1 - page / 2);
+    }
+    const struct {
+        const char* what;
+        QList<int> order;
+    } orders[] = {{"forward", forward},
+                  {"backward", backward},
+                  {"first and last in turn", jumps},
+                  {"forward again", forward}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.what);
+        for (int page : o.order)
+            EXPECT_EQ(PaintedPage(pages, canvas, page), first.at(page)) << "page " << page + 1;
+    }
+    EXPECT_TRUE(pages.error().isEmpty()) << pages.error().toStdString();
+
+    // The preview shows a page while the next ones are made: the first page
+    // and the one before painted again between one page made and the next.
+    PrintPages stepwise(job);
+    stepwise.layout(&canvas, area);
+    ASSERT_FALSE(stepwise.columnWidths().isEmpty());
+    for (int page = 0; page < count; ++page) {
+        SCOPED_TRACE(page + 1);
+        for (int earlier : {0, page - 1}) {
+            if (earlier < 0 || earlier >= page)
+                continue;
+            EXPECT_EQ(PaintedPage(stepwise, canvas, earlier), first.at(earlier)) << "page " << earlier + 1;
+        }
+        ASSERT_TRUE(stepwise.pageReady(page));
+        EXPECT_EQ(stepwise.pagesMade(), page + 1);
+        EXPECT_EQ(PaintedPage(stepwise, canvas, page), first.at(page));
+    }
+}
+
 // The preview keeps what it read: a PDF saved from it after the program
 // cleared the data file away holds every page, and the preview goes on.
 TEST_F(PrintToolTest, PreviewSavesAPdfAfterTheDataFileIsGone)
