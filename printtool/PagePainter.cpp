@@ -3,12 +3,13 @@
 // (title, head fields, captions, rows, totals, the closing lines, the page
 // number).
 
-#include "PageLayout.h"
+#include "PagePainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
-using namespace printtool;
+namespace printtool
+{
 
 namespace
 {
@@ -17,10 +18,40 @@ Qt::Alignment HAlign(Qt::Alignment a)
 {
     return a & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
 }
-} // namespace
 
-namespace printtool
+// The layout's text shaped as one line that never wraps.
+QTextLine LayOneLine(QTextLayout& layout)
 {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
+}
+
+// The top left of a line in box, by the alignment: centred on its rounded
+// height, or, when only its exact height fits, on that, as drawText centres
+// it; nothing when drawText would clip it.
+std::optional<QPointF> LineOrigin(const QRectF& box, Qt::Alignment align, double advance, double natural,
+                                  double height, double exactHeight)
+{
+    double h = height;
+    if (advance > box.width() || height > box.height()) {
+        if (natural > box.width() || exactHeight > box.height())
+            return std::nullopt;
+        h = exactHeight;
+    }
+    const Qt::Alignment a = HAlign(align);
+    const double x = a & Qt::AlignRight     ? box.width() - advance
+                     : a & Qt::AlignHCenter ? (box.width() - advance) / 2
+                                            : 0;
+    return QPointF(box.left() + x, box.top() + (box.height() - h) / 2);
+}
+
+} // namespace
 
 // The glyphs of one row's cells, drawn as one run per font: one text object
 // per row in a PDF, where a drawText per cell makes one each.
@@ -80,60 +111,59 @@ class GlyphBatch
     std::vector<Glyphs> m_fonts;
 };
 
-} // namespace printtool
+PagePainter::PagePainter(const PrintJob& job, const PageLayout& layout) : m_job(job), m_layout(layout) {}
 
-QTextLine PrintPages::Impl::layOneLine(QTextLayout& layout)
+PagePainter::~PagePainter() = default;
+
+void PagePainter::prepare()
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    return line;
+    m_shaped.clear();
+    m_shapedBold.clear();
+    learnNumberGlyphs();
 }
 
-void PrintPages::Impl::learnNumberGlyphs()
+void PagePainter::learnNumberGlyphs()
 {
-    plainNumbers = false;
+    m_plainNumbers = false;
     const QString chars = QStringLiteral("0123456789.,-+%");
     QString pairs;
     for (const QChar a : chars) {
         for (const QChar b : chars)
             pairs.append(a).append(b);
     }
-    QTextLayout layout(pairs, font, device);
-    const QTextLine line = layOneLine(layout);
+    QTextLayout layout(pairs, m_layout.metrics().font, m_layout.device());
+    const QTextLine line = LayOneLine(layout);
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1 || runs.first().glyphIndexes().size() != pairs.size())
         return;
     const QList<quint32> indexes = runs.first().glyphIndexes();
     const QList<QPointF> positions = runs.first().positions();
+    const double* advance = m_layout.charWidths().advance;
     double x = 0;
     for (int i = 0; i < pairs.size(); ++i) {
         if (positions.at(i).x() != x || positions.at(i).y() != line.ascent())
             return;
-        numberGlyph[pairs.at(i).unicode()] = indexes.at(i);
+        m_numberGlyph[pairs.at(i).unicode()] = indexes.at(i);
         x += advance[pairs.at(i).unicode()];
     }
-    numberFont = runs.first().rawFont();
-    numberAscent = line.ascent();
-    numberHeight = line.height();
-    numberExactHeight = line.ascent() + line.descent();
-    plainNumbers = true;
+    m_numberFont = runs.first().rawFont();
+    m_numberAscent = line.ascent();
+    m_numberHeight = line.height();
+    m_numberExactHeight = line.ascent() + line.descent();
+    m_plainNumbers = true;
 }
 
-const ShapedText& PrintPages::Impl::shape(const QString& text, bool inBold)
+const ShapedText& PagePainter::shape(const QString& text, bool inBold)
 {
-    QHash<QString, ShapedText>& kept = inBold ? shapedBold : shaped;
+    QHash<QString, ShapedText>& kept = inBold ? m_shapedBold : m_shaped;
     const auto found = kept.constFind(text);
     if (found != kept.constEnd())
         return found.value();
     if (kept.size() >= 8192)
         kept.clear();
-    QTextLayout layout(text, inBold ? bold : font, device);
-    const QTextLine line = layOneLine(layout);
+    const PageMetrics& m = m_layout.metrics();
+    QTextLayout layout(text, inBold ? m.bold : m.font, m_layout.device());
+    const QTextLine line = LayOneLine(layout);
     ShapedText out;
     out.runs = line.glyphRuns();
     out.advance = line.horizontalAdvance();
@@ -143,76 +173,62 @@ const ShapedText& PrintPages::Impl::shape(const QString& text, bool inBold)
     return kept.insert(text, out).value();
 }
 
-bool PrintPages::Impl::placeLine(GlyphBatch& batch, const QRectF& box, const QString& text,
-                                 Qt::Alignment align, bool inBold)
+bool PagePainter::placeLine(GlyphBatch& batch, const QRectF& box, const QString& text, Qt::Alignment align,
+                            bool inBold)
 {
     if (text.isEmpty())
         return true;
-    if (!inBold && plainNumbers && text.size() <= kNumberChars && IsNumberText(text))
+    if (!inBold && m_plainNumbers && text.size() <= kNumberChars && IsNumberText(text))
         return placeNumber(batch, box, text, align);
     const ShapedText& t = shape(text, inBold);
-    const std::optional<QPointF> at = lineOrigin(box, align, t.advance, t.natural, t.height, t.exactHeight);
+    const std::optional<QPointF> at = LineOrigin(box, align, t.advance, t.natural, t.height, t.exactHeight);
     if (!at)
         return false;
     batch.add(t, *at);
     return true;
 }
 
-std::optional<QPointF> PrintPages::Impl::lineOrigin(const QRectF& box, Qt::Alignment align, double advance,
-                                                    double natural, double height, double exactHeight)
-{
-    double h = height;
-    if (advance > box.width() || height > box.height()) {
-        if (natural > box.width() || exactHeight > box.height())
-            return std::nullopt;
-        h = exactHeight;
-    }
-    const Qt::Alignment a = HAlign(align);
-    const double x = a & Qt::AlignRight     ? box.width() - advance
-                     : a & Qt::AlignHCenter ? (box.width() - advance) / 2
-                                            : 0;
-    return QPointF(box.left() + x, box.top() + (box.height() - h) / 2);
-}
-
-bool PrintPages::Impl::placeNumber(GlyphBatch& batch, const QRectF& box, const QString& text,
-                                   Qt::Alignment align)
+bool PagePainter::placeNumber(GlyphBatch& batch, const QRectF& box, const QString& text, Qt::Alignment align)
 {
     const int n = int(text.size());
+    const double* advance = m_layout.charWidths().advance;
     quint32 indexes[kNumberChars];
     double xs[kNumberChars];
     double advanceSum = 0;
     for (int i = 0; i < n; ++i) {
         const ushort ch = text.at(i).unicode();
-        indexes[i] = numberGlyph[ch];
+        indexes[i] = m_numberGlyph[ch];
         xs[i] = advanceSum;
         advanceSum += advance[ch];
     }
     const std::optional<QPointF> at =
-        lineOrigin(box, align, advanceSum, advanceSum, numberHeight, numberExactHeight);
+        LineOrigin(box, align, advanceSum, advanceSum, m_numberHeight, m_numberExactHeight);
     if (!at)
         return false;
-    batch.add(numberFont, indexes, xs, n, *at + QPointF(0, numberAscent));
+    batch.add(m_numberFont, indexes, xs, n, *at + QPointF(0, m_numberAscent));
     return true;
 }
 
-void PrintPages::Impl::placeCaption(QPainter& painter, GlyphBatch& batch, const QRectF& rect,
-                                    const CellLines& lines)
+void PagePainter::placeCaption(QPainter& painter, GlyphBatch& batch, const QRectF& rect,
+                               const CellLines& lines)
 {
-    const QRectF inner = rect.adjusted(padX, padY, -padX, -padY);
+    const PageMetrics& m = m_layout.metrics();
+    const QRectF inner = rect.adjusted(m.padX, m.padY, -m.padX, -m.padY);
     const int flags = int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine);
-    double y = inner.top() + (inner.height() - lines.lines.size() * lineH) / 2;
+    double y = inner.top() + (inner.height() - lines.lines.size() * m.lineH) / 2;
     for (const QString& line : lines.lines) {
-        const QRectF box(inner.left(), y, inner.width(), lineH);
+        const QRectF box(inner.left(), y, inner.width(), m.lineH);
         if (!placeLine(batch, box, line, Qt::AlignHCenter, true))
             painter.drawText(box, flags, line);
-        y += lineH;
+        y += m.lineH;
     }
 }
 
-void PrintPages::Impl::placeCell(QPainter& painter, GlyphBatch& batch, const QRectF& rect,
-                                 const CellLines* lines, const QString& text, Qt::Alignment align)
+void PagePainter::placeCell(QPainter& painter, GlyphBatch& batch, const QRectF& rect, const CellLines* lines,
+                            const QString& text, Qt::Alignment align)
 {
-    const QRectF inner = rect.adjusted(padX, padY, -padX, -padY);
+    const PageMetrics& m = m_layout.metrics();
+    const QRectF inner = rect.adjusted(m.padX, m.padY, -m.padX, -m.padY);
     const int flags = int(HAlign(align) | Qt::AlignVCenter | Qt::TextSingleLine);
     if (!lines) {
         if (!placeLine(batch, inner, text, align))
@@ -220,22 +236,23 @@ void PrintPages::Impl::placeCell(QPainter& painter, GlyphBatch& batch, const QRe
         return;
     }
     if (lines->scale != 1) {
-        drawCell(painter, rect, lines, text, align, font);
+        drawCell(painter, rect, lines, text, align, m.font);
         return;
     }
-    double y = inner.top() + (inner.height() - lines->lines.size() * lineH) / 2;
+    double y = inner.top() + (inner.height() - lines->lines.size() * m.lineH) / 2;
     for (const QString& line : lines->lines) {
-        const QRectF box(inner.left(), y, inner.width(), lineH);
+        const QRectF box(inner.left(), y, inner.width(), m.lineH);
         if (!placeLine(batch, box, line, align))
             painter.drawText(box, flags, line);
-        y += lineH;
+        y += m.lineH;
     }
 }
 
-void PrintPages::Impl::drawCell(QPainter& painter, const QRectF& rect, const CellLines* lines,
-                                const QString& text, Qt::Alignment align, const QFont& f) const
+void PagePainter::drawCell(QPainter& painter, const QRectF& rect, const CellLines* lines, const QString& text,
+                           Qt::Alignment align, const QFont& f) const
 {
-    const QRectF inner = rect.adjusted(padX, padY, -padX, -padY);
+    const PageMetrics& m = m_layout.metrics();
+    const QRectF inner = rect.adjusted(m.padX, m.padY, -m.padX, -m.padY);
     if (!lines) {
         painter.drawText(inner, int(HAlign(align) | Qt::AlignVCenter | Qt::TextSingleLine), text);
         return;
@@ -249,109 +266,115 @@ void PrintPages::Impl::drawCell(QPainter& painter, const QRectF& rect, const Cel
         painter.setFont(f);
         return;
     }
-    double y = inner.top() + (inner.height() - lines->lines.size() * lineH) / 2;
+    double y = inner.top() + (inner.height() - lines->lines.size() * m.lineH) / 2;
     for (const QString& line : lines->lines) {
-        painter.drawText(QRectF(inner.left(), y, inner.width(), lineH),
+        painter.drawText(QRectF(inner.left(), y, inner.width(), m.lineH),
                          int(HAlign(align) | Qt::AlignVCenter | Qt::TextSingleLine), line);
-        y += lineH;
+        y += m.lineH;
     }
 }
 
-void PrintPages::Impl::paint(QPainter& painter, int index)
+void PagePainter::paint(QPainter& painter, int index, const PageSpan& p, const std::vector<MeasuredRow>& rows)
 {
-    const std::vector<MeasuredRow>& rows = pageRows(index);
-    const Page& p = pages.at(index);
+    const PageMetrics& m = m_layout.metrics();
+    const TableColumns& table = m_layout.table();
+    const QRectF& page = m_layout.page();
+    const int n = int(m_job.detail.columns.size());
     painter.save();
-    painter.setPen(QPen(Qt::black, pen));
+    painter.setPen(QPen(Qt::black, m.pen));
     double y = page.top();
     if (p.top) {
-        painter.setFont(titleFont);
-        painter.drawText(QRectF(page.left(), y, page.width(), titleH), int(Qt::AlignCenter), job.title);
-        y += titleH;
-        if (headH > 0) {
-            painter.setFont(font);
-            for (const HeadField& field : headFields) {
+        painter.setFont(m.titleFont);
+        painter.drawText(QRectF(page.left(), y, page.width(), m.titleH), int(Qt::AlignCenter), m_job.title);
+        y += m.titleH;
+        if (m.headH > 0) {
+            painter.setFont(m.font);
+            for (const HeadField& field : m_layout.headFields()) {
                 double ly = y + field.rect.top();
                 for (const QString& line : field.lines) {
-                    painter.drawText(QRectF(field.rect.left(), ly, field.rect.width(), lineH),
+                    painter.drawText(QRectF(field.rect.left(), ly, field.rect.width(), m.lineH),
                                      int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
-                    ly += lineH;
+                    ly += m.lineH;
                 }
             }
-            y += headH;
+            y += m.headH;
         }
     }
     const double tableTop = y;
     if (p.end > p.first || p.totals || p.top) {
         // captions
-        painter.setFont(bold);
+        painter.setFont(m.bold);
         GlyphBatch batch;
         double x = page.left();
         for (int c = 0; c < n; ++c) {
-            placeCaption(painter, batch, QRectF(x, y, widths[c], captionH), captionCells.at(c));
-            x += widths[c];
+            placeCaption(painter, batch, QRectF(x, y, table.widths[c], table.captionH),
+                         table.captionCells.at(c));
+            x += table.widths[c];
         }
         batch.flush(painter);
         painter.drawLine(QLineF(page.left(), y, x, y));
-        y += captionH;
+        y += table.captionH;
         painter.drawLine(QLineF(page.left(), y, x, y));
-        painter.setFont(font);
+        painter.setFont(m.font);
         for (const MeasuredRow& row : rows) {
             double cx = page.left();
             for (int c = 0; c < n; ++c) {
-                placeCell(painter, batch, QRectF(cx, y, widths[c], row.height), row.cell(c), row.texts.at(c),
-                          job.detail.columns.at(c).align);
-                cx += widths[c];
+                placeCell(painter, batch, QRectF(cx, y, table.widths[c], row.height), row.cell(c),
+                          row.texts.at(c), m_job.detail.columns.at(c).align);
+                cx += table.widths[c];
             }
             batch.flush(painter);
             y += row.height;
             painter.drawLine(QLineF(page.left(), y, cx, y));
         }
         if (p.totals) {
-            painter.setFont(bold);
+            painter.setFont(m.bold);
             double cx = page.left();
-            const double h = lineH + 2 * padY;
+            const double h = m.totalsH();
             for (int c = 0; c < n; ++c) {
-                const bool label = c == 0 && !job.detail.columns.at(c).sum;
-                const CellLines& cl = totalCells.at(c);
-                drawCell(painter, QRectF(cx, y, widths[c], h), cl.scale != 1 ? &cl : nullptr,
-                         cl.lines.value(0), label ? Qt::AlignHCenter : job.detail.columns.at(c).align, bold);
-                cx += widths[c];
+                const bool label = c == 0 && !m_job.detail.columns.at(c).sum;
+                const CellLines& cl = table.totalCells.at(c);
+                drawCell(painter, QRectF(cx, y, table.widths[c], h), cl.scale != 1 ? &cl : nullptr,
+                         cl.lines.value(0), label ? Qt::AlignHCenter : m_job.detail.columns.at(c).align,
+                         m.bold);
+                cx += table.widths[c];
             }
             y += h;
             painter.drawLine(QLineF(page.left(), y, cx, y));
-            painter.setFont(font);
+            painter.setFont(m.font);
         }
         double vx = page.left();
         painter.drawLine(QLineF(vx, tableTop, vx, y));
         for (int c = 0; c < n; ++c) {
-            vx += widths[c];
+            vx += table.widths[c];
             painter.drawLine(QLineF(vx, tableTop, vx, y));
         }
     }
     if (p.closing) {
-        painter.setFont(font);
-        y += lineH * 0.5;
-        if (!job.totalWords.isEmpty()) {
-            painter.drawText(QRectF(page.left(), y, page.width(), lineH),
+        painter.setFont(m.font);
+        y += m.lineH * 0.5;
+        if (!m_job.totalWords.isEmpty()) {
+            painter.drawText(QRectF(page.left(), y, page.width(), m.lineH),
                              int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
-                             QStringLiteral("合计金额(大写)：") + job.totalWords);
-            y += lineH * 1.3;
+                             QStringLiteral("合计金额(大写)：") + m_job.totalWords);
+            y += m.lineH * 1.3;
         }
-        if (!job.signatures.isEmpty()) {
-            y += lineH;
-            const double w = page.width() / job.signatures.size();
+        if (!m_job.signatures.isEmpty()) {
+            y += m.lineH;
+            const double w = page.width() / m_job.signatures.size();
             double x = page.left();
-            for (const auto& [role, name] : job.signatures) {
+            for (const auto& [role, name] : m_job.signatures) {
                 painter.drawText(
-                    QRectF(x, y, w, lineH), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                    QRectF(x, y, w, m.lineH), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
                     role + QStringLiteral("：") + (name.isEmpty() ? QStringLiteral("____________") : name));
                 x += w;
             }
         }
     }
-    painter.setFont(font);
-    painter.drawText(QRectF(page.left(), page.bottom() - lineH, page.width(), lineH),
+    painter.setFont(m.font);
+    painter.drawText(QRectF(page.left(), page.bottom() - m.lineH, page.width(), m.lineH),
                      int(Qt::AlignRight | Qt::AlignVCenter), QString::number(index + 1));
     painter.restore();
 }
+
+} // namespace printtool

@@ -1,8 +1,10 @@
 #pragma once
 
 // The pages of a print job: laid out, painted, printed and written as a PDF.
-// How they are made is in PageLayout.h (Pagination.cpp lays them out,
-// PagePainter.cpp paints them).
+// They are made by four parts, each with its own header: DetailReader (the
+// rows read and what their columns need), PageLayout (fonts, sizes, column
+// widths, rows measured into lines), Pagination (rows broken into pages) and
+// PagePainter (a page painted).
 
 #include "PrintData.h"
 
