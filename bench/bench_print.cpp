@@ -390,20 +390,17 @@ void BM_PrintPreview(benchmark::State& state)
 
 // Registered from Sizes(): a check run has its small sizes only.
 const bool kRegistered = [] {
-    for (const Size& size : Sizes().pdf) {
-        benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)
-            ->Arg(size.rows)
-            ->Iterations(size.runs)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
-    for (const Size& size : Sizes().preview) {
-        benchmark::RegisterBenchmark("BM_PrintPreview", BM_PrintPreview)
-            ->Arg(size.rows)
-            ->Iterations(size.runs)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
+    const auto add = [](const char* name, void (*bench)(benchmark::State&), const std::vector<Size>& sizes) {
+        for (const Size& size : sizes) {
+            benchmark::RegisterBenchmark(name, bench)
+                ->Arg(size.rows)
+                ->Iterations(size.runs)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+        }
+    };
+    add("BM_PrintPdf", BM_PrintPdf, Sizes().pdf);
+    add("BM_PrintPreview", BM_PrintPreview, Sizes().preview);
     return true;
 }();
 

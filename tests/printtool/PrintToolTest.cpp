@@ -837,20 +837,13 @@ TEST_F(PrintToolTest, PagesMadeBeforeTheLastRowFollowItsWidths)
 TEST_F(PrintToolTest, APagePaintedAgainShowsEveryRowItHeld)
 {
     // Every seventh name takes two lines, so the pages hold different counts.
-    const QString file =
-        PrintData(QStringLiteral("qv_stock_bill"), nullptr,
-                  StockRows(
-                      300,
-                      [](int r) {
-                          return r % 7 == 3 ? QStringLiteral("可乐%1 ").arg(r) + QString(60, QChar(0x7EFF))
-                                            : QStringLiteral("可乐%1").arg(r);
-                      },
-                      [](int r) { return QString::number(r * 3); }));
-    PrintCommand command;
-    QString error;
-    ASSERT_TRUE(ParsePrintCommand(Command(1002, QStringLiteral("qv_stock_bill"), file), command, error));
+    const auto name = [](int r) {
+        return r % 7 == 3 ? QStringLiteral("可乐%1 ").arg(r) + QString(60, QChar(0x7EFF))
+                          : QStringLiteral("可乐%1").arg(r);
+    };
+    const auto balance = [](int r) { return QString::number(r * 3); };
     PrintJob job;
-    ASSERT_TRUE(LoadPrintJob(toolDir(), command, job, error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(LoadStockJob(StockRows(300, name, balance), job));
 
     QImage canvas(800, 565, QImage::Format_RGB32);
     const QRectF area(0, 0, canvas.width(), canvas.height());
