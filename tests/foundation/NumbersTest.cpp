@@ -261,8 +261,13 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
         std::vector<std::string> spellings;
         NumberFit fit;
     } numbers[] = {
-        {{"1e20", "1" + zeros20, "100000000000000000000.000", "0.1e21", "１ｅ２０"}, NumberFit::Kept},
-        {{"123456789012345e10", "1234567890123450000000000", "1.23456789012345E+24"}, NumberFit::Kept},
+        {{"1e20", "1" + zeros20, "100000000000000000000.000", "0.1e21", "１ｅ２０"},
+         NumberFit::TooManyDigits},
+        {{"1e14", "100000000000000", "0.001e17"}, NumberFit::Kept},
+        {{"1e15", "1000000000000000", "10e14"}, NumberFit::TooManyDigits},
+        {{"12345678901234.5e1", "123456789012345", "1.23456789012345E+14"}, NumberFit::Kept},
+        {{"123456789012345e10", "1234567890123450000000000", "1.23456789012345E+24"},
+         NumberFit::TooManyDigits},
         {{"1234567890123456e5", "123456789012345600000", "1.234567890123456e20"}, NumberFit::TooManyDigits},
         {{"1e-20", "0.00000000000000000001", "100e-22"}, NumberFit::TooManyPlaces},
         {{"1e-400", "0." + std::string(399, '0') + "1"}, NumberFit::TooManyPlaces},

@@ -309,28 +309,28 @@ Spelling Spell(const QString& text, const std::string& t)
     return s;
 }
 
-// The significant digits of a value, however it was spelt: 1e20 and
-// 100000000000000000000 have one, 0.00120 has two.
+// The digits a value is written with in its plain form, from the first that
+// is not 0, however it was spelt: a whole number's trailing zeros count, as a
+// box shows them (1e20 and 100000000000000000000 have 21), a fraction's
+// leading zeros do not (0.00120 has 2).
 int SignificantDigitsOf(const Decimal& value)
 {
     const std::string plain = value.abs().toStdString();
-    std::string digits;
-    digits.reserve(plain.size());
-    for (const char c : plain)
-        if (c != '.')
-            digits.push_back(c);
-    const size_t first = digits.find_first_not_of('0');
-    const size_t last = digits.find_last_not_of('0');
-    return first == std::string::npos ? 0 : int(last - first + 1);
+    const size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : plain.substr(point + 1);
+    if (whole != "0")
+        return int(whole.size() + fraction.size());
+    return int(fraction.size() - std::min(fraction.find_first_not_of('0'), fraction.size()));
 }
 
 } // namespace
 
 NumberFit FitOfNumber(const QString& text, int places)
 {
-    // One number has one judgement however it is spelt: its significant
-    // digits and places are those of its value ("1e20" and its 21 digits are
-    // one number), and after it comes at most a unit of letters ("12.5kg"),
+    // One number has one judgement however it is spelt: its digits and
+    // places are those of its value ("1e20" and its 21 digits are one
+    // number), and after it comes at most a unit of letters ("12.5kg"),
     // never a sign, point, comma, digit or other mark ("12.5%", "1.2.",
     // "12e5e", "1e3kg").
     const std::string t = NumberAscii(text);

@@ -133,10 +133,11 @@ class BillAmount
 // point, comma or sign ("1,5", "1.2.", "1-2", "0x10"), a mark after it
 // ("12.5%", "12$") or anything after an exponent ("12e5e", "1e3kg") spells
 // none. One number has one judgement however it is spelt: a stored number (a
-// database REAL) holds at most kExactDigits significant digits of its value
-// ("1e20" and its 21-digit spelling both have one) and only values a double
-// can carry back exactly ("1e309" is too long), and the box shows at most
-// places decimals when the value is read again ("1e-400" has too many).
+// database REAL) holds at most kExactDigits significant digits of its value,
+// written whole (a whole number's trailing zeros count: "1e20" and its
+// 21-digit spelling are both too long), and only values a double can carry
+// back exactly ("1e309" is too long), and the box shows at most places
+// decimals when the value is read again ("1e-400" has too many).
 // NotFinite is no text's fit: it names a stored infinity or NaN another
 // tool wrote, which no save takes.
 enum class NumberFit { Kept, TooManyDigits, TooManyPlaces, NotANumber, NotFinite };
