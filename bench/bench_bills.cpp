@@ -283,7 +283,7 @@ void BM_LoadBill200Lines(benchmark::State& state)
         const std::vector<BareRow> bareHead = head.Rows({h.id});
         const std::vector<BareRow> bareLines = rows.Rows({h.id});
         bool same = BareExactErrors() == 0 && !bareHead.empty() &&
-                    std::stod(std::get<std::string>(bareHead[0].back())) == back.totalAmount;
+                    std::stod(std::get<std::string>(bareHead[0].back())) == back.totalAmount.toDouble();
         for (int r = 0; same && r < kBillLines; ++r)
             same = std::stod(std::get<std::string>(bareLines[size_t(r)][14])) ==
                    read.recordSet->value(r, QStringLiteral("totalAmount")).toDouble();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -39,7 +41,8 @@ struct BillHead : BillCommon {
     // read from the view
     QString totalItemRow;
     double totalQty = 0;
-    double totalAmount = 0;
+    // The bill's amount, whole: it may be beyond what a double holds.
+    Decimal totalAmount;
     int rowsCount = 0;
 };
 
@@ -65,7 +68,8 @@ struct BillLine : BillCommon {
     double totalQty = 0;
     double totalDefaultQty = 0;
     double totalWeight = 0;
-    double totalAmount = 0;
+    // The line's amount, whole (1e200 × 1e200 is 1e400).
+    Decimal totalAmount;
     QString locationCode;
 };
 Q_DECLARE_METATYPE(BillHead)

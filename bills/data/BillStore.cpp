@@ -41,7 +41,8 @@ enum Use : unsigned {
 };
 constexpr unsigned Stored = Shown | Written | Changed;
 
-template <class Record> using Member = std::variant<int Record::*, QString Record::*, double Record::*>;
+template <class Record>
+using Member = std::variant<int Record::*, QString Record::*, double Record::*, Decimal Record::*>;
 
 // A field of a bill record: the name it is bound under in a write (and its
 // column, unless the direction names the column), the record's member that
@@ -59,12 +60,26 @@ template <class Record> struct Field {
     }
     QVariant value(const Record& r) const
     {
-        return std::visit([&r](auto m) { return QVariant::fromValue(r.*m); }, member);
+        return std::visit(
+            [&r](auto m) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
+                    return QVariant((r.*m).toString());
+                else
+                    return QVariant::fromValue(r.*m);
+            },
+            member);
     }
     // Binds the field's value of r at position of a write.
     void bind(RepeatedWrite& write, int position, const Record& r) const
     {
-        std::visit([&](auto m) { write.Bind(position, r.*m); }, member);
+        std::visit(
+            [&](auto m) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
+                    write.Bind(position, (r.*m).toString());
+                else
+                    write.Bind(position, r.*m);
+            },
+            member);
     }
     void read(const RecordSet& rs, Record& r, const BillSetup& dir) const
     {
@@ -76,6 +91,8 @@ template <class Record> struct Field {
                     r.*m = rs.integer(0, name);
                 else if constexpr (std::is_same_v<T, double>)
                     r.*m = rs.number(0, name);
+                else if constexpr (std::is_same_v<T, Decimal>)
+                    r.*m = ReadDecimal(rs.value(0, name));
                 else
                     r.*m = rs.text(0, name);
             },
@@ -367,7 +384,7 @@ void BillStore::requireFigures(const QList<BillLine>& lines) const
         };
         for (const auto& [value, word] : figures) {
             if (!std::isfinite(value))
-                throw DbError(NumberRefusal(word, NumberFit::TooManyDigits, 0));
+                throw DbError(NumberRefusal(word, NumberFit::NotFinite, 0));
         }
     }
 }

@@ -282,7 +282,10 @@ void frmBill::buildGrid()
     connect(vs_bill, &FlexGrid::KeyPressEdit, this, [this](int, int col, int& ascii) {
         if (col != c.packQty && col != c.weight && col != c.price && col != c.qty)
             return;
-        // A cell holds one number: a second point, or a minus after its start, is refused too.
+        // A full-width key (a Chinese input method's "１２．５") types the
+        // character it widens. A cell holds one number: a second point, or a
+        // minus after its start, is refused too.
+        ascii = NumberKey(ascii);
         const bool figure = (ascii >= '0' && ascii <= '9') || ascii == '.' || ascii == '-';
         const bool ok = ascii == 8 || ascii == 13 || (figure && vs_bill->EditKeepsOneNumber(ascii));
         if (!ok) {
@@ -446,7 +449,8 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
                 const QVariant v = rs->value(r, f);
                 QString text = v.toString();
                 if (col == c.amount) {
-                    text = FormatNumber(ReadDecimal(v), SysVar.Sys_AmountFormat);
+                    // A line of no amount (a figure that is no finite number) shows none.
+                    text = v.isNull() ? QString() : FormatNumber(ReadDecimal(v), SysVar.Sys_AmountFormat);
                 } else if (v.typeId() == QMetaType::Double) {
                     text = figureText(col, v.toDouble());
                     lines[size_t(r)].stored.insert(col, v.toDouble());
@@ -585,9 +589,14 @@ void frmBill::set_totalAmount(int row)
     const auto cell = [this](int r, int col) {
         return Decimal::Leading(QStringView(vs_bill->TextMatrix(r, col)));
     };
+    // A stored infinity or NaN (another tool's) makes no amount: the line
+    // shows none, as the reports show it, and counts nothing.
+    const auto finite = [&](int col) { return std::isfinite(storedFigure(row, col).value_or(0.0)); };
     vs_bill->setTextMatrix(
         row, c.amount,
-        FormatNumber(LineAmount(cell(row, c.qty), cell(row, c.price)), SysVar.Sys_AmountFormat));
+        finite(c.qty) && finite(c.price)
+            ? FormatNumber(LineAmount(cell(row, c.qty), cell(row, c.price)), SysVar.Sys_AmountFormat)
+            : QString());
     BillAmount total;
     for (int r = 1; r < vs_bill->Rows(); ++r)
         total.addLineAmount(cell(r, c.amount));

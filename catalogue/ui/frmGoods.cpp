@@ -34,7 +34,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -81,14 +84,34 @@ int idOfKey(const QString& key)
     return idOf(rest);
 }
 
-// The decimals the boxes and cells show of a stored number.
+// The most decimals a typed number keeps.
 constexpr int kNumberPlaces = 9;
 
-// A number as the boxes and cells show it: no exponent, no trailing zeros.
+// A stored figure as the boxes and cells show it: whole, in the plain form,
+// so that the text reads back as the figure stored.
 QString numberText(double value)
 {
-    return PlainNumber(value, kNumberPlaces);
+    return WholeNumber(value);
 }
+
+// The figure a stored value holds, when it is a number (a text another tool
+// wrote into a number column is none: it is shown as read and judged as typed).
+std::optional<double> storedNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+// The unit grid's number columns and the fields they are read from.
+constexpr int kUnitFigureCols[] = {frmGoods::dcPackQty, frmGoods::dcWeight, frmGoods::dcInPrice,
+                                   frmGoods::dcSalePrice};
+const char* const kUnitFigureFields[] = {"packQty", "weight", "inPrice", "salePrice"};
 
 // Whether a box or cell keeps its text: a blank one holds no figure (0),
 // any other text goes through the number gate.
@@ -637,8 +660,44 @@ void frmGoods::removeExtraTypes()
             cobo_goodsTypeName->removeItem(i);
 }
 
+void frmGoods::showStored(QLineEdit* box, double value)
+{
+    box->setText(numberText(value));
+    m_storedBoxes.insert(box, value);
+}
+
+std::optional<double> frmGoods::storedBox(const QLineEdit* box) const
+{
+    const auto it = m_storedBoxes.constFind(box);
+    if (it == m_storedBoxes.constEnd() || box->text() != numberText(it.value()))
+        return std::nullopt;
+    return it.value();
+}
+
+double frmGoods::boxFigure(const QLineEdit* box) const
+{
+    return storedBox(box).value_or(ReadNumber(box->text()));
+}
+
+std::optional<double> frmGoods::storedCell(int row, int col) const
+{
+    const QVariantList stored = vsflg_Detail->RowData(row).toList();
+    const qsizetype i = qsizetype(std::find(std::begin(kUnitFigureCols), std::end(kUnitFigureCols), col) -
+                                  std::begin(kUnitFigureCols));
+    const std::optional<double> figure = storedNumber(stored.value(i));
+    if (!figure || vsflg_Detail->TextMatrix(row, col) != numberText(*figure))
+        return std::nullopt;
+    return figure;
+}
+
+double frmGoods::cellFigure(int row, int col) const
+{
+    return storedCell(row, col).value_or(ReadNumber(vsflg_Detail->TextMatrix(row, col)));
+}
+
 void frmGoods::ClearForm()
 {
+    m_storedBoxes.clear();
     for (QLineEdit* box : {txt_id, txt_goodsCode, txt_goodsName, txt_goodsDesc, txt_upqty, txt_downqty})
         box->clear();
     removeExtraTypes();
@@ -735,7 +794,7 @@ void frmGoods::saveGoods()
         txt_unit->setFocus();
         return;
     }
-    if (ReadNumber(txt_packQty->text()) < 1) {
+    if (boxFigure(txt_packQty) < 1) {
         warn(QStringLiteral("内装数不能小于1!"));
         txt_packQty->setFocus();
         return;
@@ -747,7 +806,7 @@ void frmGoods::saveGoods()
           std::pair{txt_packQty, QStringLiteral("内装数")}, std::pair{txt_weight, QStringLiteral("重量")},
           std::pair{txt_inPrice, QStringLiteral("进货价")},
           std::pair{txt_salePrice, QStringLiteral("销售价")}}) {
-        const NumberFit fit = fitOf(box->text());
+        const NumberFit fit = storedBox(box) ? NumberFit::Kept : fitOf(box->text());
         if (fit != NumberFit::Kept) {
             warn(tooLongText(name, fit));
             box->setFocus();
@@ -799,8 +858,8 @@ void frmGoods::saveGoods()
     m_goods.pinyin = GetPinyin(txt_goodsName->text());
     m_goods.goodsDesc = txt_goodsDesc->text();
     m_goods.goodsTypeId = typeId;
-    m_goods.downqty = ReadNumber(txt_downqty->text());
-    m_goods.upqty = ReadNumber(txt_upqty->text());
+    m_goods.downqty = boxFigure(txt_downqty);
+    m_goods.upqty = boxFigure(txt_upqty);
     m_goods.imageUrl.clear();
     m_goods.status = cobo_status->currentText();
     m_goods.creator = CurrentUser.user;
@@ -812,10 +871,10 @@ void frmGoods::saveGoods()
     m_defaultUnit.isDefault = 1;
     m_defaultUnit.goodsDetailCode = barcode;
     m_defaultUnit.unit = txt_unit->text();
-    m_defaultUnit.packQty = ReadNumber(txt_packQty->text());
-    m_defaultUnit.weight = ReadNumber(txt_weight->text());
-    m_defaultUnit.inPrice = ReadNumber(txt_inPrice->text());
-    m_defaultUnit.salePrice = ReadNumber(txt_salePrice->text());
+    m_defaultUnit.packQty = boxFigure(txt_packQty);
+    m_defaultUnit.weight = boxFigure(txt_weight);
+    m_defaultUnit.inPrice = boxFigure(txt_inPrice);
+    m_defaultUnit.salePrice = boxFigure(txt_salePrice);
 
     m_goods_head goods = m_goods;
     goods.id = stored ? storedId : 0;
@@ -894,16 +953,36 @@ void frmGoods::vsGoodsDetail_init(RecordSetPtr rs)
     g->setCols(dcCount);
     g->setRowHeightMin(350);
     g->setFormatString(kDetailFormat);
-    if (rs)
+    // Each row keeps its stored figures, so that a cell the clerk does not
+    // touch is saved as stored, whatever digits it holds.
+    std::vector<QVariantList> stored;
+    if (rs) {
+        for (int r = 0; r < rs->RecordCount(); ++r) {
+            QVariantList figures;
+            for (const char* field : kUnitFigureFields)
+                figures.append(rs->value(r, QLatin1String(field)));
+            stored.push_back(figures);
+        }
         BindGrid(g, rs);
+    }
     for (int r = 1; r < g->Rows(); ++r) {
         g->setTextMatrix(r, dcNo, QString::number(r));
-        // Numbers as the boxes show them, whatever the stored form.
-        for (int c = dcPackQty; c <= dcSalePrice; ++c) {
+        // Numbers as the boxes show them: whole, whatever the stored form.
+        QVariantList kept;
+        for (size_t i = 0; i < std::size(kUnitFigureCols); ++i) {
+            const int c = kUnitFigureCols[i];
+            const QVariant value =
+                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant();
+            const std::optional<double> figure = storedNumber(value);
+            kept.append(figure ? QVariant(*figure) : QVariant());
             const QString text = g->TextMatrix(r, c);
-            if (!text.isEmpty())
+            if (figure)
+                g->setTextMatrix(r, c, numberText(*figure));
+            else if (!text.isEmpty())
                 g->setTextMatrix(r, c, numberText(ReadNumber(text)));
         }
+        if (!stored.empty())
+            g->setRowData(r, kept);
         if (!IsNullOrEmpty(g->TextMatrix(r, dcIsDefault))) {
             if (g->TextMatrix(r, dcIsDefault).trimmed() == QLatin1String("1"))
                 g->setCellPicture(r, dcDefaultMark, okPixmap());
@@ -945,7 +1024,10 @@ void frmGoods::vsflg_Detail_KeyPressEdit(int col, int& keyAscii)
 {
     if (col < dcPackQty || col > dcSalePrice)
         return;
-    // A cell holds one number: a second point, or a minus after its start, is refused too.
+    // A full-width key (a Chinese input method's "１２．５") types the character
+    // it widens. A cell holds one number: a second point, or a minus after its
+    // start, is refused too.
+    keyAscii = NumberKey(keyAscii);
     const bool figure = keyAscii == 45 || keyAscii == 46 || (keyAscii >= 48 && keyAscii <= 57);
     const bool allowed =
         keyAscii == 8 || keyAscii == 13 || (figure && vsflg_Detail->EditKeepsOneNumber(keyAscii));
@@ -1016,7 +1098,7 @@ void frmGoods::saveUnits()
         if (empty)
             continue;
         const QString unit = g->TextMatrix(r, dcUnit);
-        const double packQty = ReadNumber(g->TextMatrix(r, dcPackQty));
+        const double packQty = cellFigure(r, dcPackQty);
         if (IsNullOrEmpty(unit) || packQty <= 0) {
             warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) +
                  QStringLiteral("行包装单位不完整,请填写单位和内装数!"));
@@ -1027,7 +1109,7 @@ void frmGoods::saveUnits()
              {std::pair{dcPackQty, QStringLiteral("内装数")}, std::pair{dcWeight, QStringLiteral("重量")},
               std::pair{dcInPrice, QStringLiteral("进价")},
               std::pair{dcSalePrice, QStringLiteral("销售价")}}) {
-            const NumberFit fit = fitOf(g->TextMatrix(r, col));
+            const NumberFit fit = storedCell(r, col) ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
             if (fit != NumberFit::Kept) {
                 warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) + QStringLiteral("行") +
                      tooLongText(name, fit));
@@ -1042,9 +1124,9 @@ void frmGoods::saveUnits()
         m.goodsDetailCode = g->TextMatrix(r, dcBarcode);
         m.unit = unit;
         m.packQty = packQty;
-        m.weight = ReadNumber(g->TextMatrix(r, dcWeight));
-        m.inPrice = ReadNumber(g->TextMatrix(r, dcInPrice));
-        m.salePrice = ReadNumber(g->TextMatrix(r, dcSalePrice));
+        m.weight = cellFigure(r, dcWeight);
+        m.inPrice = cellFigure(r, dcInPrice);
+        m.salePrice = cellFigure(r, dcSalePrice);
         if (!IsNullOrEmpty(m.goodsDetailCode)) {
             if (unitId > 0)
                 storedBarcodes.append({unitId, m.goodsDetailCode});
@@ -1118,10 +1200,11 @@ void frmGoods::vsGoodsList_init(RecordSetPtr rs, int found)
         const QString status = g->TextMatrix(r, lcStatus);
         if (!status.isEmpty())
             g->setCellPicture(r, lcStatus, statusPixmap(status));
+        // Stored figures whole, as the boxes show them; a text that is no one
+        // number ("inf", another tool's "12kg") as read.
         for (int c : {int(lcUpqty), int(lcDownqty)}) {
-            const QString text = g->TextMatrix(r, c);
-            if (!text.isEmpty())
-                g->setTextMatrix(r, c, numberText(ReadNumber(text)));
+            if (const std::optional<Decimal> figure = Decimal::FromText(QStringView(g->TextMatrix(r, c))))
+                g->setTextMatrix(r, c, figure->toString());
         }
     }
     g->setColDataType(lcCheck, FlexGrid::flexDTBoolean);
@@ -1198,18 +1281,18 @@ void frmGoods::vsGoodsList_Click()
     txt_goodsCode->setText(m_goods.goodsCode);
     txt_goodsName->setText(m_goods.goodsName);
     txt_goodsDesc->setText(m_goods.goodsDesc);
-    txt_upqty->setText(numberText(m_goods.upqty));
-    txt_downqty->setText(numberText(m_goods.downqty));
+    showStored(txt_upqty, m_goods.upqty);
+    showStored(txt_downqty, m_goods.downqty);
     cobo_status->setCurrentIndex(cobo_status->findText(m_goods.status));
     vsGoodsDetail_init(units.recordSet);
     m_defaultUnit = defaultUnit;
     if (m_defaultUnit.id > 0) {
         txt_goodsDetailCode->setText(m_defaultUnit.goodsDetailCode);
         txt_unit->setText(m_defaultUnit.unit);
-        txt_packQty->setText(numberText(m_defaultUnit.packQty));
-        txt_weight->setText(numberText(m_defaultUnit.weight));
-        txt_inPrice->setText(numberText(m_defaultUnit.inPrice));
-        txt_salePrice->setText(numberText(m_defaultUnit.salePrice));
+        showStored(txt_packQty, m_defaultUnit.packQty);
+        showStored(txt_weight, m_defaultUnit.weight);
+        showStored(txt_inPrice, m_defaultUnit.inPrice);
+        showStored(txt_salePrice, m_defaultUnit.salePrice);
     }
 }
 

@@ -10,7 +10,10 @@
 #include "m_goods_head.h"
 #include "uvg.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <optional>
 
 class FlexGrid;
 class QComboBox;
@@ -142,6 +145,15 @@ class frmGoods : public QWidget
     void vsGoodsList_AfterSort();
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
+    // A stored figure shown in its box; the box keeps it while it shows it.
+    void showStored(QLineEdit* box, double value);
+    // The stored figure a box still shows, if any.
+    std::optional<double> storedBox(const QLineEdit* box) const;
+    // The figure a box holds: the stored one it still shows, else the number typed.
+    double boxFigure(const QLineEdit* box) const;
+    // The same for a number cell of the unit grid.
+    std::optional<double> storedCell(int row, int col) const;
+    double cellFigure(int row, int col) const;
     void deleteGoods();
     void saveUnits();
     int currentId() const;
@@ -196,6 +208,8 @@ class frmGoods : public QWidget
     dal_dictionary m_dalDictionary;
     m_goods_head m_goods;
     m_goods_detail m_defaultUnit;
+    // The stored figures the boxes were filled with.
+    QHash<const QLineEdit*, double> m_storedBoxes;
     m_dictionary m_type;
     // The conditions of the last search; the export repeats it.
     m_conditions m_conditionList;

@@ -1055,13 +1055,16 @@ bool FlexGrid::EditKeepsOneNumber(int keyAscii) const
     }
     if (!line)
         return false;
+    // Full-width digits, point and minus (a Chinese input method's) count as
+    // the characters they widen.
+    const QChar typed(char16_t(NumberKey(keyAscii)));
     QString after = line->text();
     if (line->hasSelectedText())
-        after.replace(line->selectionStart(), int(line->selectedText().size()), QChar(keyAscii));
+        after.replace(line->selectionStart(), int(line->selectedText().size()), typed);
     else
-        after.insert(line->cursorPosition(), QChar(keyAscii));
+        after.insert(line->cursorPosition(), typed);
     static const QRegularExpression oneNumber(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
-    return oneNumber.match(after).hasMatch();
+    return oneNumber.match(QString::fromLatin1(NumberAscii(after))).hasMatch();
 }
 
 bool FlexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -268,7 +268,8 @@ class FlexGrid : public QTableView
     void setEditText(const QString& text);
     // Whether typing the character into the open editor, over its selected
     // text, leaves it one number: an optional leading "-", digits and at most
-    // one ".". Backspace and Enter keep it so.
+    // one "." (full-width ones count as the characters they widen, NumberKey).
+    // Backspace and Enter keep it so.
     bool EditKeepsOneNumber(int keyAscii) const;
     QString Clip() const;
     void setClip(const QString& text);

@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "Numbers.h"
 #include "sqlHelper.h"
 
 #include <QAbstractSpinBox>
@@ -93,8 +94,9 @@ class KeyRuleFilter : public QObject
             const QString commit = im->commitString();
             QString kept;
             for (QChar ch : commit) {
-                if (keep(ch.unicode()))
-                    kept += ch;
+                int code = ch.unicode();
+                if (m_rule == KeyRule::OnlyNumber ? OnlyNumberKey(code) != 0 : keep(code))
+                    kept += m_rule == KeyRule::OnlyNumber ? QChar(char16_t(code)) : ch;
             }
             if (kept != commit)
                 im->setCommitString(kept, im->replacementStart(), im->replacementLength());
@@ -129,8 +131,19 @@ class KeyRuleFilter : public QObject
             return false;
         if (!keep(text.at(0).unicode()))
             return true;
-        return m_rule == KeyRule::OnlyNumber && text.at(0) == QLatin1Char('.') &&
-               holdsPointOutsideSelection(qobject_cast<QLineEdit*>(watched));
+        if (m_rule != KeyRule::OnlyNumber)
+            return false;
+        // A full-width key (a Chinese input method's "１２．５") types the
+        // character it widens.
+        int code = text.at(0).unicode();
+        const QChar typed(char16_t(OnlyNumberKey(code)));
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (typed == QLatin1Char('.') && holdsPointOutsideSelection(box))
+            return true;
+        if (typed == text.at(0) || !box)
+            return false;
+        box->insert(QString(typed));
+        return true;
     }
 
     // A box holds one number: a second point would start another.
@@ -141,7 +154,7 @@ class KeyRuleFilter : public QObject
         QString rest = box->text();
         if (box->hasSelectedText())
             rest.remove(box->selectionStart(), box->selectedText().size());
-        return rest.contains(QLatin1Char('.'));
+        return rest.contains(QLatin1Char('.')) || rest.contains(QChar(u'\uFF0E'));
     }
 
     KeyRule m_rule;
@@ -213,6 +226,7 @@ void ClearEnterKey(int& keyCode)
 int OnlyNumberKey(int& keyCode)
 {
     static const QString allowed = QStringLiteral("1234567890\b.");
+    keyCode = NumberKey(keyCode);
     if (keyCode <= 0 || keyCode > 0xFFFF || !allowed.contains(QChar(char16_t(keyCode))))
         keyCode = 0;
     return keyCode;

@@ -27,7 +27,8 @@ void InstallEnterToTab(QWidget* root);
 
 // Sets Enter (13) to 0, so the key adds nothing.
 void ClearEnterKey(int& keyCode);
-// Lets digits, Backspace and "." through; any other code becomes 0. Answers the code.
+// Lets digits, Backspace and "." through, a full-width one (a Chinese input
+// method's) as the character it widens; any other code becomes 0. Answers the code.
 int OnlyNumberKey(int& keyCode);
 // 0 (with a beep) for the characters a keyword may not hold: ' ‘ ’ ~; else the code.
 int FilterQuoteKey(int keyCode);

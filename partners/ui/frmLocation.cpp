@@ -44,7 +44,7 @@ namespace
 {
 
 const QString kCaption = QStringLiteral("库位信息");
-// The decimals the capacity box shows of a stored capacity.
+// The most decimals a typed capacity keeps; a stored one shows whole.
 constexpr int kCapacityPlaces = 6;
 const QString kRootKey = QStringLiteral("key_0");
 constexpr int kKeyRole = KeyedTree::KeyRole;
@@ -416,8 +416,11 @@ void frmLocation::fill_LocationList(const RecordSetPtr& rs)
         for (const ListColumn& c : kColumns) {
             const QString field = QLatin1String(c.key);
             QString text = rs->text(r, field);
-            if (field == QLatin1String("capacity"))
-                text = PlainNumber(ReadNumber(rs->value(r, field)), kCapacityPlaces);
+            if (field == QLatin1String("capacity")) {
+                const QVariant value = rs->value(r, field);
+                text =
+                    WholeNumber(value.typeId() == QMetaType::Double ? value.toDouble() : ReadNumber(value));
+            }
             auto* item = new QStandardItem(text);
             item->setEditable(false);
             items << item;
@@ -563,7 +566,8 @@ void frmLocation::show_LocationInfor(int int_Id)
     if (objModel_current.id > 0) {
         txt_id->setText(QString::number(objModel_current.id));
         txt_Name->setText(objModel_current.uname);
-        txt_capacity->setText(PlainNumber(objModel_current.capacity, kCapacityPlaces));
+        txt_capacity->setText(WholeNumber(objModel_current.capacity));
+        m_storedCapacity = objModel_current.capacity;
         txt_locationCode->setText(objModel_current.locationCode);
         txt_parentLocationCode->setText(objModel_current.parentlocationCode);
         txt_remark->setPlainText(objModel_current.remark);
@@ -583,6 +587,7 @@ void frmLocation::clear_LocationInfor()
     txt_parentLocationCode->clear();
     txt_remark->clear();
     txt_capacity->setText(QStringLiteral("0"));
+    m_storedCapacity.reset();
     chk_start->setChecked(true);
     chk_lock->setChecked(false);
     chk_virtual->setChecked(false);
@@ -604,10 +609,12 @@ void frmLocation::save_LocationInfor()
         txt_locationCode->setFocus();
         return;
     }
-    // The capacity is stored as typed, or refused: a stored number keeps 15
-    // significant digits, and the box shows it again with kCapacityPlaces decimals.
+    // A capacity the box still shows as stored is saved as stored, whatever
+    // digits it holds; a typed one is stored as typed, or refused: a stored
+    // number keeps 15 significant digits and kCapacityPlaces decimals.
     // A blank box holds no capacity (0).
-    const NumberFit capacityFit = IsNullOrEmpty(txt_capacity->text())
+    const bool untouched = m_storedCapacity && txt_capacity->text() == WholeNumber(*m_storedCapacity);
+    const NumberFit capacityFit = untouched || IsNullOrEmpty(txt_capacity->text())
                                       ? NumberFit::Kept
                                       : FitOfNumber(txt_capacity->text(), kCapacityPlaces);
     if (capacityFit != NumberFit::Kept) {
@@ -621,7 +628,7 @@ void frmLocation::save_LocationInfor()
     objModel_current.id = n;
     objModel_current.locationCode = txt_locationCode->text();
     objModel_current.uname = txt_Name->text();
-    objModel_current.capacity = ReadNumber(txt_capacity->text());
+    objModel_current.capacity = untouched ? *m_storedCapacity : ReadNumber(txt_capacity->text());
     objModel_current.parentId = idOf(txt_parentId->text());
     objModel_current.orderby = 0;
     objModel_current.remark = txt_remark->toPlainText();

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -121,4 +123,6 @@ class frmLocation : public QWidget
     KeyedTree m_tree;
     dal_location objDal_location;
     m_location objModel_current;
+    // The stored capacity the box was filled with.
+    std::optional<double> m_storedCapacity;
 };

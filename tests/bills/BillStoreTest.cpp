@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,8 +115,26 @@ TEST_P(BillStoreTest, LargeTotalsReadBackWhole)
         BillHead h = head();
         QList<BillLine> ls = {line(1, total / 4, 4, 4)};
         ASSERT_TRUE(store.Add(h, ls).isResult);
-        EXPECT_DOUBLE_EQ(store.GetModel(h.id).totalAmount, total);
+        EXPECT_DOUBLE_EQ(store.GetModel(h.id).totalAmount.toDouble(), total);
     }
+}
+
+// An amount beyond what a double holds reads back whole, the line's and the
+// bill's: 1e200 × 1e200 is 1e400, and the other lines still count.
+TEST_P(BillStoreTest, AmountsBeyondADoubleReadBackWhole)
+{
+    BillHead h = head();
+    QList<BillLine> ls = {line(1, 1e200, 1e200, 1e200), line(2, 1.5, 2, 2), line(3, -1e200, 1e200, 1e200)};
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    const auto exact = [](const char* text) { return *Decimal::FromText(std::string_view(text)); };
+    const Decimal e400 = exact("1e400");
+    EXPECT_EQ(store.GetLineModel(ls[0].id).totalAmount, e400);
+    EXPECT_EQ(store.GetLineModel(ls[1].id).totalAmount, exact("3"));
+    EXPECT_EQ(store.GetLineModel(ls[2].id).totalAmount, -e400);
+    EXPECT_EQ(store.GetModel(h.id).totalAmount, exact("3"));
+    // Without the negative line the bill's amount is past a double too.
+    exec(QStringLiteral("delete from %1 where id=%2").arg(dir().lineTable).arg(ls[2].id));
+    EXPECT_EQ(store.GetModel(h.id).totalAmount, e400 + exact("3"));
 }
 
 TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
@@ -135,7 +154,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
     EXPECT_EQ(back.rowsCount, 3);
     EXPECT_DOUBLE_EQ(back.totalQty, 5.5);
     // 2 x 10 + 2.5 x 4 + 0.1 inbound; 2 x 12.5 + 2.5 x 5 + 0.2 outbound
-    EXPECT_DOUBLE_EQ(back.totalAmount, dir().hasSalePrice ? 37.7 : 30.1);
+    EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), dir().hasSalePrice ? 37.7 : 30.1);
     EXPECT_EQ(back.passName, QStringLiteral("未审核"));
 
     const m_recordSet rs = store.GetBillLines(h.id);
@@ -150,7 +169,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
     EXPECT_EQ(l.locationCode, QStringLiteral("A-01"));
     EXPECT_DOUBLE_EQ(l.totalQty, 24);
     EXPECT_DOUBLE_EQ(l.totalWeight, 3);
-    EXPECT_DOUBLE_EQ(l.totalAmount, dir().hasSalePrice ? 25 : 20);
+    EXPECT_DOUBLE_EQ(l.totalAmount.toDouble(), dir().hasSalePrice ? 25 : 20);
     EXPECT_DOUBLE_EQ(l.salePrice, dir().hasSalePrice ? 12.5 : 0);
     EXPECT_EQ(l.partnerId, 7);
 }
@@ -182,13 +201,13 @@ TEST_P(BillStoreTest, AFigureThatIsNoNumberIsRefusedByEveryLineWrite)
         double value;
         QString refusal;
     } cases[] = {
-        {&BillLine::qty, inf, QStringLiteral("数量位数过多,最多15位有效数字!")},
-        {&BillLine::qty, -inf, QStringLiteral("数量位数过多,最多15位有效数字!")},
-        {&BillLine::qty, std::nan(""), QStringLiteral("数量位数过多,最多15位有效数字!")},
+        {&BillLine::qty, inf, QStringLiteral("数量不是有效数字!")},
+        {&BillLine::qty, -inf, QStringLiteral("数量不是有效数字!")},
+        {&BillLine::qty, std::nan(""), QStringLiteral("数量不是有效数字!")},
         {dir().hasSalePrice ? &BillLine::salePrice : &BillLine::inPrice, inf,
-         price + QStringLiteral("位数过多,最多15位有效数字!")},
-        {&BillLine::packQty, -inf, QStringLiteral("内装数位数过多,最多15位有效数字!")},
-        {&BillLine::weight, inf, QStringLiteral("重量位数过多,最多15位有效数字!")},
+         price + QStringLiteral("不是有效数字!")},
+        {&BillLine::packQty, -inf, QStringLiteral("内装数不是有效数字!")},
+        {&BillLine::weight, inf, QStringLiteral("重量不是有效数字!")},
     };
     const BillHead stored = addBill();
     const auto snapshot = [this] {
@@ -583,7 +602,7 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     EXPECT_EQ(rk.GetModel(h.id).partnerName, QStringLiteral("供应商甲"));
     dal_rk_detail rkd;
     EXPECT_EQ(rkd.GetModel(rl[0].id).partnerId, 4);
-    EXPECT_DOUBLE_EQ(rkd.GetModel(rl[0].id).totalAmount, 6);
+    EXPECT_DOUBLE_EQ(rkd.GetModel(rl[0].id).totalAmount.toDouble(), 6);
 
     dal_ck_head ck;
     m_ck_head c;
@@ -603,7 +622,7 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     const m_ck_detail back = dal_ck_detail().GetModel(cl[0].id);
     EXPECT_EQ(back.partnerName, QStringLiteral("客户乙"));
     EXPECT_DOUBLE_EQ(back.inPrice, 2);
-    EXPECT_DOUBLE_EQ(back.totalAmount, 37.5);
+    EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), 37.5);
     c.ispass = 1;
     EXPECT_TRUE(ck.Update_pass(c).isResult);
     EXPECT_EQ(ck.Update_pass(c).str_MsgBox, QStringLiteral("当前单据已经审核,不能再审核!"));

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <optional>
 
@@ -41,6 +42,20 @@ const BoxText kTexts[] = {
     {QStringLiteral("12345678901234567890"), std::nullopt, "位数过多,最多15位有效数字!"},
     {QStringLiteral("1e309"), std::nullopt, "位数过多,最多15位有效数字!"},
     {QStringLiteral("0.0000001"), std::nullopt, "小数位数过多,最多6位小数!"},
+    // After the number at most a unit of letters, none after an exponent; one
+    // number is judged by its value however it is spelt.
+    {QStringLiteral("12.5 箱"), 12.5},
+    {QStringLiteral("12.5%"), std::nullopt, "必须是数字!"},
+    {QStringLiteral("12$"), std::nullopt, "必须是数字!"},
+    {QStringLiteral("12e5e"), std::nullopt, "必须是数字!"},
+    {QStringLiteral("1e3kg"), std::nullopt, "必须是数字!"},
+    {QStringLiteral("1.2."), std::nullopt, "必须是数字!"},
+    {QStringLiteral("1e20"), std::nullopt, "位数过多,最多15位有效数字!"},
+    {QStringLiteral("100000000000000000000"), std::nullopt, "位数过多,最多15位有效数字!"},
+    {QStringLiteral("1.5e3"), 1500},
+    {QStringLiteral("1e-400"), std::nullopt, "小数位数过多,最多6位小数!"},
+    {QStringLiteral("0.") + QString(399, QLatin1Char('0')) + QStringLiteral("1"), std::nullopt,
+     "小数位数过多,最多6位小数!"},
 };
 
 // The number boxes of a bill: the entry strip's quantity and price, and the
@@ -155,6 +170,119 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
             EXPECT_EQ(count(setup().lineTable), linesBefore + (c.value ? 1 : 0));
             delete w;
         }
+    }
+}
+
+// A Chinese input method types full-width keys: in the strip and in the
+// grid's cells they type the digits and point they widen, and the save keeps
+// the number they spell.
+TEST_P(NumberBoxTest, FullWidthKeysTypeTheNumberTheySpell)
+{
+    const QString typed = QStringLiteral("１２．５");
+    for (const Box box : {Box::StripQty, Box::StripPrice, Box::CellQty, Box::CellPrice}) {
+        SCOPED_TRACE(int(box));
+        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
+                                                     : static_cast<frmBill*>(new frmExport);
+        w->show();
+        ui::activate(w);
+        w->NewBillFor(7, QStringLiteral("华联超市"));
+        FlexGrid* g = w->vs_bill;
+        const bool qty = box == Box::StripQty || box == Box::CellQty;
+        const QString column = qty ? QStringLiteral("qty") : setup().priceCol;
+        MsgBox::ClearShown();
+        if (box == Box::StripQty || box == Box::StripPrice) {
+            ui::press(qty ? Qt::Key_F3 : Qt::Key_F5);
+            ui::type(typed + QStringLiteral("．"));
+            EXPECT_EQ(ui::focused()->property("text").toString(), QStringLiteral("12.5"));
+        }
+        ui::focusOn(w->txt_GoodsCode);
+        ui::type(QStringLiteral("G002"));
+        ui::press(Qt::Key_Return);
+        ASSERT_EQ(w->lineIds(1).goodsId, 2) << shown().join(QLatin1Char('|')).toStdString();
+        if (box == Box::CellQty || box == Box::CellPrice)
+            ui::typeCell(g, 1, g->ColIndex(column), typed);
+        MsgBox::ClearShown();
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(shown().last(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(
+            scalar(
+                QStringLiteral("select %1 from %2 order by id desc limit 1").arg(column, setup().lineTable))
+                .toDouble(),
+            12.5);
+        delete w;
+    }
+}
+
+// An infinity another tool wrote into a line: the bill window shows the line
+// without an amount, as the reports do, the bill's amount counts the other
+// lines, and a save names the case.
+TEST_P(NumberBoxTest, ALineOfNoFiniteFigureShowsNoAmountAndIsRefusedByName)
+{
+    const QString price = setup().reports.priceWord;
+    const struct {
+        const char* column;
+        const char* value;
+        QString refusal;
+    } cases[] = {
+        {"qty", "9e999", QStringLiteral("数量不是有效数字!")},
+        {"qty", "-9e999", QStringLiteral("数量不是有效数字!")},
+        {setup().hasSalePrice ? "salePrice" : "inPrice", "9e999", price + QStringLiteral("不是有效数字!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
+                                                     : static_cast<frmBill*>(new frmExport);
+        w->show();
+        ui::activate(w);
+        w->NewBillFor(7, QStringLiteral("华联超市"));
+        ui::focusOn(w->txt_GoodsCode);
+        ui::type(QStringLiteral("G002"));
+        ui::press(Qt::Key_Return);
+        MsgBox::ClearShown();
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        ASSERT_EQ(shown().last(), QStringLiteral("保存成功!"));
+        const int head = scalar(QStringLiteral("select max(id) from %1").arg(setup().headTable)).toInt();
+        // A second line of 2 × 1.5, and the first made infinite.
+        exec(QStringLiteral("create temp table c as select * from %1 where headId=%2")
+                 .arg(setup().lineTable)
+                 .arg(head));
+        exec(QStringLiteral("update c set id=id+100, rowNo=rowNo+1, qty=2, %1=1.5").arg(setup().priceCol));
+        exec(QStringLiteral("insert into %1 select * from c").arg(setup().lineTable));
+        exec(QStringLiteral("drop table c"));
+        exec(QStringLiteral("update %1 set %2=%3 where headId=%4 and id<(select max(id) from %1)")
+                 .arg(setup().lineTable, QLatin1String(c.column), QLatin1String(c.value))
+                 .arg(head));
+        const auto lines = [&] {
+            return scalar(QStringLiteral(
+                              "select group_concat(typeof(qty)||quote(qty)||typeof(%1)||quote(%1), '|') "
+                              "from %2 where headId=%3")
+                              .arg(setup().priceCol, setup().lineTable)
+                              .arg(head))
+                .toString();
+        };
+        const QString before = lines();
+        w->LoadBill(head);
+        FlexGrid* g = w->vs_bill;
+        const int amount = g->ColIndex(QStringLiteral("totalAmount"));
+        EXPECT_EQ(g->TextMatrix(1, amount), QString());
+        EXPECT_EQ(g->TextMatrix(2, amount), QStringLiteral("3.0"));
+        EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥3.0"));
+        // The line's view amount is none too.
+        EXPECT_TRUE(scalar(QStringLiteral("select totalAmount from %1 where headId=%2 order by id limit 1")
+                               .arg(setup().lineView)
+                               .arg(head))
+                        .isNull());
+
+        ui::focusOn(w->txt_remark);
+        ui::type(QStringLiteral("备注"));
+        MsgBox::ClearShown();
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_TRUE(shown().contains(c.refusal)) << shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines(), before);
+        delete w;
     }
 }
 

@@ -339,6 +339,74 @@ TEST_F(GoodsSaveTest, UpdatingRewritesTheItemAndItsDefaultUnitOnly)
     EXPECT_EQ(text("txt_inPrice"), QStringLiteral("3.25"));
 }
 
+// Figures another tool wrote, of every form a REAL holds, shown whole and
+// written back exactly as stored by a save that changes only a name, and by a
+// save of the untouched unit grid.
+TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
+{
+    exec("update tb_goods_head set upqty=1e-10, downqty=123456789.12345679 where id=2");
+    exec("update tb_goods_detail set packQty=1.0000000000000002, weight=5e-10, inPrice=0.30000000000000004, "
+         "salePrice=2.0000000001 where id=21");
+    exec("update tb_goods_detail set packQty=12345678901234567, weight=1.5e-300, inPrice=1e20, "
+         "salePrice=-0.000000001234567 where id=22");
+    const auto rows = [this] {
+        return scalar("select group_concat(f, '|') from (select typeof(upqty)||' '||quote(upqty)||' '||"
+                      "typeof(downqty)||' '||quote(downqty) as f from tb_goods_head where id=2 union all "
+                      "select * from (select rowNo||' '||typeof(packQty)||' '||quote(packQty)||' '||"
+                      "typeof(weight)||' '||quote(weight)||' '||typeof(inPrice)||' '||quote(inPrice)||' '||"
+                      "typeof(salePrice)||' '||quote(salePrice) from tb_goods_detail where headId=2 order by "
+                      "id))")
+            .toString();
+    };
+    const QString before = rows();
+    open();
+    ASSERT_TRUE(clickGoods(QStringLiteral("C3")));
+    EXPECT_EQ(text("txt_upqty"), QStringLiteral("0.0000000001"));
+    EXPECT_EQ(text("txt_downqty"), QStringLiteral("123456789.12345679"));
+    EXPECT_EQ(text("txt_packQty"), QStringLiteral("1.0000000000000002"));
+    EXPECT_EQ(text("txt_weight"), QStringLiteral("0.0000000005"));
+    EXPECT_EQ(text("txt_inPrice"), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcPackQty), QStringLiteral("12345678901234568"));
+    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcInPrice), QStringLiteral("100000000000000000000"));
+    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcSalePrice), QStringLiteral("-0.000000001234567"));
+
+    typeInto(window.get(), "txt_goodsName", QStringLiteral("浴巾"));
+    MsgBox::ClearShown();
+    saveGoods();
+    EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
+    EXPECT_EQ(scalar("select goodsName from tb_goods_head where id=2").toString(), QStringLiteral("浴巾"));
+    EXPECT_EQ(rows().toStdString(), before.toStdString());
+
+    MsgBox::ClearShown();
+    saveUnits();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("确定保存当前货品包装单位?"), kSaved}));
+    EXPECT_EQ(rows().toStdString(), before.toStdString());
+
+    // A figure the clerk types is judged as typed: the same digits typed
+    // into a cell are refused, and nothing is written.
+    ui::typeCell(units(), 2, frmGoods::dcPackQty, QStringLiteral("12345678901234567"));
+    MsgBox::ClearShown();
+    saveUnits();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("确定保存当前货品包装单位?"),
+                                    QStringLiteral("第2行内装数位数过多,最多15位有效数字!")}));
+    EXPECT_EQ(rows().toStdString(), before.toStdString());
+
+    // Full-width keys (a Chinese input method's) type the number they spell,
+    // in a cell and in a box.
+    ui::typeCell(units(), 2, frmGoods::dcPackQty, QStringLiteral("２４．５"));
+    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcPackQty), QStringLiteral("24.5"));
+    MsgBox::ClearShown();
+    saveUnits();
+    EXPECT_EQ(shown().last(), kSaved);
+    EXPECT_EQ(scalar("select packQty from tb_goods_detail where headId=2 and rowNo=2").toDouble(), 24.5);
+    typeInto(window.get(), "txt_weight", QStringLiteral("０．２５"));
+    EXPECT_EQ(text("txt_weight"), QStringLiteral("0.25"));
+    MsgBox::ClearShown();
+    saveGoods();
+    EXPECT_EQ(shown().last(), kSaved);
+    EXPECT_EQ(scalar("select weight from tb_goods_detail where headId=2 and isDefault=1").toDouble(), 0.25);
+}
+
 TEST_F(GoodsSaveTest, AnItemDeletedElsewhereIsNeverSavedAsSuccess)
 {
     open();

@@ -215,7 +215,7 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
         {"0", NumberFit::Kept},
         {" 12.5 ", NumberFit::Kept},
         {"12.5kg", NumberFit::Kept},
-        {"2e", NumberFit::Kept},
+        {"2e", NumberFit::NotANumber},
         {"１２", NumberFit::Kept},
         {"－１２．５", NumberFit::Kept},
         {"\u3000１２\u3000", NumberFit::Kept},
@@ -239,14 +239,45 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
         {"1234567890123456", NumberFit::TooManyDigits},
         {"12345678901234567890", NumberFit::TooManyDigits},
         {"1e400", NumberFit::TooManyDigits},
-        {"1e-400", NumberFit::TooManyDigits},
+        {"1e-400", NumberFit::TooManyPlaces},
         {"1e1001", NumberFit::TooManyDigits},
-        {"-1e-1001", NumberFit::TooManyDigits},
+        {"-1e-1001", NumberFit::TooManyPlaces},
         {"0.0000001", NumberFit::TooManyPlaces},
         {tiny, NumberFit::TooManyPlaces},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FitOfNumber(QString::fromStdString(c.text), 6), c.fit) << c.text;
+    // After the number comes at most a unit of letters, and none after an
+    // exponent: a mark, a second point or an exponent's tail spells no number.
+    for (const char* text :
+         {"12.5%", "12$", "12e5e", "1e3kg", "1e3 kg", "1.2.", "12e", "12E+", "12.5kg%", "1.2.kg"})
+        EXPECT_EQ(FitOfNumber(QString::fromUtf8(text), 6), NumberFit::NotANumber) << text;
+    for (const char* text : {"12.", "12.5 公斤", "3箱", "12.5ｋｇ", "12 each", "0e5000"})
+        EXPECT_EQ(FitOfNumber(QString::fromUtf8(text), 6), NumberFit::Kept) << text;
+    // One number, one judgement: each spelling of a number is judged as the
+    // others, by its value's digits and places.
+    const std::string zeros20(20, '0');
+    const struct {
+        std::vector<std::string> spellings;
+        NumberFit fit;
+    } numbers[] = {
+        {{"1e20", "1" + zeros20, "100000000000000000000.000", "0.1e21", "１ｅ２０"},
+         NumberFit::TooManyDigits},
+        {{"1e14", "100000000000000", "0.001e17"}, NumberFit::Kept},
+        {{"1e15", "1000000000000000", "10e14"}, NumberFit::TooManyDigits},
+        {{"12345678901234.5e1", "123456789012345", "1.23456789012345E+14"}, NumberFit::Kept},
+        {{"123456789012345e10", "1234567890123450000000000", "1.23456789012345E+24"},
+         NumberFit::TooManyDigits},
+        {{"1234567890123456e5", "123456789012345600000", "1.234567890123456e20"}, NumberFit::TooManyDigits},
+        {{"1e-20", "0.00000000000000000001", "100e-22"}, NumberFit::TooManyPlaces},
+        {{"1e-400", "0." + std::string(399, '0') + "1"}, NumberFit::TooManyPlaces},
+        {{"1e309", "1" + std::string(309, '0')}, NumberFit::TooManyDigits},
+        {{"1e-7", "0.0000001", "-0.0000001"}, NumberFit::TooManyPlaces},
+        {{"1.5e3", "1500", "1500.000000000"}, NumberFit::Kept},
+    };
+    for (const auto& number : numbers)
+        for (const std::string& text : number.spellings)
+            EXPECT_EQ(FitOfNumber(QString::fromStdString(text), 6), number.fit) << text;
     // Full-width digits read as the digits they are.
     EXPECT_EQ(ReadNumber(QStringLiteral("－１２．５")), -12.5);
     EXPECT_EQ(ReadNumber(QStringLiteral("１２３ｋｇ")), 123);

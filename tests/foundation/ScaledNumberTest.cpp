@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <string_view>
 
 // Doubles at the edges of the scaled form: the shortest form of each that
 // fits reads as the digit core reads it; the others do not fit.
@@ -49,4 +51,44 @@ TEST(ScaledNumberTest, ReadsADoubleAsItsShortestFormOrNotAtAll)
         }
     }
     EXPECT_FALSE(ScaledNumber::FromDouble(-0.0)->negative);
+}
+
+// A running sum stays exact where the word ends: an add whose sum passes
+// 2^128, and a term of more places that would lift the sum past the word when
+// brought to its scale, both go on in the digit core, and so does every term
+// after them.
+TEST(ScaledNumberTest, ExactSumGoesOnInDigitsWhereTheWordEnds)
+{
+    using U128 = ScaledNumber::U128;
+    const U128 top = ~U128(0); // 2^128 - 1
+    const std::string topDigits = "340282366920938463463374607431768211455";
+    const auto exact = [](const std::string& text) { return *Decimal::FromText(std::string_view(text)); };
+
+    // An add that overflows: (2^128 - 1) + (2^128 - 1) + 1.
+    ExactSum add;
+    add.add(ScaledNumber{top, 0, false});
+    add.add(ScaledNumber{top, 0, false});
+    add.add(ScaledNumber::FromInteger(1));
+    EXPECT_EQ(add.total(), exact("680564733841876926926749214863536422911"));
+
+    // Negative terms past the word too, and back below it.
+    ExactSum negative;
+    negative.add(ScaledNumber{top, 0, true});
+    negative.add(ScaledNumber{top, 0, true});
+    negative.add(ScaledNumber{top, 0, false});
+    EXPECT_EQ(negative.total(), exact("-" + topDigits));
+
+    // A rescale that overflows: 10^37 at scale 0 and 0.001 need 10^40 units
+    // of 0.001, beyond the word, though neither term nor sum is large.
+    ExactSum rescale;
+    rescale.add(ScaledNumber{U128(1) * 10000000000000000000ULL * 1000000000000000000ULL, 0, false});
+    rescale.add(ScaledNumber{1, 3, false});
+    rescale.add(ScaledNumber{5, 4, true});
+    EXPECT_EQ(rescale.total(), exact("10000000000000000000000000000000000000.0005"));
+
+    // The other way round: the sum holds many places, the term is large.
+    ExactSum places;
+    places.add(ScaledNumber{1, 20, false});
+    places.add(ScaledNumber{top, 0, false});
+    EXPECT_EQ(places.total(), exact(topDigits + ".00000000000000000001"));
 }

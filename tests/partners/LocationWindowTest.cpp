@@ -309,6 +309,46 @@ TEST_F(LocationWindowTest, SaveRefusals)
     EXPECT_EQ(scalar("select uname from tb_location where id=2").toString(), "某处");
 }
 
+// A capacity another tool wrote shows whole, in the list and the box, and a
+// save that changes only the name writes it back exactly as stored.
+TEST_F(LocationWindowTest, AnUntouchedCapacityIsSavedAsStored)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"1e-7", "0.0000001"},
+        {"0.1234567891", "0.1234567891"},
+        {"1.0000000000000002", "1.0000000000000002"},
+        {"123456789.12345679", "123456789.12345679"},
+        {"12345678901234567", "12345678901234568"},
+        {"1e20", "100000000000000000000"},
+        {"-2.5e-12", "-0.0000000000025"},
+    };
+    const auto row = [this] {
+        return scalar("select typeof(capacity)||' '||quote(capacity) from tb_location where id=2").toString();
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("update tb_location set capacity=%1 where id=2").arg(QLatin1String(c.stored)));
+        const QString before = row();
+        clickNode(4);
+        clickNode(1);
+        const auto found = window->listModel()->findItems(QStringLiteral("A-01"), Qt::MatchExactly, 1);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(window->listModel()->item(found[0]->row(), 2)->text().toStdString(), c.shown);
+        clickNode(2);
+        EXPECT_EQ(field("txt_capacity").toStdString(), c.shown);
+        ui::typeInto(window.get(), "txt_Name", QStringLiteral("某处%1").arg(++n));
+        save();
+        EXPECT_EQ(shown().last(), "保存成功!");
+        EXPECT_EQ(scalar("select uname from tb_location where id=2").toString(),
+                  QStringLiteral("某处%1").arg(n));
+        EXPECT_EQ(row(), before);
+    }
+}
+
 // The capacity is stored as typed and reads back the same, or the save
 // refuses it in the window's words with the cursor in the box.
 TEST_F(LocationWindowTest, ACapacityIsKeptAsTypedOrRefused)

@@ -99,9 +99,27 @@ TEST(FormHelpersTest, KeyCodeFilters)
         int number;
         int quote;
     } cases[] = {
-        {'7', '7', '7'}, {'0', '0', '0'}, {8, 8, 8},     {'.', '.', '.'},     {'-', 0, '-'},
-        {'a', 0, 'a'},   {',', 0, ','},   {13, 0, 13},   {'\'', 0, 0},        {'~', 0, 0},
-        {0x2018, 0, 0},  {0x2019, 0, 0},  {'"', 0, '"'}, {0x4E2D, 0, 0x4E2D}, {0x201C, 0, 0x201C},
+        {'7', '7', '7'},
+        {'0', '0', '0'},
+        {8, 8, 8},
+        {'.', '.', '.'},
+        {'-', 0, '-'},
+        {'a', 0, 'a'},
+        {',', 0, ','},
+        {13, 0, 13},
+        {'\'', 0, 0},
+        {'~', 0, 0},
+        {0x2018, 0, 0},
+        {0x2019, 0, 0},
+        {'"', 0, '"'},
+        {0x4E2D, 0, 0x4E2D},
+        {0x201C, 0, 0x201C},
+        // Full-width keys of a Chinese input method: digits and point as they widen.
+        {0xFF11, '1', 0xFF11},
+        {0xFF10, '0', 0xFF10},
+        {0xFF0E, '.', 0xFF0E},
+        {0xFF0D, 0, 0xFF0D},
+        {0xFF41, 0, 0xFF41},
     };
     for (const auto& c : cases) {
         int code = c.in;
@@ -135,6 +153,10 @@ TEST(FormHelpersTest, InstalledFiltersKeepTheTyping)
     ui::focusOn(&number);
     ui::type(QStringLiteral("1a2.-3,"));
     EXPECT_EQ(number.text(), QStringLiteral("12.3"));
+    // Full-width keys type the digits and point they widen; a second point is refused.
+    number.clear();
+    ui::type(QStringLiteral("１２．５．"));
+    EXPECT_EQ(number.text(), QStringLiteral("12.5"));
     ui::press(Qt::Key_Backspace);
     EXPECT_EQ(number.text(), QStringLiteral("12."));
     ui::press(Qt::Key_A, Qt::ControlModifier); // select all is no typing

@@ -216,6 +216,13 @@ __int128 DecimalSum::units() const
     return m_sum.isNegative() ? -count : count;
 }
 
+int NumberKey(int code)
+{
+    if (code >= 0xFF01 && code <= 0xFF5E)
+        return code - 0xFF01 + '!';
+    return code == 0x3000 ? ' ' : code;
+}
+
 double MultiplyRounded(double a, double b, int decimals)
 {
     return FiniteOrZero((DecimalOf(a) * DecimalOf(b)).rounded(qMax(0, decimals)).toDouble());
@@ -226,35 +233,130 @@ Decimal LineAmount(const Decimal& qty, const Decimal& price)
     return (qty * price).rounded(kLineAmountPlaces);
 }
 
+namespace
+{
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// How a text spells a number, read by the gate's rule: blanks, an optional
+// sign, digits with at most one point, an optional exponent (a letter e right
+// after the digits starts one, and digits must follow it), then at most a unit
+// of letters after a plain number, and blanks.
+struct Spelling {
+    bool number = false;     // the text spells one number as above
+    bool zero = true;        // every digit is 0
+    long long magnitude = 0; // the place of the first digit that is not 0 (1 for 1..9, 0 for .1..)
+};
+
+Spelling Spell(const QString& text, const std::string& t)
+{
+    Spelling s;
+    const size_t n = t.size();
+    size_t i = 0;
+    const auto blanks = [&] {
+        while (i < n && (t[i] == ' ' || t[i] == '\t'))
+            ++i;
+    };
+    blanks();
+    if (i < n && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    long long whole = 0;        // digits before the point from the first that is not 0
+    long long leadingZeros = 0; // zeros after the point before the first digit that is not 0
+    for (; i < n && (IsDigit(t[i]) || (t[i] == '.' && !point)); ++i) {
+        if (t[i] == '.') {
+            point = true;
+            continue;
+        }
+        digits = true;
+        if (t[i] != '0')
+            s.zero = false;
+        if (!point && !s.zero)
+            ++whole;
+        else if (point && s.zero)
+            ++leadingZeros;
+    }
+    if (!digits)
+        return s;
+    long long exponent = 0;
+    bool exponentForm = false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (t[i] == '-' || t[i] == '+'))
+            negative = t[i++] == '-';
+        if (i >= n || !IsDigit(t[i]))
+            return s;
+        for (; i < n && IsDigit(t[i]); ++i)
+            exponent = std::min<long long>(exponent * 10 + (t[i] - '0'), 1000000);
+        exponent = negative ? -exponent : exponent;
+        exponentForm = true;
+    }
+    blanks();
+    // A unit of letters ("12.5kg", "3 箱") after a plain number only: after an
+    // exponent it would be read as part of it ("1e3kg").
+    if (!exponentForm) {
+        while (i < n && text[qsizetype(i)].isLetter())
+            ++i;
+        blanks();
+    }
+    s.number = i == n;
+    s.magnitude = (whole > 0 ? whole : -leadingZeros) + exponent;
+    return s;
+}
+
+// The digits a value is written with in its plain form, from the first that
+// is not 0, however it was spelt: a whole number's trailing zeros count, as a
+// box shows them (1e20 and 100000000000000000000 have 21), a fraction's
+// leading zeros do not (0.00120 has 2).
+int SignificantDigitsOf(const Decimal& value)
+{
+    const std::string plain = value.abs().toStdString();
+    const size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : plain.substr(point + 1);
+    if (whole != "0")
+        return int(whole.size() + fraction.size());
+    return int(fraction.size() - std::min(fraction.find_first_not_of('0'), fraction.size()));
+}
+
+} // namespace
+
 NumberFit FitOfNumber(const QString& text, int places)
 {
-    // The number the text starts with; what follows may be a unit ("12.5kg")
-    // but no further digit, point, comma or sign: "1,5", "1.2.3", "1-2" and
-    // "0x10" spell no one number.
+    // One number has one judgement however it is spelt: its digits and
+    // places are those of its value ("1e20" and its 21 digits are one
+    // number), and after it comes at most a unit of letters ("12.5kg"),
+    // never a sign, point, comma, digit or other mark ("12.5%", "1.2.",
+    // "12e5e", "1e3kg").
     const std::string t = NumberAscii(text);
+    const Spelling spelling = Spell(text, t);
+    if (!spelling.number)
+        return NumberFit::NotANumber;
     size_t end = 0;
     const std::optional<Decimal> start = Decimal::Start(t, end);
     if (!start) {
-        // Digits past what a text holds (10^±1000) are a number too long.
-        size_t i = t.find_first_not_of(" \t");
-        if (i != std::string::npos && (t[i] == '-' || t[i] == '+'))
-            ++i;
-        if (i < t.size() && t[i] == '.')
-            ++i;
-        const bool digits = i < t.size() && t[i] >= '0' && t[i] <= '9';
-        return digits ? NumberFit::TooManyDigits : NumberFit::NotANumber;
+        // Beyond what a text holds (10^±1000): too small for the places
+        // shown, or too large for a stored number.
+        if (spelling.zero)
+            return NumberFit::Kept;
+        return spelling.magnitude <= 0 ? NumberFit::TooManyPlaces : NumberFit::TooManyDigits;
     }
-    if (t.find_first_of("0123456789.,+-", end) != std::string::npos)
-        return NumberFit::NotANumber;
-    if (SignificantDigits(text) > kExactDigits)
-        return NumberFit::TooManyDigits;
     const Decimal& typed = *start;
+    if (SignificantDigitsOf(typed) > kExactDigits)
+        return NumberFit::TooManyDigits;
+    if (typed.places() > places)
+        return NumberFit::TooManyPlaces;
     // What a REAL column stores is the double nearest the value; read back
-    // through its shortest form it must be the value typed.
+    // through its shortest form it must be the value typed (1e309 is none).
     const std::optional<Decimal> stored = Decimal::FromDouble(typed.toDouble());
     if (!stored || *stored != typed)
         return NumberFit::TooManyDigits;
-    return typed.places() > places ? NumberFit::TooManyPlaces : NumberFit::Kept;
+    return NumberFit::Kept;
 }
 
 QString NumberRefusal(const QString& word, NumberFit fit, int places)
@@ -266,6 +368,8 @@ QString NumberRefusal(const QString& word, NumberFit fit, int places)
         return word + QStringLiteral("小数位数过多,最多%1位小数!").arg(places);
     case NumberFit::NotANumber:
         return word + QStringLiteral("必须是数字!");
+    case NumberFit::NotFinite:
+        return word + QStringLiteral("不是有效数字!");
     case NumberFit::Kept:
         break;
     }

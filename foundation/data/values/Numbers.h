@@ -126,17 +126,28 @@ class BillAmount
 
 // Whether a number box can keep the number a text holds, the one gate of
 // every number box and number cell. The text must spell one number: blanks,
-// an optional sign, digits with at most one point, an optional exponent,
-// and after it at most a unit of letters ("12.5kg" keeps 12.5); full-width
-// digits read as the digits they are. A text without a number ("", "NaN",
-// "inf"), or with a second number, point, comma or sign ("1,5", "1.2.3",
-// "1-2", "0x10") spells none. A stored number (a database REAL) holds at
-// most kExactDigits significant digits as typed and only values a double
-// can carry back exactly, and the box shows at most places decimals when the
-// value is read again.
-enum class NumberFit { Kept, TooManyDigits, TooManyPlaces, NotANumber };
+// an optional sign, digits with at most one point, an optional exponent
+// (digits must follow its e), and after a plain number at most a unit of
+// letters ("12.5kg" keeps 12.5); full-width digits read as the digits they
+// are. A text without a number ("", "NaN", "inf"), with a second number,
+// point, comma or sign ("1,5", "1.2.", "1-2", "0x10"), a mark after it
+// ("12.5%", "12$") or anything after an exponent ("12e5e", "1e3kg") spells
+// none. One number has one judgement however it is spelt: a stored number (a
+// database REAL) holds at most kExactDigits significant digits of its value,
+// written whole (a whole number's trailing zeros count: "1e20" and its
+// 21-digit spelling are both too long), and only values a double can carry
+// back exactly ("1e309" is too long), and the box shows at most places
+// decimals when the value is read again ("1e-400" has too many).
+// NotFinite is no text's fit: it names a stored infinity or NaN another
+// tool wrote, which no save takes.
+enum class NumberFit { Kept, TooManyDigits, TooManyPlaces, NotANumber, NotFinite };
 NumberFit FitOfNumber(const QString& text, int places);
 // The refusal of a text a box cannot keep, in the box's word ("数量"):
 // "数量位数过多,最多15位有效数字!", "数量小数位数过多,最多6位小数!" (places),
-// "数量必须是数字!"; empty for a kept text.
+// "数量必须是数字!", "数量不是有效数字!" (NotFinite); empty for a kept text.
 QString NumberRefusal(const QString& word, NumberFit fit, int places);
+
+// The character a typed key gives a number box: a full-width form (what a
+// Chinese input method types: "１", "．", "－") as the character it widens,
+// the ideographic space as a space, any other code as it is.
+int NumberKey(int code);
