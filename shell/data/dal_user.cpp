@@ -82,11 +82,13 @@ m_DBresult dal_user::Delete(qint64 int_Id)
 
 void dal_user::UpdatePw(const m_user& obj_Model)
 {
+    // A user whose row is gone is told so; one whose department lost the
+    // right since the window checked it has nothing written either.
     TransactionGuard guard;
-    RequireRight(FunCodeTable.modifyPW());
     requireChanged(ExecuteParaSql(
         QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
         ParamMap{{QStringLiteral("@id"), obj_Model.id}, {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
+    RequireRight(FunCodeTable.modifyPW());
     guard.commit();
 }
 
