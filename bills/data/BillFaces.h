@@ -39,12 +39,12 @@ template <class Head, class Line> class BillHeadFace
         }
         return r;
     }
-    Head GetModel(int int_Id) { return Head(m_store.GetModel(int_Id)); }
+    Head GetModel(qint64 int_Id) { return Head(m_store.GetModel(int_Id)); }
     m_recordSet GetListForCondition(const m_conditions& ilstPara)
     {
         return m_store.GetListForCondition(ilstPara);
     }
-    m_DBresult Delete(int int_Id) { return m_store.Delete(int_Id); }
+    m_DBresult Delete(qint64 int_Id) { return m_store.Delete(int_Id); }
     m_DBresult Update_pass(const Head& obj_Model) { return m_store.Update_pass(obj_Model); }
     m_DBresult Update_All(Head& head, QList<Line>& lines)
     {
@@ -75,18 +75,18 @@ template <class Line> class BillLineFace
     explicit BillLineFace(const BillSetup& direction) : m_store(direction) {}
 
     QString GetSqlSearch(const QString& utype = {}) const { return m_store.GetLineSqlSearch(utype); }
-    Line GetModel(int int_Id) { return Line(m_store.GetLineModel(int_Id)); }
+    Line GetModel(qint64 int_Id) { return Line(m_store.GetLineModel(int_Id)); }
     m_recordSet GetListForCondition(const m_conditions& ilstPara)
     {
         return m_store.GetLineListForCondition(ilstPara);
     }
     // The last price of the partner under this entry code (purchase price
     // inbound, sale price outbound).
-    bool GetLastPrice(int partnerId, const QString& goodsCode, double& price)
+    bool GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price)
     {
         return m_store.GetLastPrice(partnerId, goodsCode, price);
     }
-    m_recordSet GetBillLines(int headId) { return m_store.GetBillLines(headId); }
+    m_recordSet GetBillLines(qint64 headId) { return m_store.GetBillLines(headId); }
     QDomElement GetDetailRowNode(const m_conditions& ilstPara, const QString& str_templeteName)
     {
         return m_store.GetDetailRowNode(ilstPara, str_templeteName);

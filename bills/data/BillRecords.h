@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtGlobal>
 
 // A bill head and a bill line as the store handles them for both directions;
 // the partner is the supplier of an inbound bill or the customer of an
@@ -15,17 +16,17 @@
 // (a line reads the head's from its view; accountName, utype and passName
 // are the views' own).
 struct BillCommon {
-    int id = 0;
-    int accountId = 0;
+    qint64 id = 0;
+    qint64 accountId = 0;
     QString accountName;
     QString billNo;
     QString ubillNo;
     QString utype;
-    int utypeId = 0;
-    int partnerId = 0;
+    qint64 utypeId = 0;
+    qint64 partnerId = 0;
     QString partnerName;
     QString remark;
-    int userId = 0;
+    qint64 userId = 0;
     int ispass = 0; // 1 audited
     QString passName;
 };
@@ -47,11 +48,11 @@ struct BillHead : BillCommon {
 };
 
 struct BillLine : BillCommon {
-    int headId = 0;
+    qint64 headId = 0;
     int rowNo = 0;
-    int goodsTypeId = 0;
+    qint64 goodsTypeId = 0;
     QString goodsTypeName;
-    int goodsId = 0;
+    qint64 goodsId = 0;
     QString goodsCode;
     QString goodsDetailCode;
     QString goodsName;
@@ -62,7 +63,7 @@ struct BillLine : BillCommon {
     double packQty = 0;
     double weight = 0;
     double qty = 0;
-    int locationId = 0;
+    qint64 locationId = 0;
     QString lotNo;
     // read from the view
     double totalQty = 0;

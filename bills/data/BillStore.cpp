@@ -42,7 +42,7 @@ enum Use : unsigned {
 constexpr unsigned Stored = Shown | Written | Changed;
 
 template <class Record>
-using Member = std::variant<int Record::*, QString Record::*, double Record::*, Decimal Record::*>;
+using Member = std::variant<int Record::*, qint64 Record::*, QString Record::*, double Record::*, Decimal Record::*>;
 
 // A field of a bill record: the name it is bound under in a write (and its
 // column, unless the direction names the column), the record's member that
@@ -89,6 +89,8 @@ template <class Record> struct Field {
                 using T = std::remove_reference_t<decltype(r.*m)>;
                 if constexpr (std::is_same_v<T, int>)
                     r.*m = rs.integer(0, name);
+                else if constexpr (std::is_same_v<T, qint64>)
+                    r.*m = rs.id(0, name);
                 else if constexpr (std::is_same_v<T, double>)
                     r.*m = rs.number(0, name);
                 else if constexpr (std::is_same_v<T, Decimal>)
@@ -270,14 +272,14 @@ QString BillStore::lineUpdateSql() const
 
 // The lines without an id (0) take new ids from the line table's sequence,
 // all at once, and are stored under headId.
-void BillStore::insertLines(int headId, QList<BillLine>& lines)
+void BillStore::insertLines(qint64 headId, QList<BillLine>& lines)
 {
     int fresh = 0;
     for (const BillLine& l : lines)
         fresh += l.id > 0 ? 0 : 1;
     if (fresh == 0)
         return;
-    int next = TakeIds(m_dir.lineTable, fresh);
+    qint64 next = TakeIds(m_dir.lineTable, fresh);
     RepeatedWrite insert(lineInsertSql());
     const QList<const Field<BillLine>*> fields = fieldsIn(lineFields(), m_dir, Written);
     for (BillLine& l : lines) {
@@ -295,14 +297,14 @@ void BillStore::insertLines(int headId, QList<BillLine>& lines)
 // (it is the line's identity for the reports) when that id is one of the
 // bill's stored lines, given once: it is rewritten in place. Any other line
 // is new. The stored lines that lines no longer hold are deleted.
-void BillStore::writeLines(int headId, QList<BillLine>& lines)
+void BillStore::writeLines(qint64 headId, QList<BillLine>& lines)
 {
-    QSet<int> stored;
+    QSet<qint64> stored;
     const RecordSetPtr rs = ExecuteSql(Q("select id from ") + m_dir.lineTable + Q(" where headId=@headId"),
                                        ParamMap{{Q("@headId"), headId}});
     for (int r = 0; rs && r < rs->RecordCount(); ++r)
-        stored.insert(rs->value(r, 0).toInt());
-    QSet<int> kept;
+        stored.insert(rs->value(r, 0).toLongLong());
+    QSet<qint64> kept;
     for (BillLine& l : lines) {
         l.headId = headId;
         if (l.id > 0 && stored.contains(l.id) && !kept.contains(l.id))
@@ -312,7 +314,7 @@ void BillStore::writeLines(int headId, QList<BillLine>& lines)
     }
     if (kept.size() < stored.size()) {
         RepeatedWrite drop(Q("delete from ") + m_dir.lineTable + Q(" where id=@id"));
-        for (const int id : stored)
+        for (const qint64 id : stored)
             if (!kept.contains(id))
                 drop.Run({id});
     }
@@ -331,7 +333,7 @@ void BillStore::writeLines(int headId, QList<BillLine>& lines)
     insertLines(headId, lines);
 }
 
-void BillStore::requireEditable(int id, const QString& auditedText)
+void BillStore::requireEditable(qint64 id, const QString& auditedText)
 {
     const RecordSetPtr rs =
         ExecuteSql(Q("select ispass from ") + m_dir.headTable + Q(" where id=@id"), ParamMap{{Q("@id"), id}});
@@ -357,7 +359,7 @@ void BillStore::requirePartner(const BillHead& head) const
 // refuses the save with the window's text for a bill without one.
 void BillStore::requireAccountAndType(const BillHead& head) const
 {
-    const auto stored = [](int id) {
+    const auto stored = [](qint64 id) {
         return id > 0 &&
                ScalarInt(Q("select count(*) from tb_dictionary where id=@id"), ParamMap{{Q("@id"), id}}) > 0;
     };
@@ -393,17 +395,17 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
 {
     // Every write of lines checks their references here, and their figures.
     requireFigures(lines);
-    QSet<int> goodsIds;
-    QSet<int> locationIds;
+    QSet<qint64> goodsIds;
+    QSet<qint64> locationIds;
     for (const BillLine& l : lines) {
         goodsIds.insert(l.goodsId);
         locationIds.insert(l.locationId);
     }
     if (dal_goods_head::AllExist(goodsIds) && dal_location::AllExist(locationIds))
         return;
-    QHash<int, bool> goods;
-    QHash<int, bool> locations;
-    const auto stored = [](QHash<int, bool>& seen, int id, bool (*exists)(int)) {
+    QHash<qint64, bool> goods;
+    QHash<qint64, bool> locations;
+    const auto stored = [](QHash<qint64, bool>& seen, qint64 id, bool (*exists)(qint64)) {
         auto it = seen.constFind(id);
         if (it == seen.constEnd())
             it = seen.insert(id, exists(id));
@@ -427,6 +429,7 @@ m_DBresult BillStore::Add(BillHead& head, QList<BillLine>& lines)
     const m_DBresult r = RunTrans([&] {
         requirePartner(h);
         requireAccountAndType(h);
+        requireMayWrite(m_dir.rights.save, h.accountId);
         requireLineReferences(ls);
         h.id = TakeIds(m_dir.headTable);
         h.billNo = GetNewBillNo(m_dir.numberKind, h.createTime);
@@ -453,6 +456,11 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
         requirePartner(h);
         requireAccountAndType(h);
         requireEditable(h.id, kAuditedSaveText);
+        // The bill as stored, and the account tag it is saved under.
+        const PassOutcome may = mayActOn(h.id, {-1, m_dir.rights.update});
+        if (may != PassOutcome::Done)
+            throw DbError(PassRefusal(may));
+        requireMayWrite(m_dir.rights.update, h.accountId);
         ParamMap params = paramsOf(headFields(), m_dir, Changed, h);
         params.Add(Q("@id"), h.id);
         params.Add(Q("@rowVersion"), h.rowVersion);
@@ -482,7 +490,7 @@ m_DBresult BillStore::Update_pass(const BillHead& head)
 // bill the clerk saw, and the logged-in user's department holds its account
 // tag and the act's right as stored now (a right or tag taken away, or the
 // bill moved to a tag the department may not see, since the window read it).
-BillStore::PassOutcome BillStore::mayActOn(int id, const Seen& seen) const
+BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
 {
     const RecordSetPtr rs =
         ExecuteSql(Q("select rowVersion, accountId from ") + m_dir.headTable + Q(" where id=@id"),
@@ -491,23 +499,20 @@ BillStore::PassOutcome BillStore::mayActOn(int id, const Seen& seen) const
         return PassOutcome::Missing;
     if (seen.rowVersion >= 0 && rs->value(0, 0).toInt() != seen.rowVersion)
         return PassOutcome::Changed;
-    if (CurrentUser.id < 1)
-        return PassOutcome::Done;
-    const int department = CurrentUser.dictionaryId;
-    if (ScalarInt(Q("select count(*) from tb_account_fun where accountId=@accountId and "
-                    "departmentId=@departmentId"),
-                  ParamMap{{Q("@accountId"), rs->value(0, 1).toInt()}, {Q("@departmentId"), department}}) ==
-        0)
-        return PassOutcome::Forbidden;
-    if (!seen.right.isEmpty() &&
-        ScalarInt(Q("select count(*) from tb_user_group_fun where funCode=@funCode and "
-                    "departmentId=@departmentId"),
-                  ParamMap{{Q("@funCode"), seen.right}, {Q("@departmentId"), department}}) == 0)
+    if (!MayUseAccountTag(rs->value(0, 1).toLongLong()) || !MayWrite(seen.right))
         return PassOutcome::Forbidden;
     return PassOutcome::Done;
 }
 
-BillStore::PassOutcome BillStore::SetPass(int id, bool pass, const QString& user, const QString& time,
+// A save of a bill under account tag accountId needs the right the window
+// checked for it and the tag, both held by the user's department now.
+void BillStore::requireMayWrite(const QString& right, qint64 accountId) const
+{
+    if (!MayWrite(right) || !MayUseAccountTag(accountId))
+        throw DbError(PassRefusal(PassOutcome::Forbidden));
+}
+
+BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                                           const Seen& seen)
 {
     TransactionGuard guard;
@@ -549,7 +554,7 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     }
 }
 
-m_DBresult BillStore::Delete(int id, const Seen& seen)
+m_DBresult BillStore::Delete(qint64 id, const Seen& seen)
 {
     return RunTrans([&] {
         const PassOutcome may = mayActOn(id, seen);
@@ -581,7 +586,7 @@ BillLine BillStore::readLine(const RecordSet& rs) const
     return l;
 }
 
-BillHead BillStore::GetModel(int id)
+BillHead BillStore::GetModel(qint64 id)
 {
     // The stamp is read in the same statement as the bill, so the two agree.
     return ReadFirstShared(Q("select ") + headColumns() + Q(",(select t.rowVersion from ") + m_dir.headTable +
@@ -594,7 +599,7 @@ BillHead BillStore::GetModel(int id)
                            });
 }
 
-BillLine BillStore::GetLineModel(int id)
+BillLine BillStore::GetLineModel(qint64 id)
 {
     return ReadFirstShared(GetLineSqlSearch(Q("a")) + Q(" where id=@id"), ParamMap{{Q("@id"), id}},
                            [this](const RecordSet& rs) { return readLine(rs); });
@@ -619,7 +624,7 @@ m_recordSet BillStore::GetLineListForCondition(const m_conditions& ilstPara)
                                searchFields());
 }
 
-m_recordSet BillStore::GetBillLines(int headId)
+m_recordSet BillStore::GetBillLines(qint64 headId)
 {
     return SelectForConditions(Q("select 0 as selected,") + columnList(lineFields(), m_dir, Grid) +
                                    Q(" from ") + m_dir.lineView + Q(" "),
@@ -627,7 +632,7 @@ m_recordSet BillStore::GetBillLines(int headId)
                                Q(" order by rowNo,id"));
 }
 
-bool BillStore::GetLastPrice(int partnerId, const QString& goodsCode, double& price)
+bool BillStore::GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price)
 {
     // Straight from the tables: the newest line of this partner under this
     // exact code, whichever bill date, account tag or audit state it has.

@@ -42,7 +42,9 @@ class BillStore
     // "a": the select of every view column; "f": the column list alone, with a
     // blank at each end; anything else the empty text.
     QString GetSqlSearch(const QString& utype = {}) const;
-    // Stores a new bill. head.id, head.billNo (from the bill date createTime)
+    // Stores a new bill, refused ("功能受限,请与系统管理联系!") unless the user's
+    // department holds the direction's save right and the bill's account tag
+    // when the write runs. head.id, head.billNo (from the bill date createTime)
     // and every line's id and headId are taken inside the transaction and
     // written back on success; ispass and the change stamp are stored as 0.
     // Refused with the window's texts when the partner ("供应商不能为空!" /
@@ -60,7 +62,9 @@ class BillStore
     // stay as stored. The partner, account tag and bill type, the bill's
     // state (gone, audited, or changed since it was read with
     // head.rowVersion: kRecordChangedText) and the lines' references are
-    // checked, in that order. On success head.rowVersion is the new stamp.
+    // checked, in that order; after the audit state, the rights as SetPass
+    // checks them, with the direction's update right, for the tag stored and
+    // the tag saved. On success head.rowVersion is the new stamp.
     m_DBresult Update_All(BillHead& head, QList<BillLine>& lines);
     // SetPass with the head's flag (ispass), user and time (updateLastUser,
     // updateLastTime); a refused outcome fails with its PassRefusal text.
@@ -73,31 +77,32 @@ class BillStore
     // (CurrentUser), the user's department must still hold the bill's account
     // tag and the right seen.right (Forbidden). Database errors are thrown.
     enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden };
-    PassOutcome SetPass(int id, bool pass, const QString& user, const QString& time, const Seen& seen = {});
+    PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
+                        const Seen& seen = {});
     // The refusal a window shows for an outcome other than Done.
     static QString PassRefusal(PassOutcome outcome);
     // Deletes an unaudited bill, lines and head, checked as SetPass checks
     // (refusals with PassRefusal's texts).
-    m_DBresult Delete(int id, const Seen& seen = {});
+    m_DBresult Delete(qint64 id, const Seen& seen = {});
     // The bill as the view shows it, with its change stamp; an empty record
     // (id 0) when there is none.
-    BillHead GetModel(int id);
+    BillHead GetModel(qint64 id);
     // The bills (every view column) that meet the conditions (by Id).
     m_recordSet GetListForCondition(const m_conditions& ilstPara);
 
     // ---- lines ----
 
     QString GetLineSqlSearch(const QString& utype = {}) const;
-    BillLine GetLineModel(int id);
+    BillLine GetLineModel(qint64 id);
     // The lines (every view column) that meet the conditions (by Id or HeadId).
     m_recordSet GetLineListForCondition(const m_conditions& ilstPara);
     // The lines of a bill by row number, each field named as the bill grid's
     // column keys name them ("selected" always 0).
-    m_recordSet GetBillLines(int headId);
+    m_recordSet GetBillLines(qint64 headId);
     // The price of the newest line (highest bill id, then highest line id) that
     // the partner had under exactly this entry code, audited or not; false when
     // there is none.
-    bool GetLastPrice(int partnerId, const QString& goodsCode, double& price);
+    bool GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price);
 
     // ---- printing ----
 
@@ -123,10 +128,11 @@ class BillStore
     QString lineColumns() const;
     QString lineInsertSql() const;
     QString lineUpdateSql() const;
-    void insertLines(int headId, QList<BillLine>& lines);
-    void writeLines(int headId, QList<BillLine>& lines);
-    void requireEditable(int id, const QString& auditedText);
-    PassOutcome mayActOn(int id, const Seen& seen) const;
+    void insertLines(qint64 headId, QList<BillLine>& lines);
+    void writeLines(qint64 headId, QList<BillLine>& lines);
+    void requireEditable(qint64 id, const QString& auditedText);
+    PassOutcome mayActOn(qint64 id, const Seen& seen) const;
+    void requireMayWrite(const QString& right, qint64 accountId) const;
     void requirePartner(const BillHead& head) const;
     void requireAccountAndType(const BillHead& head) const;
     void requireLineReferences(const QList<BillLine>& lines) const;

@@ -460,10 +460,10 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
         }
         for (int r = 0; r < rs->RecordCount(); ++r) {
             BillLineIds& ids = lines[size_t(r)];
-            ids.id = rs->integer(r, QStringLiteral("id"));
-            ids.goodsId = rs->integer(r, QStringLiteral("goodsId"));
-            ids.goodsTypeId = rs->integer(r, QStringLiteral("goodsTypeId"));
-            ids.locationId = rs->integer(r, QStringLiteral("locationId"));
+            ids.id = rs->id(r, QStringLiteral("id"));
+            ids.goodsId = rs->id(r, QStringLiteral("goodsId"));
+            ids.goodsTypeId = rs->id(r, QStringLiteral("goodsTypeId"));
+            ids.locationId = rs->id(r, QStringLiteral("locationId"));
             setLineIds(r + 1, ids);
         }
     }
@@ -649,7 +649,7 @@ bool frmBill::checkFigure(int row, int col, const QString& word, const QString& 
 void frmBill::setLineIds(int row, const BillLineIds& ids)
 {
     vs_bill->setRowData(row, QVariant::fromValue(ids));
-    const auto show = [](int id) { return id != 0 ? QString::number(id) : QString(); };
+    const auto show = [](qint64 id) { return id != 0 ? QString::number(id) : QString(); };
     vs_bill->setTextMatrix(row, c.id, show(ids.id));
     vs_bill->setTextMatrix(row, c.goodsId, show(ids.goodsId));
     vs_bill->setTextMatrix(row, c.goodsTypeId, show(ids.goodsTypeId));
@@ -738,13 +738,13 @@ void frmBill::set_PassInfor(int ispass)
         style()->standardIcon(ispass != 0 ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton));
 }
 
-void frmBill::setBillId(std::optional<int> id)
+void frmBill::setBillId(std::optional<qint64> id)
 {
     m_billId = id;
     txt_id->setText(id ? QString::number(*id) : QString());
 }
 
-void frmBill::setPartnerId(std::optional<int> id)
+void frmBill::setPartnerId(std::optional<qint64> id)
 {
     m_partnerId = id;
     txt_partnerId->setText(id ? QString::number(*id) : QString());
@@ -1527,7 +1527,7 @@ void frmBill::print_Bill()
         MsgBox::Warn(BillStore::kMissingText, title, this);
         return;
     }
-    const int id = *m_billId;
+    const qint64 id = *m_billId;
     // The data file and the command name the same template.
     const QString templ = direction().printTemplate;
     const QDomElement lines =

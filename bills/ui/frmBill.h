@@ -34,10 +34,10 @@ class uvg;
 // still shows a stored figure's text is that figure, written back as it was
 // read; a cell the clerk changed is read from its text.
 struct BillLineIds {
-    int id = 0;
-    int goodsId = 0;
-    int goodsTypeId = 0;
-    int locationId = 0;
+    qint64 id = 0;
+    qint64 goodsId = 0;
+    qint64 goodsTypeId = 0;
+    qint64 locationId = 0;
     QHash<int, double> stored;
 };
 Q_DECLARE_METATYPE(BillLineIds)
@@ -92,7 +92,7 @@ class frmBill : public QWidget
 
     // Where the outbound entry reads a goods item's live stock balance (in
     // pieces); nullopt asks nothing. Tests and the stock computation set it.
-    using StockProbe = std::function<std::optional<Decimal>(int goodsId)>;
+    using StockProbe = std::function<std::optional<Decimal>(qint64 goodsId)>;
     static void SetStockProbe(StockProbe probe);
 
     const BillSetup& direction() const { return m_store.direction(); }
@@ -203,8 +203,8 @@ class frmBill : public QWidget
     double cellFigure(int row, int col) const;
     // Whether a quantity or price cell can be saved; shows the refusal if not.
     bool checkFigure(int row, int col, const QString& word, const QString& title);
-    void setBillId(std::optional<int> id);
-    void setPartnerId(std::optional<int> id);
+    void setBillId(std::optional<qint64> id);
+    void setPartnerId(std::optional<qint64> id);
     // The steps of a save: the head's and the lines' checks (each shows its
     // refusal and answers false), the records from what the window shows,
     // and the window brought up to the stored bill.
@@ -219,12 +219,12 @@ class frmBill : public QWidget
     // when the bill was changed elsewhere since.
     int m_rowVersion = 0;
     // The stored bill the window holds; none for a new bill.
-    std::optional<int> m_billId;
+    std::optional<qint64> m_billId;
     // The bill's partner; none for a new bill until one is picked.
-    std::optional<int> m_partnerId;
+    std::optional<qint64> m_partnerId;
     // The packing unit the goods picker chose for the code in the code box;
     // 0 when the code was typed.
-    int m_pickedUnitId = 0;
+    qint64 m_pickedUnitId = 0;
     // The audit state of the bill as last read or written.
     bool m_audited = false;
     Cols c;

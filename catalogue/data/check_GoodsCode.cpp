@@ -26,7 +26,8 @@ QStringList changedBarcodes(const QList<GoodsBarcode>& units)
     for (const GoodsBarcode& u : units) {
         bool unchanged = false;
         for (int r = 0; rs && r < rs->RecordCount() && !unchanged; ++r)
-            unchanged = rs->value(r, 0).toInt() == u.id && sameBarcode(rs->value(r, 1).toString(), u.barcode);
+            unchanged =
+                rs->value(r, 0).toLongLong() == u.id && sameBarcode(rs->value(r, 1).toString(), u.barcode);
         if (!unchanged)
             out << u.barcode;
     }

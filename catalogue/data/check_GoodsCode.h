@@ -9,7 +9,7 @@
 // A stored packing unit whose barcode is about to be saved: its id and the
 // barcode as now entered.
 struct GoodsBarcode {
-    int id = 0;
+    qint64 id = 0;
     QString barcode;
 };
 

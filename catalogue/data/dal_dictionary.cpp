@@ -3,6 +3,7 @@
 #include "BillDirection.h"
 #include "DataAccess.h"
 #include "ProcessFuntionValues.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 namespace
@@ -46,10 +47,10 @@ m_dictionary dal_dictionary::readModel(const RecordSet& rs)
     m_dictionary m;
     if (rs.isEmpty())
         return m;
-    m.id = rs.integer(0, QStringLiteral("id"));
+    m.id = rs.id(0, QStringLiteral("id"));
     m.utype = rs.text(0, QStringLiteral("utype"));
     m.uname = rs.text(0, QStringLiteral("uname"));
-    m.parentId = rs.integer(0, QStringLiteral("parentId"));
+    m.parentId = rs.id(0, QStringLiteral("parentId"));
     m.parentName = rs.text(0, QStringLiteral("parentName"));
     m.orderby = rs.integer(0, QStringLiteral("orderBy"));
     m.remark = rs.text(0, QStringLiteral("remark"));
@@ -61,7 +62,7 @@ m_dictionary dal_dictionary::readModel(const RecordSet& rs)
     return m;
 }
 
-m_dictionary dal_dictionary::GetModel(int int_Id)
+m_dictionary dal_dictionary::GetModel(qint64 int_Id)
 {
     // The stamp is read in the same statement as the item, so the two agree.
     const RecordSetPtr rs = ExecuteSql(
@@ -81,7 +82,7 @@ m_dictionary dal_dictionary::GetModelForName(const QString& str_Type, const QStr
     return readModel(*rs);
 }
 
-RecordSetPtr dal_dictionary::GetList(const QString& str_Type, int parentId)
+RecordSetPtr dal_dictionary::GetList(const QString& str_Type, qint64 parentId)
 {
     // Every writer stores orderBy 0, so the trees show items in the order they were made.
     return ExecuteSql(
@@ -115,12 +116,13 @@ m_recordSet dal_dictionary::GetListForCondition(const m_conditions& ilstPara, co
                                ilstPara, searchFields());
 }
 
-m_DBresult dal_dictionary::Delete(int int_Id)
+m_DBresult dal_dictionary::Delete(qint64 int_Id)
 {
     const auto uses = [int_Id](const QString& refusal, const QString& table, const char* column) {
         return RefCheck::Uses(refusal, table, QLatin1String(column), int_Id);
     };
     QList<RefCheck> checks = {
+        RefCheck::Right(FunCodeTable.dictionary_delete()),
         {QStringLiteral("当前项目为系统默认项目,不能删除!"),
          QStringLiteral("select count(*) from tb_dictionary where isSystemSet=1 and id=@id"),
          ParamMap{{QStringLiteral("@id"), int_Id}}},
@@ -182,14 +184,14 @@ RecordSetPtr dal_dictionary::PermittedAccountTags(const QString& idList)
 
 const QString dal_dictionary::kParentCycleText = QStringLiteral("不能设置该项目为父节点,请重新选择!");
 
-bool dal_dictionary::Exists(int int_Id, const QString& str_Type)
+bool dal_dictionary::Exists(qint64 int_Id, const QString& str_Type)
 {
     return int_Id > 0 &&
            ScalarInt(QStringLiteral("select count(*) from tb_dictionary where id=@id and utype=@utype"),
                      ParamMap{{QStringLiteral("@id"), int_Id}, {QStringLiteral("@utype"), str_Type}}) > 0;
 }
 
-QString dal_dictionary::SystemItemText(int int_Id)
+QString dal_dictionary::SystemItemText(qint64 int_Id)
 {
     const int count =
         ScalarInt(QStringLiteral("select Count(*) from tb_dictionary where isSystemSet=1 and id=@Id"),
@@ -197,7 +199,7 @@ QString dal_dictionary::SystemItemText(int int_Id)
     return count > 0 ? QStringLiteral("当前项目为系统默认项目,不能修改!") : QString();
 }
 
-QString dal_dictionary::NameTakenText(int int_Id, const QString& str_Type, const QString& str_Name)
+QString dal_dictionary::NameTakenText(qint64 int_Id, const QString& str_Type, const QString& str_Name)
 {
     const m_conditions sameName = {m_condition(SearchKey::Id, QStringLiteral("<>"), int_Id),
                                    m_condition(SearchKey::Name, QStringLiteral("="), str_Name),
@@ -229,7 +231,10 @@ QString dal_dictionary::Save(m_dictionary& obj_Model)
     return SaveChecked(
         QStringLiteral("tb_dictionary"), obj_Model,
         [this](const m_dictionary& m) {
-            QString text = SystemItemText(m.id);
+            QString text =
+                RightRefusal(m.id > 0 ? FunCodeTable.dictionary_update() : FunCodeTable.dictionary_save());
+            if (text.isEmpty())
+                text = SystemItemText(m.id);
             if (text.isEmpty() && m.id > 0) {
                 const int stored = StoredVersion(QStringLiteral("tb_dictionary"), m.id);
                 if (stored >= 0 && stored != m.rowVersion)
@@ -238,7 +243,7 @@ QString dal_dictionary::Save(m_dictionary& obj_Model)
             if (text.isEmpty())
                 text = NameTakenText(m.id, m.utype, m.uname);
             if (text.isEmpty() && m.id > 0 &&
-                IsParentCycle(m.id, m.parentId, [this](int id) { return GetModel(id).parentId; }))
+                IsParentCycle(m.id, m.parentId, [this](qint64 id) { return GetModel(id).parentId; }))
                 text = kParentCycleText;
             // The tree shows an item under a parent of its own type only.
             if (text.isEmpty() && m.parentId != 0 && !Exists(m.parentId, m.utype))

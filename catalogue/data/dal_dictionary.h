@@ -16,11 +16,11 @@ class dal_dictionary
     // The caller fills every field, the id included.
     void Add(const m_dictionary& obj_Model);
     // The item with its change stamp; an empty record (id 0) when there is no such item.
-    m_dictionary GetModel(int int_Id);
+    m_dictionary GetModel(qint64 int_Id);
     // By type and name (the name compares without letter case); id 0 when missing.
     m_dictionary GetModelForName(const QString& str_Type, const QString& str_Name);
     // The children of one parent within one type (parentId 0: the top level).
-    RecordSetPtr GetList(const QString& str_Type, int parentId);
+    RecordSetPtr GetList(const QString& str_Type, qint64 parentId);
     // A search over v_dictionary (keys Id, Name, Type, Started); columns, when
     // not blank, is the whole select clause.
     m_recordSet GetListForCondition(const m_conditions& ilstPara);
@@ -30,7 +30,7 @@ class dal_dictionary
     // result with the reason) for a system item, an item with children, and an
     // item that bills, goods, users or partners still use; a gone item is
     // "当前记录不存在!".
-    m_DBresult Delete(int int_Id);
+    m_DBresult Delete(qint64 int_Id);
     // Changes type, name, parent, remark and the enabled flag and raises the
     // change stamp; never orderBy or isSystemSet. Throws "当前记录不存在!" when
     // the item is gone, kRecordChangedText when it was changed since it was
@@ -58,13 +58,13 @@ class dal_dictionary
     enum class AddOutcome { Added, NameTaken, ParentMissing };
     AddOutcome AddNamed(m_dictionary& obj_Model);
     // "当前项目为系统默认项目,不能修改!" for a system item, else an empty text.
-    static QString SystemItemText(int int_Id);
+    static QString SystemItemText(qint64 int_Id);
     // "名称[name]重复,请重新输入!" when another item than int_Id of that type
     // has the name, else an empty text.
-    QString NameTakenText(int int_Id, const QString& str_Type, const QString& str_Name);
+    QString NameTakenText(qint64 int_Id, const QString& str_Type, const QString& str_Name);
     static const QString kParentCycleText;
     // Whether an item of that type with that id is stored (0 names none).
-    static bool Exists(int int_Id, const QString& str_Type);
+    static bool Exists(qint64 int_Id, const QString& str_Type);
 
     // Every item of a type (id and uname), by id, for a combo.
     static RecordSetPtr OfType(const QString& str_Type);

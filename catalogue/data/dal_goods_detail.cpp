@@ -35,10 +35,10 @@ const QString kDetailSelect = QStringLiteral(
 // The columns both views share.
 void readUnit(const RecordSet& rs, m_goods_detail& m)
 {
-    m.id = rs.integer(0, QStringLiteral("id"));
-    m.headId = rs.integer(0, QStringLiteral("headId"));
+    m.id = rs.id(0, QStringLiteral("id"));
+    m.headId = rs.id(0, QStringLiteral("headId"));
     m.rowNo = rs.integer(0, QStringLiteral("rowNo"));
-    m.goodsTypeId = rs.integer(0, QStringLiteral("goodsTypeId"));
+    m.goodsTypeId = rs.id(0, QStringLiteral("goodsTypeId"));
     m.isDefault = rs.integer(0, QStringLiteral("isDefault"));
     m.status = rs.text(0, QStringLiteral("status"));
     m.upqty = rs.number(0, QStringLiteral("upqty"));
@@ -58,7 +58,7 @@ void readUnit(const RecordSet& rs, m_goods_detail& m)
 
 // After a single unit's change the item has units, so only the default rule
 // can be broken; one text for none and for two.
-void requireOneDefaultUnitAfterChange(int headId)
+void requireOneDefaultUnitAfterChange(qint64 headId)
 {
     if (ScalarInt(QStringLiteral("select count(*) from tb_goods_detail where headId=@headId and isDefault=1"),
                   ParamMap{{QStringLiteral("@headId"), headId}}) != 1)
@@ -67,7 +67,7 @@ void requireOneDefaultUnitAfterChange(int headId)
 
 // A change of an item's units is a change of the item: its stamp is raised,
 // so a window holding the item as it was is refused when it saves.
-void touchGoods(int headId)
+void touchGoods(qint64 headId)
 {
     ExecuteParaSql(QStringLiteral("update tb_goods_head set rowVersion=rowVersion+1 where id=@id"),
                    ParamMap{{QStringLiteral("@id"), headId}});
@@ -85,7 +85,7 @@ const QString kInsertUnit =
 // one transaction: the item must still exist, check (when given) must pass
 // against the units as stored, and the item must be left with exactly one
 // default unit; otherwise nothing is written.
-m_DBresult replaceUnits(int headId, const std::function<void()>& check,
+m_DBresult replaceUnits(qint64 headId, const std::function<void()>& check,
                         const std::function<void()>& writeUnits)
 {
     return RunTrans([&] {
@@ -229,6 +229,11 @@ struct NativeRow {
         }
     }
     int integer(int col) const { return int(number(col)); }
+    // An id whole in 64 bits; anything but a stored whole number names none.
+    qint64 id(int col) const
+    {
+        return sqlite3_column_type(stmt, col) == SQLITE_INTEGER ? sqlite3_column_int64(stmt, col) : 0;
+    }
 };
 
 // What bill entry's lookup fills from a matching unit: each column by name,
@@ -240,10 +245,10 @@ struct InputField {
 
 const InputField kInputFields[] = {
     {"utype", [](const NativeRow& r, int c, m_goods_detail& m) { m.utype = r.text(c); }},
-    {"id", [](const NativeRow& r, int c, m_goods_detail& m) { m.id = r.integer(c); }},
-    {"headId", [](const NativeRow& r, int c, m_goods_detail& m) { m.headId = r.integer(c); }},
+    {"id", [](const NativeRow& r, int c, m_goods_detail& m) { m.id = r.id(c); }},
+    {"headId", [](const NativeRow& r, int c, m_goods_detail& m) { m.headId = r.id(c); }},
     {"rowNo", [](const NativeRow& r, int c, m_goods_detail& m) { m.rowNo = r.integer(c); }},
-    {"goodsTypeId", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsTypeId = r.integer(c); }},
+    {"goodsTypeId", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsTypeId = r.id(c); }},
     {"goodsTypeName", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsTypeName = r.text(c); }},
     {"goodsCode", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsCode = r.text(c); }},
     {"goodsDetailCode", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsDetailCode = r.text(c); }},
@@ -285,7 +290,7 @@ ParamMap dal_goods_detail::UnitParams(const m_goods_detail& m)
                     {QStringLiteral("@salePrice"), m.salePrice}};
 }
 
-void dal_goods_detail::RequireOneDefaultUnit(int headId)
+void dal_goods_detail::RequireOneDefaultUnit(qint64 headId)
 {
     const ParamMap p{{QStringLiteral("@headId"), headId}};
     if (ScalarInt(QStringLiteral("select count(*) from tb_goods_detail where headId=@headId"), p) == 0)
@@ -304,7 +309,7 @@ void dal_goods_detail::Add(const m_goods_detail& obj_Model)
     trans.commit();
 }
 
-m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode, int goodsId)
+m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode, qint64 goodsId)
 {
     // A scanner looks up every item it reads: the statements are prepared
     // once and their rows read natively.
@@ -377,7 +382,7 @@ m_recordSet dal_goods_detail::GetListForCondition(const m_conditions& ilstPara, 
         ilstPara, searchFields(), QStringLiteral(" order by isDefault desc,rowNo asc,id"));
 }
 
-m_goods_detail dal_goods_detail::GetModel(int int_Id)
+m_goods_detail dal_goods_detail::GetModel(qint64 int_Id)
 {
     const RecordSetPtr rs =
         ExecuteSql(kDetailSelect + QStringLiteral(" from v_goods_detail ") + QStringLiteral(" where id=@id"),
@@ -388,7 +393,7 @@ m_goods_detail dal_goods_detail::GetModel(int int_Id)
     return m;
 }
 
-m_goods_detail dal_goods_detail::GetModelForDefault(int int_headId)
+m_goods_detail dal_goods_detail::GetModelForDefault(qint64 int_headId)
 {
     const RecordSetPtr rs = ExecuteSql(kDetailSelect + QStringLiteral(" from v_goods_detail ") +
                                            QStringLiteral(" where isDefault=1 ") +
@@ -400,17 +405,17 @@ m_goods_detail dal_goods_detail::GetModelForDefault(int int_headId)
     return m;
 }
 
-m_DBresult dal_goods_detail::Delete(int int_Id)
+m_DBresult dal_goods_detail::Delete(qint64 int_Id)
 {
     return deleteUnit(int_Id, nullptr);
 }
 
-m_DBresult dal_goods_detail::Delete(int int_Id, int& goodsVersion)
+m_DBresult dal_goods_detail::Delete(qint64 int_Id, int& goodsVersion)
 {
     return deleteUnit(int_Id, &goodsVersion);
 }
 
-m_DBresult dal_goods_detail::deleteUnit(int int_Id, int* goodsVersion)
+m_DBresult dal_goods_detail::deleteUnit(qint64 int_Id, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
     const m_DBresult result = RunTrans([&] {
@@ -419,7 +424,7 @@ m_DBresult dal_goods_detail::deleteUnit(int int_Id, int* goodsVersion)
             ExecuteSql(QStringLiteral("select isDefault,headId from tb_goods_detail where id=@id"), p);
         if (rs->isEmpty())
             throw DbError(goodsVersion ? kRecordChangedText : QStringLiteral("当前记录不存在!"));
-        const int headId = rs->integer(0, QStringLiteral("headId"));
+        const qint64 headId = rs->id(0, QStringLiteral("headId"));
         if (goodsVersion)
             RequireUnchanged(QStringLiteral("tb_goods_head"), headId, version,
                              dal_goods_head::kGoodsMissingText);
@@ -438,8 +443,8 @@ void dal_goods_detail::Update(const m_goods_detail& obj_Model)
 {
     TransactionGuard trans;
     // A unit moved to another item leaves its old item to be checked too.
-    const int oldHeadId = ScalarInt(QStringLiteral("select headId from tb_goods_detail where id=@id"),
-                                    ParamMap{{QStringLiteral("@id"), obj_Model.id}});
+    const qint64 oldHeadId = ScalarId(QStringLiteral("select headId from tb_goods_detail where id=@id"),
+                                      ParamMap{{QStringLiteral("@id"), obj_Model.id}});
     ExecuteChangingRow(QStringLiteral("update tb_goods_detail "
                                       " set headId=@headId,"
                                       " isDefault=@isDefault,"
@@ -461,17 +466,17 @@ void dal_goods_detail::Update(const m_goods_detail& obj_Model)
     trans.commit();
 }
 
-m_DBresult dal_goods_detail::Update_Default(int int_Id, int int_headId)
+m_DBresult dal_goods_detail::Update_Default(qint64 int_Id, qint64 int_headId)
 {
     return setDefault(int_Id, int_headId, nullptr);
 }
 
-m_DBresult dal_goods_detail::Update_Default(int int_Id, int int_headId, int& goodsVersion)
+m_DBresult dal_goods_detail::Update_Default(qint64 int_Id, qint64 int_headId, int& goodsVersion)
 {
     return setDefault(int_Id, int_headId, &goodsVersion);
 }
 
-m_DBresult dal_goods_detail::setDefault(int int_Id, int int_headId, int* goodsVersion)
+m_DBresult dal_goods_detail::setDefault(qint64 int_Id, qint64 int_headId, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
     const m_DBresult result = RunTrans([&] {
@@ -494,7 +499,7 @@ m_DBresult dal_goods_detail::setDefault(int int_Id, int int_headId, int* goodsVe
     return result;
 }
 
-m_DBresult dal_goods_detail::SaveUnits(int headId, int& goodsVersion, QList<m_goods_detail>& units,
+m_DBresult dal_goods_detail::SaveUnits(qint64 headId, int& goodsVersion, QList<m_goods_detail>& units,
                                        const QStringList& newBarcodes,
                                        const QList<GoodsBarcode>& storedBarcodes)
 {
@@ -509,7 +514,7 @@ m_DBresult dal_goods_detail::SaveUnits(int headId, int& goodsVersion, QList<m_go
             throw DbError(unique.str_MsgBox);
     };
     const m_DBresult result = replaceUnits(headId, unchangedAndFree, [&] {
-        int nextId = TakeIds(QStringLiteral("tb_goods_detail"), int(written.size()));
+        qint64 nextId = TakeIds(QStringLiteral("tb_goods_detail"), int(written.size()));
         for (m_goods_detail& m : written) {
             m.id = nextId++;
             m.headId = headId;
@@ -523,7 +528,7 @@ m_DBresult dal_goods_detail::SaveUnits(int headId, int& goodsVersion, QList<m_go
     return result;
 }
 
-m_DBresult dal_goods_detail::Batch_Update(int int_headId, const KeyValue& ilstSqlAndModel)
+m_DBresult dal_goods_detail::Batch_Update(qint64 int_headId, const KeyValue& ilstSqlAndModel)
 {
     return replaceUnits(int_headId, {}, [&] {
         for (const auto& [key, value] : ilstSqlAndModel.Items()) {
@@ -534,7 +539,7 @@ m_DBresult dal_goods_detail::Batch_Update(int int_headId, const KeyValue& ilstSq
     });
 }
 
-m_recordSet dal_goods_detail::GetUnitRows(int headId)
+m_recordSet dal_goods_detail::GetUnitRows(qint64 headId)
 {
     return GetListForCondition(
         {m_condition(SearchKey::HeadId, QStringLiteral("="), headId)},

@@ -28,43 +28,43 @@ class dal_goods_detail
     // text (compared without letter case), restricted to one unit when goodsId
     // is above 0. irowsCount tells how many matched; inputGoodsCode echoes the
     // text as typed. An empty record (id 0, irowsCount 0) when nothing matched.
-    m_goods_detail GetModelForInput(const QString& inputGoodsCode, int goodsId = 0);
+    m_goods_detail GetModelForInput(const QString& inputGoodsCode, qint64 goodsId = 0);
     // Bill entry by search conditions over v_goods_detail_input (the picker and
     // the bill windows' keyword count); no status filter of its own, no order.
     // The keys: Id, HeadId, Status, Keyword (code, name, pinyin, barcode) and
     // ShortKeyword (the same without the barcode).
     m_recordSet GetListForInputAndCondition(const m_conditions& ilstPara);
     m_recordSet GetListForInputAndCondition(const m_conditions& ilstPara, const SelectList& columns);
-    m_goods_detail GetModel(int int_Id);
+    m_goods_detail GetModel(qint64 int_Id);
     // The item's default unit; id 0 when it has none.
-    m_goods_detail GetModelForDefault(int int_headId);
+    m_goods_detail GetModelForDefault(qint64 int_headId);
     // Units over v_goods_detail: the default unit first, then by row number.
     m_recordSet GetListForCondition(const m_conditions& ilstPara);
     m_recordSet GetListForCondition(const m_conditions& ilstPara, const SelectList& columns);
     // The unit grid's rows of one goods item (a mark column, id, isDefault
     // twice, barcode, unit, packQty, weight, inPrice, salePrice).
-    m_recordSet GetUnitRows(int headId);
+    m_recordSet GetUnitRows(qint64 headId);
     // Removes one unit and raises its item's change stamp. The default unit is
     // refused ("默认包装单位,不能删除!").
-    m_DBresult Delete(int int_Id);
+    m_DBresult Delete(qint64 int_Id);
     // The same from a window holding the item as it was read with
     // goodsVersion: an item changed since (its unit gone with it, too) is
     // refused with kRecordChangedText; on success goodsVersion is the new stamp.
-    m_DBresult Delete(int int_Id, int& goodsVersion);
+    m_DBresult Delete(qint64 int_Id, int& goodsVersion);
     // Throws "当前记录不存在!" when the unit is gone, kNoDefaultUnitText when
     // the item (or the one the unit leaves) would not keep exactly one default unit.
     void Update(const m_goods_detail& obj_Model);
     // Makes int_Id the default unit of goods item int_headId; a unit of another
     // item is refused and nothing changes.
-    m_DBresult Update_Default(int int_Id, int int_headId);
+    m_DBresult Update_Default(qint64 int_Id, qint64 int_headId);
     // The same from a window holding the item as it was read with
     // goodsVersion: an item changed since is refused with kRecordChangedText
     // and nothing changes; on success goodsVersion is the new stamp.
-    m_DBresult Update_Default(int int_Id, int int_headId, int& goodsVersion);
+    m_DBresult Update_Default(qint64 int_Id, qint64 int_headId, int& goodsVersion);
     // Replaces every unit of the goods item by the given ones, in order: each
     // entry's key is "prefix|insert statement", its value the unit record. The
     // new list must hold exactly one default unit.
-    m_DBresult Batch_Update(int int_headId, const KeyValue& ilstSqlAndModel);
+    m_DBresult Batch_Update(qint64 int_headId, const KeyValue& ilstSqlAndModel);
 
     // Replaces every unit of goods item headId by units, in order, with new ids
     // (written back on success). newBarcodes are the barcodes of units not yet
@@ -75,12 +75,12 @@ class dal_goods_detail
     // occur nowhere else (check_GoodsCode's message) and exactly one unit must
     // be the default; otherwise nothing is written. On success goodsVersion is
     // the item's new stamp.
-    m_DBresult SaveUnits(int headId, int& goodsVersion, QList<m_goods_detail>& units,
+    m_DBresult SaveUnits(qint64 headId, int& goodsVersion, QList<m_goods_detail>& units,
                          const QStringList& newBarcodes, const QList<GoodsBarcode>& storedBarcodes);
 
     // For writers inside a transaction: throws unless the goods item is left
     // with units and exactly one default unit.
-    static void RequireOneDefaultUnit(int headId);
+    static void RequireOneDefaultUnit(qint64 headId);
     // The unit's fields as statement values (@id, @headId, @rowNo, ...).
     static ParamMap UnitParams(const m_goods_detail& m);
 
@@ -95,6 +95,6 @@ class dal_goods_detail
 
   private:
     static const SearchFields& searchFields();
-    static m_DBresult deleteUnit(int int_Id, int* goodsVersion);
-    static m_DBresult setDefault(int int_Id, int int_headId, int* goodsVersion);
+    static m_DBresult deleteUnit(qint64 int_Id, int* goodsVersion);
+    static m_DBresult setDefault(qint64 int_Id, qint64 int_headId, int* goodsVersion);
 };

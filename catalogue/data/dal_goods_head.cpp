@@ -7,6 +7,7 @@
 #include "check_GoodsCode.h"
 #include "dal_dictionary.h"
 #include "dal_goods_detail.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 namespace
@@ -92,7 +93,7 @@ m_DBresult dal_goods_head::Add(const m_goods_head& obj_Model, const m_goods_deta
     });
 }
 
-m_goods_head dal_goods_head::GetModel(int int_Id)
+m_goods_head dal_goods_head::GetModel(qint64 int_Id)
 {
     const RecordSetPtr rs = ExecuteSql(
         QStringLiteral("SELECT id,goodsTypeId,goodsTypeName,goodsCode,goodsName,goodsDesc,pinyin,upqty,"
@@ -104,8 +105,8 @@ m_goods_head dal_goods_head::GetModel(int int_Id)
     m_goods_head m;
     if (rs->isEmpty())
         return m;
-    m.id = rs->integer(0, QStringLiteral("id"));
-    m.goodsTypeId = rs->integer(0, QStringLiteral("goodsTypeId"));
+    m.id = rs->id(0, QStringLiteral("id"));
+    m.goodsTypeId = rs->id(0, QStringLiteral("goodsTypeId"));
     m.goodsTypeName = rs->text(0, QStringLiteral("goodsTypeName"));
     m.goodsCode = rs->text(0, QStringLiteral("goodsCode"));
     m.goodsName = rs->text(0, QStringLiteral("goodsName"));
@@ -156,11 +157,11 @@ m_recordSet dal_goods_head::GetListForCondition(const m_conditions& ilstPara, co
     return SelectForConditions(select + QStringLiteral(" from v_goods_head "), ilstPara, searchFields());
 }
 
-m_DBresult dal_goods_head::Delete(int int_Id)
+m_DBresult dal_goods_head::Delete(qint64 int_Id)
 {
     // The checks and the delete share one transaction, so no bill line can
     // come in between.
-    QList<RefCheck> checks;
+    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.goodsInfor_delete())};
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("货品"), bills.lineTable,
@@ -204,7 +205,7 @@ m_DBresult dal_goods_head::Update(const m_goods_head& obj_Model, const m_goods_d
                     "select id from tb_goods_detail where headId=@headId and isDefault=1 order by id"),
                 ParamMap{{QStringLiteral("@headId"), unit.headId}});
             if (!def->isEmpty()) {
-                unit.id = def->value(0, 0).toInt();
+                unit.id = def->value(0, 0).toLongLong();
             } else {
                 unit.id = TakeIds(QStringLiteral("tb_goods_detail"));
                 unit.isDefault = 1;
@@ -218,18 +219,18 @@ m_DBresult dal_goods_head::Update(const m_goods_head& obj_Model, const m_goods_d
     });
 }
 
-bool dal_goods_head::Exists(int int_Id)
+bool dal_goods_head::Exists(qint64 int_Id)
 {
     return int_Id > 0 && ScalarInt(QStringLiteral("select count(*) from tb_goods_head where id=@id"),
                                    ParamMap{{QStringLiteral("@id"), int_Id}}) > 0;
 }
 
-bool dal_goods_head::AllExist(const QSet<int>& ids)
+bool dal_goods_head::AllExist(const QSet<qint64>& ids)
 {
     return AllStored(QStringLiteral("tb_goods_head"), ids);
 }
 
-QString dal_goods_head::CodeTakenText(int id, const QString& code)
+QString dal_goods_head::CodeTakenText(qint64 id, const QString& code)
 {
     m_conditions taken;
     taken.append(m_condition(SearchKey::Code, QStringLiteral("="), code));
@@ -239,7 +240,7 @@ QString dal_goods_head::CodeTakenText(int id, const QString& code)
     return {};
 }
 
-QStringList dal_goods_head::AddedCodes(int id, const QString& code, const QString& barcode, bool* missing)
+QStringList dal_goods_head::AddedCodes(qint64 id, const QString& code, const QString& barcode, bool* missing)
 {
     const auto differs = [](const QString& a, const QString& b) {
         return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) != 0;
@@ -272,6 +273,7 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
     m_goods_detail unit = defaultUnit;
     const bool stored = g.id > 0;
     const m_DBresult result = RunTrans([&] {
+        RequireRight(stored ? FunCodeTable.goodsInfor_update() : FunCodeTable.goodsInfor_save());
         bool missing = false;
         const QStringList added = AddedCodes(g.id, g.goodsCode, unit.goodsDetailCode, &missing);
         if (missing)
@@ -312,7 +314,7 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
 bool dal_goods_head::IsSaveRefusal(const QString& text)
 {
     return text == kGoodsMissingText || text == kGoodsTypeMissingText || text == kRecordChangedText ||
-           text.startsWith(QStringLiteral("有以下条码重复:")) ||
+           text == kForbiddenText || text.startsWith(QStringLiteral("有以下条码重复:")) ||
            (text.startsWith(QStringLiteral("货品编码[")) &&
             text.endsWith(QStringLiteral("]存在,请重新输入!")));
 }

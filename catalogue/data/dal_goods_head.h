@@ -17,7 +17,7 @@ class dal_goods_head
     // The caller sets obj_ModelDetail.headId to the item's id and isDefault to 1.
     m_DBresult Add(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail);
     // The item with its change stamp; an empty record (id 0) when there is no such item.
-    m_goods_head GetModel(int int_Id);
+    m_goods_head GetModel(qint64 int_Id);
     // The keys a goods search answers: Id, Code, GoodsType (an id list) and
     // Keyword (code, name and pinyin initials).
     // Goods rows over v_goods_head, no order: with isExportExcel the nine
@@ -33,8 +33,10 @@ class dal_goods_head
     // checks that no inbound or outbound line names it. A refusing check
     // answers a failed result with its text ("当前货品在入库表已经建账,不能删除!",
     // "当前货品在出库表已经建账,不能删除!") and int_Count its count; an item gone
-    // already fails with kGoodsMissingText and int_Count 0.
-    m_DBresult Delete(int int_Id);
+    // already fails with kGoodsMissingText and int_Count 0. A user whose
+    // department no longer holds the delete right is refused first
+    // (kForbiddenText, int_Count 1).
+    m_DBresult Delete(qint64 int_Id);
     // Rewrites the item (its creator and creation time stay as stored) and its
     // default unit, and raises the item's change stamp. When that unit row is
     // gone, the item's default unit is rewritten instead, or written anew when
@@ -52,22 +54,25 @@ class dal_goods_head
     // (kGoodsTypeMissingText), its code must be free ("货品编码[..]存在,请重新输入!")
     // and the codes and barcodes it adds must occur nowhere else
     // (check_GoodsCode's message). The records take the written ids on success.
+    // Before all of them, the user's department must still hold the right the
+    // window checked (save for a new item, update for a stored one), else
+    // kForbiddenText.
     m_DBresult Save(m_goods_head& goods, m_goods_detail& defaultUnit);
     // Whether a failed save's text is one of the refusals of its checks (shown
     // as the window's own warning) rather than a database error.
     static bool IsSaveRefusal(const QString& text);
     // The message when another item holds the code; empty when it is free.
-    static QString CodeTakenText(int id, const QString& code);
+    static QString CodeTakenText(qint64 id, const QString& code);
     // The values a save of item id (0: a new one) with this code and default
     // barcode adds to the codes and barcodes of the catalogue: letter case
     // alone is no change. *missing tells a stored item that is gone.
-    static QStringList AddedCodes(int id, const QString& code, const QString& barcode,
+    static QStringList AddedCodes(qint64 id, const QString& code, const QString& barcode,
                                   bool* missing = nullptr);
 
     // Whether a goods item with that id is stored (0 names none).
-    static bool Exists(int int_Id);
+    static bool Exists(qint64 int_Id);
     // Whether every id names a stored goods item (0 names none).
-    static bool AllExist(const QSet<int>& ids);
+    static bool AllExist(const QSet<qint64>& ids);
 
     static const QString kGoodsMissingText;
     // The refusal of a goods item whose type is not stored: the goods

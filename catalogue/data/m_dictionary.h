@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The six kinds of dictionary item (tb_dictionary.utype); each is a tree of its own.
 namespace DictionaryType
@@ -17,11 +18,11 @@ inline const QString customerType = QStringLiteral("customerType");
 class m_dictionary
 {
   public:
-    int id = 0;
+    qint64 id = 0;
     QString utype;
     QString uname;
-    // Kept 32 bits wide, so that items above id 32767 can be parents too.
-    int parentId = 0;
+    // 64 bits wide, as every id: any item can be a parent.
+    qint64 parentId = 0;
     QString parentName; // view only
     int orderby = 0;
     QString remark;

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtGlobal>
 
 // One packing unit with the columns of its goods item. It is also what bill
 // entry hands around: the code the unit was entered with, how many units that
@@ -9,8 +10,8 @@
 class m_goods_detail
 {
   public:
-    int id = 0;
-    int headId = 0;
+    qint64 id = 0;
+    qint64 headId = 0;
     int rowNo = 0;
     int isDefault = 0;
     QString goodsDetailCode; // barcode, may be empty
@@ -19,7 +20,7 @@ class m_goods_detail
     double weight = 0;
     double inPrice = 0;
     double salePrice = 0;
-    int goodsTypeId = 0;
+    qint64 goodsTypeId = 0;
     QString goodsTypeName;
     QString goodsCode;
     QString goodsName;
@@ -33,6 +34,6 @@ class m_goods_detail
     int irowsCount = 0;     // how many enabled units the code matched
     double qty = 0;
     QString locationCode;
-    int locationId = 0;
+    qint64 locationId = 0;
 };
 Q_DECLARE_METATYPE(m_goods_detail)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // One goods item as v_goods_head shows it.
 class m_goods_head
 {
   public:
-    int id = 0;
-    int goodsTypeId = 0;
+    qint64 id = 0;
+    qint64 goodsTypeId = 0;
     QString goodsTypeName; // view only
     QString goodsCode;
     QString goodsName;

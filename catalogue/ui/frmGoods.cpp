@@ -72,12 +72,12 @@ QIcon toolbarPicture(const QString& file, const QSize& size, const QIcon& otherw
     return icon;
 }
 
-int idOf(const QString& text)
+qint64 idOf(const QString& text)
 {
-    return int(std::nearbyint(ReadNumber(text)));
+    return qint64(std::nearbyint(ReadNumber(text)));
 }
 
-int idOfKey(const QString& key)
+qint64 idOfKey(const QString& key)
 {
     QString rest = key;
     rest.remove(QStringLiteral("key_"));
@@ -599,7 +599,7 @@ void frmGoods::info(const QString& text)
     MsgBox::Info(text, kCaption, this);
 }
 
-int frmGoods::currentId() const
+qint64 frmGoods::currentId() const
 {
     return idOf(txt_id->text());
 }
@@ -814,7 +814,7 @@ void frmGoods::saveGoods()
         }
     }
 
-    const int storedId = currentId();
+    const qint64 storedId = currentId();
     const bool stored = storedId > 0;
     // The checks are made here in their order for the clerk's sake, and again
     // inside the write's transaction, where they count.
@@ -842,7 +842,7 @@ void frmGoods::saveGoods()
     }
 
     // The type must still exist: one deleted meanwhile would leave the item without a type.
-    const int typeId = cobo_goodsTypeName->currentData().toInt();
+    const qint64 typeId = cobo_goodsTypeName->currentData().toLongLong();
     if (m_dalDictionary.GetModel(typeId).id < 1) {
         warn(QStringLiteral("货品类别不能为空!"));
         cobo_goodsTypeName->setFocus();
@@ -904,7 +904,7 @@ void frmGoods::btn_GoodsDelete_Click()
 
 void frmGoods::deleteGoods()
 {
-    const int id = currentId();
+    const qint64 id = currentId();
     if (id <= 0)
         return;
     if (!check_FunRight(FunCodeTable.goodsInfor_delete(), true))
@@ -1059,7 +1059,7 @@ void frmGoods::btn_DetailDelete_Click()
         warn(QStringLiteral("默认包装单位,不能删除!"));
         return;
     }
-    const int unitId = idOf(g->TextMatrix(row, dcId));
+    const qint64 unitId = idOf(g->TextMatrix(row, dcId));
     if (unitId > 0) {
         const m_DBresult result = m_dalDetail.Delete(unitId, m_goods.rowVersion);
         if (!showFailure(result))
@@ -1076,7 +1076,7 @@ void frmGoods::btn_DetailSave_Click()
 
 void frmGoods::saveUnits()
 {
-    const int headId = currentId();
+    const qint64 headId = currentId();
     if (headId <= 0) {
         warn(QStringLiteral("当前货品信息未保存,不能保存包装单位!"));
         return;
@@ -1091,7 +1091,7 @@ void frmGoods::saveUnits()
     QStringList newBarcodes;
     QList<GoodsBarcode> storedBarcodes;
     for (int r = 1; r < g->Rows(); ++r) {
-        const int unitId = idOf(g->TextMatrix(r, dcId));
+        const qint64 unitId = idOf(g->TextMatrix(r, dcId));
         bool empty = unitId <= 0;
         for (int c = dcBarcode; c <= dcSalePrice && empty; ++c)
             empty = g->TextMatrix(r, c).trimmed().isEmpty();
@@ -1148,12 +1148,12 @@ void frmGoods::saveUnits()
 
 void frmGoods::btn_setDefault_Click()
 {
-    const int headId = currentId();
+    const qint64 headId = currentId();
     if (headId <= 0) {
         warn(QStringLiteral("当前货品信息未保存,不能设置默认单位!"));
         return;
     }
-    const int unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), dcId));
+    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), dcId));
     if (unitId <= 0) {
         warn(QStringLiteral("请先保存该包装单位后,才能设置默认单位!"));
         return;
@@ -1171,7 +1171,7 @@ void frmGoods::btn_search_Click()
 {
     m_conditionList.clear();
     if (QTreeWidgetItem* node = tv_type->currentItem()) {
-        const int typeId = idOfKey(nodeKey(node));
+        const qint64 typeId = idOfKey(nodeKey(node));
         if (typeId > 0)
             m_conditionList.append(
                 m_condition(SearchKey::GoodsType, QStringLiteral("in"), NList(DictionarySubtreeIds(typeId))));
@@ -1345,7 +1345,7 @@ void frmGoods::load_GoodsTypeCombo()
                                     rs->value(r, QStringLiteral("id")).toInt());
 }
 
-void frmGoods::addTypeNodes(QTreeWidgetItem* parent, int parentId)
+void frmGoods::addTypeNodes(QTreeWidgetItem* parent, qint64 parentId)
 {
     const RecordSetPtr rs = m_dalDictionary.GetList(kGoodsType, parentId);
     for (int r = 0; rs && r < rs->RecordCount(); ++r) {

@@ -140,7 +140,7 @@ class frmGoods : public QWidget
     void removeExtraTypes();
     QTreeWidgetItem* newNode(const QString& key, const QString& text, const QString& image) const;
     void setImage(QTreeWidgetItem* node, const QString& image) const;
-    void addTypeNodes(QTreeWidgetItem* parent, int parentId);
+    void addTypeNodes(QTreeWidgetItem* parent, qint64 parentId);
     void tv_type_NodeClick(QTreeWidgetItem* node);
     void vsGoodsList_AfterSort();
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
@@ -156,7 +156,7 @@ class frmGoods : public QWidget
     double cellFigure(int row, int col) const;
     void deleteGoods();
     void saveUnits();
-    int currentId() const;
+    qint64 currentId() const;
     // A failed save: its checks' refusals as the window's warning, other errors as errors.
     bool showFailure(const m_DBresult& result);
     void warn(const QString& text);

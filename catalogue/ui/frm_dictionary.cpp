@@ -53,12 +53,12 @@ const TypeButton kTypes[] = {
 
 // An id box as a whole number; a half goes to the even neighbour, as the
 // 16-bit conversion of the parent id does.
-int idOf(const QString& text)
+qint64 idOf(const QString& text)
 {
-    return int(std::nearbyint(ReadNumber(text)));
+    return qint64(std::nearbyint(ReadNumber(text)));
 }
 
-int idOfKey(const QString& key)
+qint64 idOfKey(const QString& key)
 {
     return KeyedTree::IdOfKey(key);
 }
@@ -188,7 +188,7 @@ void frm_dictionary::load_DictionaryTree(int index)
                   [this, &type](QTreeWidgetItem* root) { addNodes(root, type, 0); });
 }
 
-void frm_dictionary::addNodes(QTreeWidgetItem* parent, const QString& type, int parentId)
+void frm_dictionary::addNodes(QTreeWidgetItem* parent, const QString& type, qint64 parentId)
 {
     m_tree.AddRows(parent, m_dal.GetList(type, parentId), QStringLiteral("uname"));
 }
@@ -196,7 +196,7 @@ void frm_dictionary::addNodes(QTreeWidgetItem* parent, const QString& type, int 
 void frm_dictionary::load_DictionaryChildNodes(QTreeWidgetItem* node)
 {
     m_tree.LoadChildren(node,
-                        [this](QTreeWidgetItem* n, int id) { addNodes(n, txt_selectType->text(), id); });
+                        [this](QTreeWidgetItem* n, qint64 id) { addNodes(n, txt_selectType->text(), id); });
 }
 
 void frm_dictionary::tv_dictionary_NodeClick(QTreeWidgetItem* node)
@@ -314,7 +314,7 @@ void frm_dictionary::save_DictionaryInfor()
     bool saved = false;
     Guarded(this, [&] {
         // A new item's id is taken when it is stored; until then it is 0, which no item has.
-        const int id = idOf(txt_id->text());
+        const qint64 id = idOf(txt_id->text());
         m_current.id = id < 1 ? 0 : id;
         m_current.utype = txt_selectType->text();
         m_current.uname = txt_Name->text();
@@ -354,7 +354,7 @@ void frm_dictionary::delete_DictionaryInfor()
         MsgBox::Warn(QStringLiteral("当前记录不存在!"), kCaption, this);
         return;
     }
-    const int id = idOf(txt_id->text());
+    const qint64 id = idOf(txt_id->text());
     // The question names the item it deletes: the one the panel was loaded with.
     const QString name = m_current.id == id ? m_current.uname : txt_Name->text();
     if (!MsgBox::Ask(QStringLiteral("是否删除当前项目[") + name + QStringLiteral("]?"), kCaption, this))

@@ -64,7 +64,7 @@ class frm_dictionary : public QWidget
     void btn_utype_Click(int index);
     void load_DictionaryTree(int index);
     void load_DictionaryChildNodes(QTreeWidgetItem* node);
-    void addNodes(QTreeWidgetItem* parent, const QString& type, int parentId);
+    void addNodes(QTreeWidgetItem* parent, const QString& type, qint64 parentId);
     void tv_dictionary_NodeClick(QTreeWidgetItem* node);
     void menu_add_Click();
     void btn_setParent_Click();

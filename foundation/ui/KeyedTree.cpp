@@ -21,16 +21,16 @@ KeyedTree::KeyedTree(QTreeWidget* tv, QString topImage, QStyle::StandardPixmap t
 {
 }
 
-QString KeyedTree::KeyOf(int id)
+QString KeyedTree::KeyOf(qint64 id)
 {
     return QStringLiteral("key_%1").arg(id);
 }
 
-int KeyedTree::IdOfKey(const QString& key)
+qint64 KeyedTree::IdOfKey(const QString& key)
 {
     QString rest = key;
     rest.remove(QStringLiteral("key_"));
-    return int(std::trunc(ReadNumber(rest)));
+    return qint64(std::trunc(ReadNumber(rest)));
 }
 
 QString KeyedTree::NodeKey(const QTreeWidgetItem* node)
@@ -101,7 +101,7 @@ QTreeWidgetItem* KeyedTree::Reload(const QString& key, const QString& text,
 }
 
 void KeyedTree::LoadChildren(QTreeWidgetItem* node,
-                             const std::function<void(QTreeWidgetItem*, int)>& fill) const
+                             const std::function<void(QTreeWidgetItem*, qint64)>& fill) const
 {
     if (node->childCount() == 0) {
         fill(node, NodeId(node));
@@ -117,7 +117,7 @@ namespace
 // The tree shows the record just saved as the chosen node, as the panel shows
 // it; a record whose branch was never read is not in the tree, and no other
 // node stands for it.
-void markSaved(QTreeWidget* tv, int id)
+void markSaved(QTreeWidget* tv, qint64 id)
 {
     QTreeWidgetItem* node = KeyedTree::Find(tv, KeyedTree::KeyOf(id));
     tv->setCurrentItem(node);
@@ -129,8 +129,8 @@ void markSaved(QTreeWidget* tv, int id)
 
 } // namespace
 
-void KeyedTree::AddNode(QTreeWidget* tv, int id, int parentId, const QString& text, const QString& image,
-                        const std::function<void(QTreeWidgetItem*)>& readChildren) const
+void KeyedTree::AddNode(QTreeWidget* tv, qint64 id, qint64 parentId, const QString& text,
+                        const QString& image, const std::function<void(QTreeWidgetItem*)>& readChildren) const
 {
     QTreeWidgetItem* parent = Find(tv, KeyOf(parentId));
     if (parent && parent->childCount() > 0)
@@ -140,7 +140,7 @@ void KeyedTree::AddNode(QTreeWidget* tv, int id, int parentId, const QString& te
     markSaved(tv, id);
 }
 
-void KeyedTree::UpdateNode(QTreeWidget* tv, int id, int parentId, const QString& text,
+void KeyedTree::UpdateNode(QTreeWidget* tv, qint64 id, qint64 parentId, const QString& text,
                            const std::function<void(QTreeWidgetItem*)>& readChildren) const
 {
     QTreeWidgetItem* node = Find(tv, KeyOf(id));
@@ -148,7 +148,7 @@ void KeyedTree::UpdateNode(QTreeWidget* tv, int id, int parentId, const QString&
         markSaved(tv, id);
         return;
     }
-    const int currentParent = node->parent() ? NodeId(node->parent()) : 0;
+    const qint64 currentParent = node->parent() ? NodeId(node->parent()) : 0;
     if (currentParent == parentId) {
         node->setText(0, text);
         markSaved(tv, id);
@@ -159,7 +159,7 @@ void KeyedTree::UpdateNode(QTreeWidget* tv, int id, int parentId, const QString&
     AddNode(tv, id, parentId, text, image, readChildren);
 }
 
-void KeyedTree::DeleteNode(QTreeWidget* tv, int id)
+void KeyedTree::DeleteNode(QTreeWidget* tv, qint64 id)
 {
     delete Find(tv, KeyOf(id));
 }

@@ -34,12 +34,12 @@ class KeyedTree
 
     QTreeWidget* tree() const { return m_tree; }
 
-    static QString KeyOf(int id);
+    static QString KeyOf(qint64 id);
     // The id read back from a key ("key_12" is 12).
-    static int IdOfKey(const QString& key);
+    static qint64 IdOfKey(const QString& key);
     static QString NodeKey(const QTreeWidgetItem* node);
     static QString NodeImage(const QTreeWidgetItem* node);
-    static int NodeId(const QTreeWidgetItem* node) { return IdOfKey(NodeKey(node)); }
+    static qint64 NodeId(const QTreeWidgetItem* node) { return IdOfKey(NodeKey(node)); }
     static QTreeWidgetItem* Find(QTreeWidget* tv, const QString& key);
 
     void SetImage(QTreeWidgetItem* node, const QString& image) const;
@@ -55,18 +55,18 @@ class KeyedTree
                             const std::function<void(QTreeWidgetItem*)>& fill) const;
     // A node counts as read once it has children; a childless one is asked
     // again (fill with its id) each visit. An open branch shows "open".
-    void LoadChildren(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*, int)>& fill) const;
+    void LoadChildren(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*, qint64)>& fill) const;
 
     // Keeping tv in step after a save or delete. A parent that is not in the
     // tree shows the record once its branch is read; a parent whose children
     // were never read reads them (readChildren), the new record among them.
     // After a save the saved record's node is the current one (none when its
     // branch is not read).
-    void AddNode(QTreeWidget* tv, int id, int parentId, const QString& text, const QString& image,
+    void AddNode(QTreeWidget* tv, qint64 id, qint64 parentId, const QString& text, const QString& image,
                  const std::function<void(QTreeWidgetItem*)>& readChildren) const;
-    void UpdateNode(QTreeWidget* tv, int id, int parentId, const QString& text,
+    void UpdateNode(QTreeWidget* tv, qint64 id, qint64 parentId, const QString& text,
                     const std::function<void(QTreeWidgetItem*)>& readChildren) const;
-    static void DeleteNode(QTreeWidget* tv, int id);
+    static void DeleteNode(QTreeWidget* tv, qint64 id);
 
   private:
     QTreeWidget* m_tree = nullptr;

@@ -51,7 +51,7 @@ const QString kColumns = QLatin1Char(' ') + customerColumns().names(Listed) + QL
 
 // Whether id names a customer category (a tb_dictionary item of that type,
 // enabled or not). 0 names none: a partner always has a category.
-bool categoryExists(int id)
+bool categoryExists(qint64 id)
 {
     return id > 0 &&
            ScalarInt(QStringLiteral("select count(*) from tb_dictionary where id=@id and utype=@utype"),
@@ -102,7 +102,7 @@ m_customer dal_customer::readFirst(const QString& sql, const ParamMap& params)
     return ReadFirstShared(sql, params, &readModel);
 }
 
-m_customer dal_customer::GetModel(int int_Id)
+m_customer dal_customer::GetModel(qint64 int_Id)
 {
     // The stamp is read in the same statement as the record, so the two agree.
     return readFirst(
@@ -112,7 +112,7 @@ m_customer dal_customer::GetModel(int int_Id)
         ParamMap{{QStringLiteral("@id"), int_Id}});
 }
 
-m_customer dal_customer::GetModelForCustomerName(int int_Id, const QString& str_customerName)
+m_customer dal_customer::GetModelForCustomerName(qint64 int_Id, const QString& str_customerName)
 {
     return readFirst(GetSqlSearch(QStringLiteral("a")) + QStringLiteral(" where id<>@id and uname=@uname"),
                      ParamMap{{QStringLiteral("@id"), int_Id}, {QStringLiteral("@uname"), str_customerName}});
@@ -144,9 +144,9 @@ m_recordSet dal_customer::GetListForCondition(const m_conditions& ilstPara, cons
     return SelectForConditions(select + QStringLiteral(" from v_customer "), ilstPara, searchFields());
 }
 
-m_DBresult dal_customer::Delete(int int_Id)
+m_DBresult dal_customer::Delete(qint64 int_Id)
 {
-    QList<RefCheck> checks;
+    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.customer_delete())};
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("往来单位"), bills.headTable, bills.partnerIdCol,
@@ -167,13 +167,13 @@ void dal_customer::Update(const m_customer& obj_Model)
     guard.commit();
 }
 
-bool dal_customer::Exists(int int_Id)
+bool dal_customer::Exists(qint64 int_Id)
 {
     return int_Id > 0 && ScalarInt(QStringLiteral("select count(*) from tb_customer where id=@id"),
                                    ParamMap{{QStringLiteral("@id"), int_Id}}) > 0;
 }
 
-bool dal_customer::NameTaken(int int_Id, const QString& str_customerName)
+bool dal_customer::NameTaken(qint64 int_Id, const QString& str_customerName)
 {
     const m_conditions sameName = {m_condition(SearchKey::Name, QStringLiteral("="), str_customerName),
                                    m_condition(SearchKey::Id, QStringLiteral("<>"), int_Id)};
@@ -185,6 +185,7 @@ dal_customer::SaveOutcome dal_customer::Save(m_customer& obj_Model, bool sameNam
     m_customer m = obj_Model;
     bool taken = false;
     TransactionGuard guard;
+    RequireRight(m.id > 0 ? FunCodeTable.customer_update() : FunCodeTable.customer_save());
     // The category first, then the name, as the window asks them.
     if (!categoryExists(m.customType))
         throw DbError(kCategoryMissingText);

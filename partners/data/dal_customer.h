@@ -33,14 +33,17 @@ class dal_customer
     // (kCategoryMissingText) before the name is looked at. Database errors, a
     // stored partner gone (kMissingText) or changed since it was read
     // (kRecordChangedText) are thrown; a stored one saved takes the new stamp.
+    // First of all, a user whose department no longer holds the right the
+    // window checked (save for a new partner, update for a stored one) is
+    // refused (kForbiddenText thrown).
     enum class SaveOutcome { Saved, NameTaken };
     SaveOutcome Save(m_customer& obj_Model, bool sameNameAgreed);
     // Whether another partner than int_Id has the name.
-    bool NameTaken(int int_Id, const QString& str_customerName);
+    bool NameTaken(qint64 int_Id, const QString& str_customerName);
     // The partner with its change stamp, or an empty record (id 0) when there is none.
-    m_customer GetModel(int int_Id);
+    m_customer GetModel(qint64 int_Id);
     // A partner of exactly that name other than int_Id, or an empty record.
-    m_customer GetModelForCustomerName(int int_Id, const QString& str_customerName);
+    m_customer GetModelForCustomerName(qint64 int_Id, const QString& str_customerName);
     // A partner search names Id, Name, Type (the kind), Category, Status and
     // Keyword (code, name, pinyin, contact and company).
     // The rows for the export (16 columns) or all 25 view columns, in the
@@ -52,9 +55,10 @@ class dal_customer
     // The partner list's rows (a mark column, id, status, kind, category, code,
     // name, contact, phone, fax, address, company, creator, creation day).
     m_recordSet GetListRows(const m_conditions& ilstPara);
-    // Refused (a failed result with the reason) while bills name the partner,
-    // and when it is gone already ("当前记录不存在!").
-    m_DBresult Delete(int int_Id);
+    // Refused (a failed result with the reason) without the delete right
+    // (kForbiddenText), while bills name the partner, and when it is gone
+    // already ("当前记录不存在!").
+    m_DBresult Delete(qint64 int_Id);
     // Rewrites everything but the code, the creator, the creation time and the
     // creating user, and raises the change stamp. A partner deleted meanwhile
     // is an error ("当前往业单位信息不存在!"), and so is one changed since it
@@ -63,7 +67,7 @@ class dal_customer
     void Update(const m_customer& obj_Model);
 
     // Whether a partner with that id is stored (0 names none).
-    static bool Exists(int int_Id);
+    static bool Exists(qint64 int_Id);
 
     static const QString kMissingText;
     static const QString kCategoryMissingText;

@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "ProcessFuntionValues.h"
 #include "RecordColumns.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 const QString dal_location::kMissingText = QStringLiteral("当前记录不存在!");
@@ -68,7 +69,7 @@ m_location dal_location::readFirst(const QString& sql, const ParamMap& params)
     return ReadFirstShared(sql, params, &readModel);
 }
 
-m_location dal_location::GetModel(int int_Id)
+m_location dal_location::GetModel(qint64 int_Id)
 {
     // The stamp is read in the same statement as the record, so the two agree.
     return readFirst(kColumns +
@@ -77,7 +78,7 @@ m_location dal_location::GetModel(int int_Id)
                      ParamMap{{QStringLiteral("@id"), int_Id}});
 }
 
-m_location dal_location::GetModelForLocationCode(int int_Id, const QString& str_locationCode)
+m_location dal_location::GetModelForLocationCode(qint64 int_Id, const QString& str_locationCode)
 {
     return readFirst(
         kColumns + QStringLiteral(" from v_location  where id<>@id and locationCode=@locationCode"),
@@ -91,7 +92,7 @@ m_location dal_location::ResolveLocationCode(const QString& typedText)
     return GetModelForLocationCode(0, typedText);
 }
 
-RecordSetPtr dal_location::GetList(int parentId)
+RecordSetPtr dal_location::GetList(qint64 parentId)
 {
     return ExecuteSql(kColumns + QStringLiteral(" from v_location  where 1=1  and parentId=@parentId"),
                       ParamMap{{QStringLiteral("@parentId"), parentId}});
@@ -124,9 +125,10 @@ m_recordSet dal_location::GetListForCondition(const m_conditions& ilstPara, cons
     return SelectForConditions(select + QStringLiteral(" from v_location "), ilstPara, searchFields());
 }
 
-m_DBresult dal_location::Delete(int int_Id)
+m_DBresult dal_location::Delete(qint64 int_Id)
 {
     QList<RefCheck> checks = {
+        RefCheck::Right(FunCodeTable.locationInfor_delete()),
         RefCheck::Uses(QStringLiteral("当前库位存在子项目,不能删除!"), QStringLiteral("tb_location"),
                        QStringLiteral("parentId"), int_Id),
     };
@@ -159,18 +161,18 @@ RecordSetPtr dal_location::PermittedLocations(const QString& idList)
         ParamMap{{QStringLiteral("@ids"), NList(idList)}});
 }
 
-bool dal_location::Exists(int int_Id)
+bool dal_location::Exists(qint64 int_Id)
 {
     return int_Id > 0 && ScalarInt(QStringLiteral("select count(*) from tb_location where id=@id"),
                                    ParamMap{{QStringLiteral("@id"), int_Id}}) > 0;
 }
 
-bool dal_location::AllExist(const QSet<int>& ids)
+bool dal_location::AllExist(const QSet<qint64>& ids)
 {
     return AllStored(QStringLiteral("tb_location"), ids);
 }
 
-QString dal_location::CodeTakenText(int int_Id, const QString& str_locationCode)
+QString dal_location::CodeTakenText(qint64 int_Id, const QString& str_locationCode)
 {
     if (GetModelForLocationCode(int_Id, str_locationCode).id < 1)
         return {};
@@ -182,6 +184,10 @@ QString dal_location::Save(m_location& obj_Model)
     return SaveChecked(
         QStringLiteral("tb_location"), obj_Model,
         [this](const m_location& m) -> QString {
+            const QString forbidden = RightRefusal(m.id > 0 ? FunCodeTable.locationInfor_update()
+                                                            : FunCodeTable.locationInfor_save());
+            if (!forbidden.isEmpty())
+                return forbidden;
             // A location changed elsewhere since it was loaded is refused for
             // that first: its code or parent may clash only with what the
             // other save changed.
@@ -195,7 +201,8 @@ QString dal_location::Save(m_location& obj_Model)
             const QString taken = CodeTakenText(m.id, m.locationCode);
             if (!taken.isEmpty())
                 return taken;
-            if (m.id > 0 && IsParentCycle(m.id, m.parentId, [this](int id) { return GetModel(id).parentId; }))
+            if (m.id > 0 &&
+                IsParentCycle(m.id, m.parentId, [this](qint64 id) { return GetModel(id).parentId; }))
                 return kParentCycleText;
             // A parent deleted elsewhere would hide the location from the tree for good.
             if (m.parentId != 0 && !Exists(m.parentId))

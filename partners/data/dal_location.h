@@ -22,19 +22,19 @@ class dal_location
     // insert fails.
     void AddNew(m_location& obj_Model);
     // The location with its change stamp, or an empty record (id 0) when there is none.
-    m_location GetModel(int int_Id);
+    m_location GetModel(qint64 int_Id);
     // A location with that code (compared without letter case, blanks kept)
     // whose id is not int_Id, or an empty record. With int_Id 0 it resolves a
     // code typed into a bill: every location counts, whatever its state, lock
     // or the user's rights.
-    m_location GetModelForLocationCode(int int_Id, const QString& str_locationCode);
+    m_location GetModelForLocationCode(qint64 int_Id, const QString& str_locationCode);
     // A location code typed into a bill's location box: the location of that
     // code (GetModelForLocationCode with id 0, the text as typed), or an empty
     // record (id 0) when the text is blank or no location has it. The line
     // takes a location only from a result with an id above 0.
     m_location ResolveLocationCode(const QString& typedText);
     // The children of one location (0: the top level), in the database's order.
-    RecordSetPtr GetList(int parentId);
+    RecordSetPtr GetList(qint64 parentId);
     // A search names Id, ParentId, State and Keyword (code and name as one
     // text). columns: the data layer's own "select ..." without FROM; blank
     // for every column.
@@ -45,7 +45,7 @@ class dal_location
     // Refused (a failed result with the reason) while the location has children
     // or inbound or outbound lines name it, and when it is gone already
     // ("当前记录不存在!").
-    m_DBresult Delete(int int_Id);
+    m_DBresult Delete(qint64 int_Id);
     // Rewrites everything but orderby and raises the change stamp. A location
     // deleted meanwhile is an error ("当前记录不存在!"), and so is one changed
     // since it was read with obj_Model.rowVersion (kRecordChangedText):
@@ -65,16 +65,16 @@ class dal_location
     QString Save(m_location& obj_Model);
     // "库位编号[code]重复!" when a location other than int_Id has the code
     // (letter case aside), else an empty text.
-    QString CodeTakenText(int int_Id, const QString& str_locationCode);
+    QString CodeTakenText(qint64 int_Id, const QString& str_locationCode);
 
     // The usable locations (id, locationCode) among the ids of a program-made
     // list ("3,7,0"), in their list order: the locations a department may use.
     static RecordSetPtr PermittedLocations(const QString& idList);
 
     // Whether a location with that id is stored (0 names none).
-    static bool Exists(int int_Id);
+    static bool Exists(qint64 int_Id);
     // Whether every id names a stored location (0 names none).
-    static bool AllExist(const QSet<int>& ids);
+    static bool AllExist(const QSet<qint64>& ids);
 
     static const QString kColumns;
     static const QString kMissingText;

@@ -2,13 +2,14 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtGlobal>
 
 // One supplier or customer (往来单位). The last three fields come from the view
 // v_customer and are never written to the table.
 class m_customer
 {
   public:
-    int id = 0;
+    qint64 id = 0;
     int utype = 0; // 0 供应商, 1 客户, 2 两者都是
     QString customerCode;
     QString uname;
@@ -28,8 +29,8 @@ class m_customer
     QString createTime;
     QString updateLastUser;
     QString updateLastTime;
-    int userId = 0;
-    int customType = 0; // a tb_dictionary item of type "customerType"
+    qint64 userId = 0;
+    qint64 customType = 0; // a tb_dictionary item of type "customerType"
     // The change stamp the record was read with (tb_customer.rowVersion).
     int rowVersion = 0;
     QString utypeName;

@@ -2,17 +2,18 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtGlobal>
 
 // One storage location (库位) of the location tree. The last six fields come
 // from the view v_location and are never written to the table.
 class m_location
 {
   public:
-    int id = 0;
+    qint64 id = 0;
     QString locationCode;
     QString uname;
     double capacity = 0;
-    int parentId = 0; // 0 at the top of the tree
+    qint64 parentId = 0; // 0 at the top of the tree
     int orderby = 0;
     int isLock = 0;
     int isVirtual = 0;

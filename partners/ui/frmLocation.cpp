@@ -71,12 +71,12 @@ const ViewEntry kViews[] = {
     {u"图标", "smallico_view"},
 };
 
-int idOf(const QString& text)
+qint64 idOf(const QString& text)
 {
-    return int(std::trunc(ReadNumber(text)));
+    return qint64(std::trunc(ReadNumber(text)));
 }
 
-int idOfKey(const QString& key)
+qint64 idOfKey(const QString& key)
 {
     return KeyedTree::IdOfKey(key);
 }
@@ -339,14 +339,14 @@ void frmLocation::load_LocationTree()
     btn_search_Click();
 }
 
-void frmLocation::addChildNodes(QTreeWidgetItem* node, int parentId)
+void frmLocation::addChildNodes(QTreeWidgetItem* node, qint64 parentId)
 {
     m_tree.AddRows(node, objDal_location.GetList(parentId), QStringLiteral("locationCode"));
 }
 
 void frmLocation::load_LocationChildNodes(QTreeWidgetItem* node)
 {
-    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, int id) { addChildNodes(n, id); });
+    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, qint64 id) { addChildNodes(n, id); });
 }
 
 void frmLocation::tv_Location_NodeClick(QTreeWidgetItem* node)
@@ -387,7 +387,7 @@ void frmLocation::btn_search_Click()
 {
     m_conditions conditions;
     if (QTreeWidgetItem* node = tv_Location->currentItem()) {
-        const int id = idOfKey(nodeKey(node));
+        const qint64 id = idOfKey(nodeKey(node));
         if (id >= 0)
             conditions.append(m_condition(SearchKey::ParentId, QStringLiteral("="), id));
     }
@@ -559,7 +559,7 @@ void frmLocation::btn_clearParent_Click()
 
 // ---- the panel ----
 
-void frmLocation::show_LocationInfor(int int_Id)
+void frmLocation::show_LocationInfor(qint64 int_Id)
 {
     objModel_current = objDal_location.GetModel(int_Id);
     clear_LocationInfor();
@@ -624,7 +624,7 @@ void frmLocation::save_LocationInfor()
     }
 
     // A new location's id is taken when it is written; until then it is 0, which no location has.
-    const int n = stored ? idOf(txt_id->text()) : 0;
+    const qint64 n = stored ? idOf(txt_id->text()) : 0;
     objModel_current.id = n;
     objModel_current.locationCode = txt_locationCode->text();
     objModel_current.uname = txt_Name->text();
@@ -674,7 +674,7 @@ void frmLocation::delete_LocationInfor()
     if (!MsgBox::Ask(QStringLiteral("是否删除当前库位[") + txt_locationCode->text() + QStringLiteral("]?"),
                      kCaption, this))
         return;
-    const int id = idOf(txt_id->text());
+    const qint64 id = idOf(txt_id->text());
     // The reference checks and the delete share one write transaction, so
     // nothing can start referring to the location in between.
     const m_DBresult result = objDal_location.Delete(id);

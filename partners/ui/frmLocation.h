@@ -35,7 +35,7 @@ class frmLocation : public QWidget
     explicit frmLocation(QWidget* parent = nullptr);
 
     // Loads one location into the edit panel (an empty panel for 0 or a missing one).
-    void show_LocationInfor(int int_Id);
+    void show_LocationInfor(qint64 int_Id);
     void clear_LocationInfor();
     void save_LocationInfor();
     void delete_LocationInfor();
@@ -79,7 +79,7 @@ class frmLocation : public QWidget
     void buildList();
     void load_LocationTree();
     void load_LocationChildNodes(QTreeWidgetItem* node);
-    void addChildNodes(QTreeWidgetItem* node, int parentId);
+    void addChildNodes(QTreeWidgetItem* node, qint64 parentId);
     void btn_search_Click();
     void fill_LocationList(const RecordSetPtr& rs);
     void tv_Location_NodeClick(QTreeWidgetItem* node);

@@ -58,12 +58,12 @@ const QString kListFormat = QStringLiteral(
     "^序号|^选中 |<ID|^状态   |<类别    |<自定义分类|<编码         |<往来单位名称         |<联系人   "
     "|<电话           |<传真          |<地址                |<公司名称        |>创建人 |>创建时间   ");
 
-int idOf(const QString& text)
+qint64 idOf(const QString& text)
 {
-    return int(std::trunc(ReadNumber(text)));
+    return qint64(std::trunc(ReadNumber(text)));
 }
 
-int idOfKey(const QString& key)
+qint64 idOfKey(const QString& key)
 {
     return KeyedTree::IdOfKey(key);
 }
@@ -405,7 +405,7 @@ void frm_customer::btn_search_Click()
 {
     m_searchConditions.clear();
     if (QTreeWidgetItem* node = tv_type->currentItem()) {
-        const int n = idOfKey(nodeKey(node));
+        const qint64 n = idOfKey(nodeKey(node));
         if (txt_TreeType->text() != kFixedTree && n > 0) {
             // A category lists its partners and those of every category below it.
             m_searchConditions.append(
@@ -547,7 +547,7 @@ void frm_customer::vsCustomerList_AfterSort()
     vsCustomerList->setRowHeightMin(350);
 }
 
-int frm_customer::currentRowId() const
+qint64 frm_customer::currentRowId() const
 {
     const int row = vsCustomerList->Row();
     if (row < 1)
@@ -683,7 +683,7 @@ void frm_customer::load_CustomTypeTree()
     });
 }
 
-void frm_customer::addCategoryNodes(QTreeWidgetItem* node, int parentId)
+void frm_customer::addCategoryNodes(QTreeWidgetItem* node, qint64 parentId)
 {
     m_tree.AddRows(node, m_dalDictionary.GetList(kCategoryType, parentId), QStringLiteral("uname"));
 }
@@ -693,7 +693,7 @@ void frm_customer::load_CustomTypeChildNodes(QTreeWidgetItem* node)
     if (txt_TreeType->text().trimmed() != kCustomTree)
         return;
     // The root is asked again too while it has no categories, so categories made since show up.
-    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, int id) { addCategoryNodes(n, id); });
+    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, qint64 id) { addCategoryNodes(n, id); });
 }
 
 void frm_customer::tv_type_NodeClick(QTreeWidgetItem* node)
@@ -817,7 +817,7 @@ void frm_customer::btn_CustomerSave_Click()
         return;
     }
     const QString name = txt_Name->text();
-    const int shownId = idOf(txt_id->text());
+    const qint64 shownId = idOf(txt_id->text());
     const auto sameNameAgreed = [&] {
         if (MsgBox::Ask(QStringLiteral("往来单位名称[") + name + QStringLiteral("]存在,是否继续保存!"),
                         kCaption, this))
@@ -885,7 +885,8 @@ void frm_customer::btn_CustomerSave_Click()
             cobo_CustomTypeName->setFocus();
             return;
         }
-        if (shownId <= 0 || (e.message() != dal_customer::kMissingText && e.message() != kRecordChangedText))
+        if (e.message() != kForbiddenText && (shownId <= 0 || (e.message() != dal_customer::kMissingText &&
+                                                               e.message() != kRecordChangedText)))
             throw;
         MsgBox::Warn(e.message(), kCaption, this);
         return;
@@ -896,7 +897,7 @@ void frm_customer::btn_CustomerSave_Click()
     MsgBox::Info(QStringLiteral("保存成功!"), kCaption, this);
 }
 
-void frm_customer::reselect(int id)
+void frm_customer::reselect(qint64 id)
 {
     FlexGrid* g = vsCustomerList;
     int row = g->FindRow(QString::number(id), 1, dgCol_id, true, true);
@@ -914,7 +915,7 @@ void frm_customer::reselect(int id)
 
 void frm_customer::btn_CustomerDelete_Click()
 {
-    const int id = idOf(txt_id->text());
+    const qint64 id = idOf(txt_id->text());
     if (id <= 0)
         return;
     if (!check_FunRight(FunCodeTable.customer_delete(), true))

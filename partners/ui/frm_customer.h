@@ -98,13 +98,13 @@ class frm_customer : public QWidget
     void load_FixedTypeTree();
     void load_CustomTypeTree();
     void load_CustomTypeChildNodes(QTreeWidgetItem* node);
-    void addCategoryNodes(QTreeWidgetItem* node, int parentId);
+    void addCategoryNodes(QTreeWidgetItem* node, qint64 parentId);
     void tv_type_NodeClick(QTreeWidgetItem* node);
     void menu_customTypeMg_Click();
     void cobo_status_Click();
     void selectComboText(QComboBox* combo, const QString& text, bool keepStored);
-    void reselect(int id);
-    int currentRowId() const;
+    void reselect(qint64 id);
+    qint64 currentRowId() const;
 
     QToolBar* utoolbar = nullptr;
     QRadioButton* Opt_treeType[2] = {nullptr, nullptr};

@@ -12,9 +12,9 @@ BillReportWindow::BillReportWindow(BillDirection dir, ReportLayout layout,
 {
 }
 
-int BillReportWindow::currentBillId() const
+qint64 BillReportWindow::currentBillId() const
 {
-    return int(ReadNumber(cellText(m_billIdField)));
+    return qint64(ReadNumber(cellText(m_billIdField)));
 }
 
 BillSeen BillReportWindow::currentBillSeen(const QString& right) const
@@ -28,7 +28,7 @@ void BillReportWindow::openBill(const QString& right, bool rightFirst)
 {
     if (rightFirst && !check_FunRight(right, true))
         return;
-    const int id = currentBillId();
+    const qint64 id = currentBillId();
     if (id <= 0)
         return;
     if (!rightFirst && !check_FunRight(right, true))
@@ -38,7 +38,7 @@ void BillReportWindow::openBill(const QString& right, bool rightFirst)
 
 void BillReportWindow::deleteBill(const QString& right)
 {
-    const int id = currentBillId();
+    const qint64 id = currentBillId();
     if (id <= 0 || !check_FunRight(right, true))
         return;
     const QString title = windowTitle();
@@ -62,7 +62,7 @@ void BillReportWindow::deleteBill(const QString& right)
 
 void BillReportWindow::passBill(const QString& right, bool pass)
 {
-    const int id = currentBillId();
+    const qint64 id = currentBillId();
     if (id <= 0 || !check_FunRight(right, true))
         return;
     const QString title = windowTitle();

@@ -18,7 +18,7 @@ class BillReportWindow : public ReportFrame
 
   protected:
     // The bill id of the current row (0 on an empty row).
-    int currentBillId() const;
+    qint64 currentBillId() const;
     // The current row's bill as the page read it, for an act under right.
     BillSeen currentBillSeen(const QString& right) const;
     // Open, delete and the audit actions; each answers nothing and shows its own messages.

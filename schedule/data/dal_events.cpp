@@ -46,7 +46,7 @@ m_DBresult dal_events::Add(m_events& obj_Model)
     });
 }
 
-m_events dal_events::GetModel(int int_Id)
+m_events dal_events::GetModel(qint64 int_Id)
 {
     ParamMap p;
     p.Add(QStringLiteral("@id"), int_Id);
@@ -65,7 +65,7 @@ m_DBresult dal_events::Update(const m_events& obj_Model)
     });
 }
 
-m_DBresult dal_events::Delete(int int_Id)
+m_DBresult dal_events::Delete(qint64 int_Id)
 {
     return RunTrans([&] {
         ParamMap p;

@@ -16,11 +16,11 @@ class dal_events
     // transaction; obj_Model.id holds it afterwards.
     m_DBresult Add(m_events& obj_Model);
     // The entry with that id; an empty record (id 0) when there is none.
-    m_events GetModel(int int_Id);
+    m_events GetModel(qint64 int_Id);
     // Changes time, subject, importance and the enabled flag; the creator stays.
     // An entry that is gone is a failure ("当前记录不存在!").
     m_DBresult Update(const m_events& obj_Model);
-    m_DBresult Delete(int int_Id);
+    m_DBresult Delete(qint64 int_Id);
     // str_idJoin: a comma list of ids ("3,7,12").
     m_DBresult DeleteMore(const QString& str_idJoin);
     // One page of the schedule list: the entries of date (when byDate) whose

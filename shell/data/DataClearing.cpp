@@ -1,7 +1,9 @@
 #include "DataClearing.h"
 
 #include "BillDirection.h"
+#include "DataAccess.h"
 #include "GetvalueFunction.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 #include <QList>
@@ -95,6 +97,10 @@ ClearOutcome ClearDataGroup(const QString& key)
         if (key != QLatin1String(group.key))
             continue;
         const m_DBresult result = RunTrans([&] {
+            if (!MayWrite(FunCodeTable.optionset())) {
+                outcome.refusal = kForbiddenText;
+                return;
+            }
             for (const Guard& guard : group.guards) {
                 if (GetCountValue(QStringLiteral("id"), guard.table) > 0) {
                     outcome.refusal = guard.message;
@@ -119,6 +125,7 @@ ClearOutcome ClearDataGroup(const QString& key)
 m_DBresult InitialiseData()
 {
     return RunTrans([] {
+        RequireRight(FunCodeTable.optionset());
         for (const QString& sql : initialisationStatements())
             ExecuteSql(sql);
     });

@@ -22,9 +22,12 @@ struct ClearOutcome {
 // Empties the group named key ("tb_import", "tb_export", "tb_customer",
 // "tb_goods", "tb_location"). Master data is refused while bills use it; the
 // check is made inside the clearing's transaction, so no bill can slip in
-// between. A key that names no group changes nothing.
+// between. A key that names no group changes nothing. Without the options
+// right (held by the user's department when the clearing runs) the refusal is
+// kForbiddenText.
 ClearOutcome ClearDataGroup(const QString& key);
 
 // Empties the bills, events, partners, goods, locations, their rights and the
-// dictionary items the user made (departments and system items stay).
+// dictionary items the user made (departments and system items stay); refused
+// (kForbiddenText) without the options right.
 m_DBresult InitialiseData();

@@ -1,6 +1,7 @@
 #include "DepartmentRights.h"
 
 #include "DataAccess.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 namespace DepartmentRights
@@ -9,7 +10,7 @@ namespace DepartmentRights
 namespace
 {
 
-QString treeSource(const QString& kind, int departmentId)
+QString treeSource(const QString& kind, qint64 departmentId)
 {
     const QString dept = QString::number(departmentId);
     const QString ucheck = QStringLiteral(
@@ -36,10 +37,10 @@ QString treeSource(const QString& kind, int departmentId)
 
 } // namespace
 
-TreeLevelReader Tree(const QString& kind, int departmentId)
+TreeLevelReader Tree(const QString& kind, qint64 departmentId)
 {
     const QString source = treeSource(kind, departmentId);
-    return [source](int parentId) { return ReadTreeLevel(source, parentId); };
+    return [source](qint64 parentId) { return ReadTreeLevel(source, parentId); };
 }
 
 bool HasTextCodes(const QString& kind)
@@ -47,7 +48,7 @@ bool HasTextCodes(const QString& kind)
     return kind == QLatin1String("funType");
 }
 
-m_DBresult Save(const QString& kind, int departmentId, const QList<QVariant>& codes)
+m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes)
 {
     QString deleteSql;
     QString insertSql;
@@ -65,6 +66,7 @@ m_DBresult Save(const QString& kind, int departmentId, const QList<QVariant>& co
             QStringLiteral("insert into tb_account_fun(accountId,departmentId) select @code,@departmentId");
     }
     return RunTrans([&] {
+        RequireRight(FunCodeTable.limited());
         ExecuteParaSql(deleteSql, ParamMap{{QStringLiteral("@departmentId"), departmentId}});
         for (const QVariant& code : codes)
             ExecuteParaSql(insertSql, ParamMap{{QStringLiteral("@code"), code},

@@ -16,13 +16,14 @@ namespace DepartmentRights
 // The rows offered for a kind, level by level for the tree helper (columns
 // id, funCode, displaytext, parentid, icon, orderby), ucheck 1 where
 // department departmentId holds the right. A right held twice still shows once.
-TreeLevelReader Tree(const QString& kind, int departmentId);
+TreeLevelReader Tree(const QString& kind, qint64 departmentId);
 
 // Whether a kind's codes are texts (function codes) rather than ids.
 bool HasTextCodes(const QString& kind);
 
 // Replaces what the department holds of one kind by codes, in one write
-// transaction: all of it, or nothing.
-m_DBresult Save(const QString& kind, int departmentId, const QList<QVariant>& codes);
+// transaction: all of it, or nothing; nothing (kForbiddenText) when the
+// user's department no longer holds the rights editor's right.
+m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes);
 
 } // namespace DepartmentRights

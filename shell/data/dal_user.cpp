@@ -3,6 +3,7 @@
 #include "BillDirection.h"
 #include "DataAccess.h"
 #include "ToMd5.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 namespace
@@ -39,12 +40,12 @@ void dal_user::Add(const m_user& obj_Model)
                             {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId}});
 }
 
-m_user dal_user::GetModel(int int_Id)
+m_user dal_user::GetModel(qint64 int_Id)
 {
     return readOne(QStringLiteral(" where id=@id"), ParamMap{{QStringLiteral("@id"), int_Id}});
 }
 
-m_user dal_user::GetModelForUser(int int_Id, const QString& str_user)
+m_user dal_user::GetModelForUser(qint64 int_Id, const QString& str_user)
 {
     return readOne(QStringLiteral(" where id<>@id and [user]=@user order by id"),
                    ParamMap{{QStringLiteral("@id"), int_Id}, {QStringLiteral("@user"), str_user}});
@@ -56,12 +57,12 @@ m_user dal_user::GetModelForPw(const QString& str_user, const QString& str_pw)
                    ParamMap{{QStringLiteral("@user"), str_user}, {QStringLiteral("@pw"), GetMD5(str_pw)}});
 }
 
-m_DBresult dal_user::Delete(int int_Id)
+m_DBresult dal_user::Delete(qint64 int_Id)
 {
     const auto uses = [int_Id](const QString& refusal, const QString& table, const char* column) {
         return RefCheck::Uses(refusal, table, QLatin1String(column), int_Id);
     };
-    QList<RefCheck> checks;
+    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.user_delete())};
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("用户"), bills.headTable, QStringLiteral("userId"),
@@ -81,9 +82,14 @@ m_DBresult dal_user::Delete(int int_Id)
 
 void dal_user::UpdatePw(const m_user& obj_Model)
 {
+    // A user whose row is gone is told so; one whose department lost the
+    // right since the window checked it has nothing written either.
+    TransactionGuard guard;
     requireChanged(ExecuteParaSql(
         QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
         ParamMap{{QStringLiteral("@id"), obj_Model.id}, {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
+    RequireRight(FunCodeTable.modifyPW());
+    guard.commit();
 }
 
 void dal_user::Update(const m_user& obj_Model)
@@ -98,7 +104,7 @@ void dal_user::Update(const m_user& obj_Model)
                                 {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId}}));
 }
 
-QString dal_user::NameTakenText(int int_Id, const QString& str_user)
+QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
 {
     if (GetModelForUser(int_Id, str_user).id < 1)
         return {};
@@ -108,7 +114,12 @@ QString dal_user::NameTakenText(int int_Id, const QString& str_user)
 QString dal_user::Save(m_user& obj_Model)
 {
     return SaveChecked(
-        QStringLiteral("tb_user"), obj_Model, [this](const m_user& m) { return NameTakenText(m.id, m.user); },
+        QStringLiteral("tb_user"), obj_Model,
+        [this](const m_user& m) {
+            const QString forbidden =
+                RightRefusal(m.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save());
+            return forbidden.isEmpty() ? NameTakenText(m.id, m.user) : forbidden;
+        },
         [this](const m_user& m) { Update(m); }, [this](const m_user& m) { Add(m); });
 }
 

@@ -16,16 +16,17 @@ class dal_user
     // Stores a new user with the initial password 740; obj_Model.pw is ignored.
     void Add(const m_user& obj_Model);
     // The user with that id; an empty record (id 0) when there is none.
-    m_user GetModel(int int_Id);
+    m_user GetModel(qint64 int_Id);
     // Another user (id other than int_Id) with the name, for the duplicate check.
-    m_user GetModelForUser(int int_Id, const QString& str_user);
+    m_user GetModelForUser(qint64 int_Id, const QString& str_user);
     // The user with that name and password (taken as typed, never trimmed).
     m_user GetModelForPw(const QString& str_user, const QString& str_pw);
     // Refused (failed result with the reason) while bills, partners or
     // events name the user; a user that is no longer there is a failure
-    // ("当前记录不存在!").
-    m_DBresult Delete(int int_Id);
-    // Sets the password to obj_Model.pw (plain text, stored as its hash).
+    // ("当前记录不存在!"). Without the delete right, kForbiddenText first.
+    m_DBresult Delete(qint64 int_Id);
+    // Sets the password to obj_Model.pw (plain text, stored as its hash);
+    // without the password right, DbError(kForbiddenText) and nothing written.
     void UpdatePw(const m_user& obj_Model);
     // Name, sex, enabled flag and department; the password stays.
     void Update(const m_user& obj_Model);
@@ -35,10 +36,12 @@ class dal_user
     // that no other user has the name. Answers "用户名[name]重复!" with
     // nothing written, or an empty text with obj_Model holding what was
     // written. Database errors (a stored user gone) are thrown as DbError.
+    // Without the right the window checked (save for a new user, update for a
+    // stored one) answers kForbiddenText first, nothing written.
     QString Save(m_user& obj_Model);
     // "用户名[name]重复!" when another user than int_Id has the name, else an
     // empty text.
-    QString NameTakenText(int int_Id, const QString& str_user);
+    QString NameTakenText(qint64 int_Id, const QString& str_user);
     // Every user for the user list (id, user, pw, usex, isStart, dictionaryId,
     // department), by id.
     static RecordSetPtr List();

@@ -6,20 +6,20 @@ namespace
 {
 
 // What refuses deleting a group: staff that still belong to it.
-QList<RefCheck> deleteChecks(int int_Id, const QString& inUseText)
+QList<RefCheck> deleteChecks(qint64 int_Id, const QString& inUseText)
 {
     return {RefCheck::Uses(inUseText, QStringLiteral("tb_Staff"), QStringLiteral("ugrpid"), int_Id)};
 }
 
 } // namespace
 
-QString dal_usergrp::DeleteRefusal(int int_Id, const QString& inUseText)
+QString dal_usergrp::DeleteRefusal(qint64 int_Id, const QString& inUseText)
 {
     const RefCheckResult refusal = FirstRefusal(deleteChecks(int_Id, inUseText));
     return refusal.isOK ? QString() : refusal.strMsg;
 }
 
-m_DBresult dal_usergrp::Delete(int int_Id, const QString& inUseText)
+m_DBresult dal_usergrp::Delete(qint64 int_Id, const QString& inUseText)
 {
     return DeleteWithRefChecks(deleteChecks(int_Id, inUseText), [int_Id] {
         const ParamMap id{{QStringLiteral("@id"), int_Id}};
@@ -33,12 +33,14 @@ RecordSetPtr dal_usergrp::List()
     return ExecuteSql(QStringLiteral("SELECT id,uname,uremark FROM tb_Usergrp ORDER BY id"));
 }
 
-m_DBresult dal_usergrp::Save(int& int_Id, const QString& str_Name, const QString& str_Remark)
+m_DBresult dal_usergrp::Save(qint64& int_Id, const QString& str_Name, const QString& str_Remark)
 {
-    int id = int_Id;
+    qint64 id = int_Id;
     const m_DBresult result = RunTrans([&] {
         if (id <= 0) {
-            id = GetMaxValue(QStringLiteral("id"), QStringLiteral("tb_Usergrp")).toInt() + 1;
+            // A group's id comes from its sequence, as every record's does: a
+            // deleted group's grants and staff never pass to a new one.
+            id = TakeIds(QStringLiteral("tb_Usergrp"));
             ExecuteParaSql(
                 QStringLiteral("insert into tb_Usergrp (id,uname,uremark) values (@id,@uname,@uremark)"),
                 ParamMap{{QStringLiteral("@id"), id},
@@ -57,7 +59,7 @@ m_DBresult dal_usergrp::Save(int& int_Id, const QString& str_Name, const QString
     return result;
 }
 
-m_DBresult dal_usergrp::SaveGrants(int int_Id, const QStringList& nodeCodes)
+m_DBresult dal_usergrp::SaveGrants(qint64 int_Id, const QStringList& nodeCodes)
 {
     return RunTrans([&] {
         ExecuteParaSql(QStringLiteral("Delete From tb_sysuserfun where usergrpid=@g"),
@@ -75,7 +77,7 @@ int dal_usergrp::IdOfName(const QString& str_Name)
                                         ParamMap{{QStringLiteral("@uname"), str_Name}})));
 }
 
-TreeLevelReader dal_usergrp::GrantTree(int int_Id)
+TreeLevelReader dal_usergrp::GrantTree(qint64 int_Id)
 {
     const QString source =
         QStringLiteral(
@@ -84,5 +86,5 @@ TreeLevelReader dal_usergrp::GrantTree(int int_Id)
             "FROM tb_sysmenu A LEFT JOIN (SELECT DISTINCT nodecode, usergrpid FROM tb_sysuserfun "
             "WHERE usergrpid=%1) B ON A.menucode=B.nodecode WHERE (A.isstop=0)) z")
             .arg(int_Id);
-    return [source](int parentId) { return ReadTreeLevel(source, parentId); };
+    return [source](qint64 parentId) { return ReadTreeLevel(source, parentId); };
 }

@@ -151,14 +151,14 @@ void frm_department_fun::load_DepartmentTree()
                   [this](QTreeWidgetItem* root) { addDepartments(root, 0); });
 }
 
-void frm_department_fun::addDepartments(QTreeWidgetItem* parent, int parentId)
+void frm_department_fun::addDepartments(QTreeWidgetItem* parent, qint64 parentId)
 {
     m_tree.AddRows(parent, m_dal.GetList(QStringLiteral("department"), parentId), QStringLiteral("uname"));
 }
 
 void frm_department_fun::load_DepartmentChildNodes(QTreeWidgetItem* node)
 {
-    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, int id) { addDepartments(n, id); });
+    m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, qint64 id) { addDepartments(n, id); });
 }
 
 void frm_department_fun::tv_department_NodeClick(QTreeWidgetItem* node)
@@ -169,7 +169,7 @@ void frm_department_fun::tv_department_NodeClick(QTreeWidgetItem* node)
     btn_utype_Click(m_typeIndex);
 }
 
-int frm_department_fun::selectedDepartment(bool* found) const
+qint64 frm_department_fun::selectedDepartment(bool* found) const
 {
     QTreeWidgetItem* node = tv_department->currentItem();
     *found = node != nullptr;
@@ -190,7 +190,7 @@ void frm_department_fun::btn_utype_Click(int index)
 void frm_department_fun::load_FunTree(int index)
 {
     bool found = false;
-    const int d = selectedDepartment(&found);
+    const qint64 d = selectedDepartment(&found);
     if (!found)
         return;
     const TreeLevelReader levels = DepartmentRights::Tree(btn_utype[index]->property("tag").toString(), d);
@@ -266,7 +266,7 @@ void frm_department_fun::save_DepartmentFun()
     if (!check_FunRight(FunCodeTable.limited(), true))
         return;
     bool found = false;
-    const int d = selectedDepartment(&found);
+    const qint64 d = selectedDepartment(&found);
     if (!found) {
         MsgBox::Warn(QStringLiteral("请选择部门信息!"), kCaption, this);
         return;

@@ -53,8 +53,8 @@ class frm_department_fun : public QWidget
     void tv_department_NodeClick(QTreeWidgetItem* node);
     void tv_funTree_NodeCheck(QTreeWidgetItem* node);
     void selectAll(bool flag);
-    void addDepartments(QTreeWidgetItem* parent, int parentId);
-    int selectedDepartment(bool* found) const;
+    void addDepartments(QTreeWidgetItem* parent, qint64 parentId);
+    qint64 selectedDepartment(bool* found) const;
     void setImage(QTreeWidgetItem* node, const QString& image) const;
 
     QToolBar* utoolbar = nullptr;

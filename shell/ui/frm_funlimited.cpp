@@ -35,9 +35,9 @@ constexpr int kWasCheckedRole = Qt::UserRole + 10;
 const QString kCaption = QStringLiteral("权限设置");
 
 // An id as a whole number.
-int numericValue(const QString& text)
+qint64 numericValue(const QString& text)
 {
-    return int(ReadNumber(text));
+    return qint64(ReadNumber(text));
 }
 
 } // namespace
@@ -281,7 +281,7 @@ void frm_funlimited::save_Usergrp()
         txt_name->setFocus();
         return;
     }
-    int id = numericValue(txt_id->text());
+    qint64 id = numericValue(txt_id->text());
     if (id > 0) {
         if (MsgBox::Show(GetMessageBox(QStringLiteral("AskUpdate")), MsgIcon::Exclamation, kCaption,
                          MsgButtons::YesNoCancel, this) != MsgAnswer::Yes)

@@ -87,9 +87,9 @@ QString bareText(QString text)
 }
 
 // An id box as a whole number.
-int numericValue(const QString& text)
+qint64 numericValue(const QString& text)
 {
-    return int(std::lround(ReadNumber(text)));
+    return std::llround(ReadNumber(text));
 }
 
 } // namespace
@@ -433,7 +433,7 @@ void frm_user::delete_User()
         MsgBox::Warn(QStringLiteral("当前记录不存在!"), kCaption, this);
         return;
     }
-    const int id = numericValue(txt_id->text());
+    const qint64 id = numericValue(txt_id->text());
     // Removing one's own account would leave the session without a user.
     if (CurrentUser.id > 0 && id == CurrentUser.id) {
         MsgBox::Warn(QStringLiteral("当前用户正在使用,不能删除!"), kCaption, this);

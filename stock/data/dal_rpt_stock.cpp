@@ -188,7 +188,7 @@ int dal_rpt_stock::GetCount(const m_conditions& ilstPara)
     return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : 0;
 }
 
-RecordSetPtr dal_rpt_stock::GetStockQtyForGoodCode(const QString&, int int_goodsId)
+RecordSetPtr dal_rpt_stock::GetStockQtyForGoodCode(const QString&, qint64 int_goodsId)
 {
     // The account list is not applied: the row is the last rebuild's.
     ParamMap params;
@@ -199,7 +199,7 @@ RecordSetPtr dal_rpt_stock::GetStockQtyForGoodCode(const QString&, int int_goods
                       params);
 }
 
-std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccountTypeId, int int_goodsId)
+std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId)
 {
     // The rebuild's figures for one goods item: the same lines, the same
     // rounding of each sum, the same difference.

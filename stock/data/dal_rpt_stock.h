@@ -53,14 +53,14 @@ class dal_rpt_stock : public dal_rpt_Report
     int GetCount(const m_conditions& ilstPara = {});
 
     // The row of one goods item as the last rebuild left it, or no row.
-    RecordSetPtr GetStockQtyForGoodCode(const QString& str_JoinAccountTypeId, int int_goodsId);
+    RecordSetPtr GetStockQtyForGoodCode(const QString& str_JoinAccountTypeId, qint64 int_goodsId);
 
     // The live balance in pieces of one goods item (what totalBlanceQty of a
     // rebuild would hold now): audited lines of the account list only, each
     // direction's exact sum rounded to 3 places, then their difference; none
     // when the goods item has no default packing unit (it would have no
     // row). Reads the bills, not the work table.
-    std::optional<Decimal> GetLiveStock(const QString& str_JoinAccountTypeId, int int_goodsId);
+    std::optional<Decimal> GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId);
 };
 
 // The work table of the stock report and the statement that rebuilds it.

@@ -101,8 +101,8 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
 
     struct Added {
         const char* what;
-        int id;
-        QSet<int> named;
+        qint64 id;
+        QSet<qint64> named;
     };
     QList<Added> added{
         {"goods item", goods.id, {60}},
@@ -110,7 +110,7 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
         {"location", location.id, {70, 73}},
         {"partner", partner.id, {90}},
     };
-    const QSet<int> namedDictionary{80, 81, 82, 85, 86, 87, 88};
+    const QSet<qint64> namedDictionary{80, 81, 82, 85, 86, 87, 88};
     for (const char* kind :
          {"goodsType", "department", "accountType", "importType", "exportType", "customerType"}) {
         m_dictionary item;
@@ -142,7 +142,7 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
         SCOPED_TRACE(a.what);
         EXPECT_GT(a.id, 0);
         EXPECT_FALSE(a.named.contains(a.id)) << a.id;
-        for (const int named : a.named)
+        for (const qint64 named : a.named)
             EXPECT_GT(a.id, named);
     }
     // Users and notes take their ids above those their bills and notes name.

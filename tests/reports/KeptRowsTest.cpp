@@ -9,6 +9,7 @@
 #include "BillStore.h"
 #include "GridDriver.h"
 #include "frmBill.h"
+#include "mod_public.h"
 
 #include <QComboBox>
 
@@ -63,7 +64,11 @@ TEST_P(KeptRowsTest, ABillSavedAfterTheSearchNeverTakesADeletedBillsPlace)
     l.packQty = 1;
     l.locationId = 1;
     QList<BillLine> ls = {l};
+    // Saved by a clerk at another workstation who may use tag 16.
+    const m_user searcher = CurrentUser;
+    CurrentUser = m_user();
     ASSERT_TRUE(store.Add(h, ls).isResult);
+    CurrentUser = searcher;
     EXPECT_GT(h.id, 25);
     EXPECT_GT(ls.at(0).id, 25);
 

@@ -17,7 +17,7 @@ TEST_F(ShellDataTest, UserGroupsAreStoredRenamedAndGrantedAsAWhole)
 {
     dal_usergrp groups;
     const int before = count(QStringLiteral("tb_Usergrp"));
-    int id = 0;
+    qint64 id = 0;
     ASSERT_TRUE(groups.Save(id, QStringLiteral("仓管"), QStringLiteral("一楼")).isResult);
     EXPECT_GT(id, 0);
     EXPECT_EQ(count(QStringLiteral("tb_Usergrp")), before + 1);
@@ -26,7 +26,7 @@ TEST_F(ShellDataTest, UserGroupsAreStoredRenamedAndGrantedAsAWhole)
     ASSERT_TRUE(groups.Save(id, QStringLiteral("仓管组"), {}).isResult);
     EXPECT_EQ(count(QStringLiteral("tb_Usergrp"), QStringLiteral("uname='仓管组' and id=%1").arg(id)), 1);
 
-    int gone = id + 50;
+    qint64 gone = id + 50;
     const m_DBresult missing = groups.Save(gone, QStringLiteral("x"), {});
     EXPECT_FALSE(missing.isResult);
     EXPECT_EQ(missing.str_MsgBox, QStringLiteral("当前记录不存在!"));

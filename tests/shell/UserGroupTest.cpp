@@ -201,33 +201,35 @@ TEST_F(UserGroupTest, GroupsAreSavedUpdatedAndDeletedWithTheirGrants)
     answer(MsgAnswer::Yes);
     m_window->Toolbar_ButtonClick(QStringLiteral("save_usergrp"));
     EXPECT_EQ(shown().last(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(field("txt_id")->text(), QStringLiteral("1"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT uname || '|' || uremark FROM tb_Usergrp WHERE id=1")).toString(),
+    // The id comes from the groups' sequence: groups 1 and 2 were deleted,
+    // and their ids are not given again.
+    EXPECT_EQ(field("txt_id")->text(), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname || '|' || uremark FROM tb_Usergrp WHERE id=3")).toString(),
               QStringLiteral("O'Brien 组|备注'1"));
 
     field("txt_name")->setText(QStringLiteral("改名"));
     answer(MsgAnswer::Cancel);
     m_window->Toolbar_ButtonClick(QStringLiteral("save_usergrp"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=1")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=3")).toString(),
               QStringLiteral("O'Brien 组"));
     answer(MsgAnswer::Yes);
     m_window->Toolbar_ButtonClick(QStringLiteral("save_usergrp"));
     EXPECT_EQ(MsgBox::Shown().at(MsgBox::Shown().size() - 2).icon, MsgIcon::Exclamation);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=1")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=3")).toString(),
               QStringLiteral("改名"));
 
     // Referred to by a staff row: refused.
-    exec(QStringLiteral("INSERT INTO tb_Staff (id, ugrpid) VALUES (1, 1)"));
+    exec(QStringLiteral("INSERT INTO tb_Staff (id, ugrpid) VALUES (1, 3)"));
     m_window->Toolbar_ButtonClick(QStringLiteral("del_usergrp"));
     EXPECT_EQ(shown().last(), QStringLiteral("用户组名[改名]已经在[用户表]引用建帐,不能删除!"));
     exec(QStringLiteral("DELETE FROM tb_Staff"));
 
-    exec(QStringLiteral("INSERT INTO tb_sysuserfun (nodecode, usergrpid) VALUES ('sys', 1)"));
+    exec(QStringLiteral("INSERT INTO tb_sysuserfun (nodecode, usergrpid) VALUES ('sys', 3)"));
     answer(MsgAnswer::Yes);
     m_window->Toolbar_ButtonClick(QStringLiteral("del_usergrp"));
     EXPECT_EQ(shown().last(), QStringLiteral("删除成功!"));
     EXPECT_EQ(count(QStringLiteral("tb_Usergrp")), 0);
-    EXPECT_EQ(count(QStringLiteral("tb_sysuserfun"), QStringLiteral("usergrpid=1")), 0);
+    EXPECT_EQ(count(QStringLiteral("tb_sysuserfun"), QStringLiteral("usergrpid=3")), 0);
     EXPECT_TRUE(field("txt_id")->text().isEmpty());
 
     m_window->Toolbar_ButtonClick(QStringLiteral("del_usergrp"));

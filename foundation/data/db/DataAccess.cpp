@@ -1,6 +1,11 @@
 #include "DataAccess.h"
 
+#include "SchemaVersion.h"
+#include "mod_public.h"
+
 #include <QSet>
+
+#include <limits>
 
 m_recordSet SelectForConditions(const QString& selectFrom, const m_conditions& conditions,
                                 const SearchFields& fields, const QString& tail)
@@ -20,32 +25,46 @@ void ExecuteChangingRow(const QString& sql, const ParamMap& params, const QStrin
         throw DbError(missingText);
 }
 
-int TakeIds(const QString& table, int count)
+qint64 TakeIds(const QString& table, int count)
 {
     CheckSqlName(table);
+    const qint64 n = qMax(1, count);
     const ParamMap name{{QStringLiteral("@table"), table}};
-    ParamMap take = name;
-    take.Add(QStringLiteral("@count"), qMax(1, count));
+    TransactionGuard guard;
+    const RecordSetPtr row = ExecuteSql(
+        QStringLiteral("SELECT lastId, typeof(lastId) FROM tb_sequence WHERE tableName = @table"), name);
+    const bool present = row && !row->isEmpty();
+    const bool whole = present && row->value(0, 1).toString() == QLatin1String("integer");
     // A row written with an id of its own (by a program that knows no
-    // sequence) is passed as well.
-    const QString advance =
-        QStringLiteral("UPDATE tb_sequence SET lastId = max(lastId, (SELECT COALESCE(MAX(id), 0) FROM ") +
-        table + QStringLiteral(")) + @count WHERE tableName = @table");
-    if (ExecuteParaSql(advance, take) == 0) {
-        // A table whose sequence row is gone gets it back, started at its
-        // largest stored id, and the ids are taken from it.
-        ExecuteParaSql(QStringLiteral("INSERT INTO tb_sequence (tableName, lastId) SELECT @table, "
-                                      "COALESCE(MAX(id), 0) FROM ") +
-                           table,
-                       name);
-        if (ExecuteParaSql(advance, take) == 0)
-            throw DbError(QStringLiteral("编号序列不可用: ") + table);
-    }
-    return ScalarInt(QStringLiteral("SELECT lastId FROM tb_sequence WHERE tableName = @table"), name) -
-           qMax(1, count) + 1;
+    // sequence, or given a higher id by hand) is passed as well.
+    qint64 last = qMax(whole ? row->value(0, 0).toLongLong() : 0,
+                       ScalarId(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table));
+    // A sequence row that is gone, or holds no whole number (a text, a real
+    // left by a hand edit), is mended from every id the table has used:
+    // those it stores and those other rows still name.
+    if (!whole)
+        last = qMax(last, ScalarId(QStringLiteral("SELECT ") + HighestNamedIdSql(table)));
+    last = qMax<qint64>(last, 0);
+    if (last > std::numeric_limits<qint64>::max() - n)
+        throw DbError(QStringLiteral("编号序列已用完,不能再增加记录: ") + table);
+    ParamMap write = name;
+    write.Add(QStringLiteral("@lastId"), last + n);
+    const int written =
+        present
+            ? ExecuteParaSql(
+                  QStringLiteral("UPDATE tb_sequence SET lastId = @lastId WHERE tableName = @table"), write)
+            : ExecuteParaSql(
+                  QStringLiteral("INSERT INTO tb_sequence (tableName, lastId) VALUES (@table, @lastId)"),
+                  write);
+    if (written != 1 || ScalarId(QStringLiteral("SELECT lastId FROM tb_sequence WHERE tableName = @table AND "
+                                                "typeof(lastId) = 'integer'"),
+                                 name) != last + n)
+        throw DbError(QStringLiteral("编号序列不可用: ") + table);
+    guard.commit();
+    return last + 1;
 }
 
-int StoredVersion(const QString& table, int id)
+int StoredVersion(const QString& table, qint64 id)
 {
     CheckSqlName(table);
     const RecordSetPtr rs =
@@ -54,7 +73,7 @@ int StoredVersion(const QString& table, int id)
     return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
 }
 
-void RequireUnchanged(const QString& table, int id, int version, const QString& missingText)
+void RequireUnchanged(const QString& table, qint64 id, int version, const QString& missingText)
 {
     const int stored = StoredVersion(table, id);
     if (stored < 0)
@@ -66,7 +85,7 @@ void RequireUnchanged(const QString& table, int id, int version, const QString& 
 void UpdateUnchanged(const QString& table, const QString& assignments, const ParamMap& params,
                      const QString& missingText)
 {
-    RequireUnchanged(table, params.value(QStringLiteral("@id")).toInt(),
+    RequireUnchanged(table, params.value(QStringLiteral("@id")).toLongLong(),
                      params.value(QStringLiteral("@rowVersion")).toInt(), missingText);
     ExecuteChangingRow(QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments +
                            QStringLiteral(",rowVersion=rowVersion+1 where id=@id and rowVersion=@rowVersion"),
@@ -81,19 +100,25 @@ void UpdateStamped(const QString& table, const QString& assignments, const Param
                        params, missingText);
 }
 
+qint64 ScalarId(const QString& sql, const ParamMap& params)
+{
+    const RecordSetPtr rs = ExecuteSql(sql, params);
+    return rs && !rs->isEmpty() ? rs->value(0, 0).toLongLong() : 0;
+}
+
 int ScalarInt(const QString& sql, const ParamMap& params)
 {
     const RecordSetPtr rs = ExecuteSql(sql, params);
     return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : 0;
 }
 
-bool AllStored(const QString& table, const QSet<int>& ids)
+bool AllStored(const QString& table, const QSet<qint64>& ids)
 {
     CheckSqlName(table);
     QString list;
     list.reserve(ids.size() * 8 + 2);
     list.append(QLatin1Char('['));
-    for (const int id : ids) {
+    for (const qint64 id : ids) {
         if (id < 1)
             return false;
         if (list.size() > 1)
@@ -109,12 +134,60 @@ bool AllStored(const QString& table, const QSet<int>& ids)
                      ParamMap{{QStringLiteral("@ids"), list}}) == 0;
 }
 
-RecordSetPtr ReadTreeLevel(const QString& source, int parentId)
+RecordSetPtr ReadTreeLevel(const QString& source, qint64 parentId)
 {
     // The source text is the program's own; the id is bound.
     return ExecuteSql(QStringLiteral("select * from ") + source +
                           QStringLiteral(" where parentid= @parentid order by orderBy"),
                       ParamMap{{QStringLiteral("@parentid"), parentId}});
+}
+
+namespace
+{
+// The statement that counts 1 while the logged-in user's department, as
+// stored now, lacks the grant: a row of grants (tb_user_group_fun, column
+// funCode, or tb_account_fun, column accountId) for value.
+RefCheck GrantCheck(const QString& grants, const QString& column, const QVariant& value)
+{
+    if (CurrentUser.id < 1)
+        return {kForbiddenText, QStringLiteral("SELECT 0"), {}};
+    return {kForbiddenText,
+            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM tb_user u INNER JOIN ") + grants +
+                QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND g.") +
+                column + QStringLiteral(" = @granted)"),
+            ParamMap{{QStringLiteral("@rightUser"), CurrentUser.id}, {QStringLiteral("@granted"), value}}};
+}
+
+bool Holds(const RefCheck& check)
+{
+    return ScalarInt(check.countSql, check.params) == 0;
+}
+} // namespace
+
+bool MayWrite(const QString& right)
+{
+    return right.isEmpty() || Holds(RefCheck::Right(right));
+}
+
+bool MayUseAccountTag(qint64 accountId)
+{
+    return Holds(GrantCheck(QStringLiteral("tb_account_fun"), QStringLiteral("accountId"), accountId));
+}
+
+QString RightRefusal(const QString& right)
+{
+    return MayWrite(right) ? QString() : kForbiddenText;
+}
+
+void RequireRight(const QString& right)
+{
+    if (!MayWrite(right))
+        throw DbError(kForbiddenText);
+}
+
+RefCheck RefCheck::Right(const QString& right)
+{
+    return GrantCheck(QStringLiteral("tb_user_group_fun"), QStringLiteral("funCode"), right);
 }
 
 RefCheck RefCheck::Uses(const QString& refusal, const QString& table, const QString& column,
@@ -151,11 +224,11 @@ m_DBresult DeleteWithRefChecks(const QList<RefCheck>& checks, const std::functio
     return result;
 }
 
-bool IsParentCycle(int id, int parentId, const std::function<int(int)>& parentOf)
+bool IsParentCycle(qint64 id, qint64 parentId, const std::function<qint64(qint64)>& parentOf)
 {
     if (parentId == id)
         return true;
-    QSet<int> visited;
+    QSet<qint64> visited;
     int current = parentId;
     while (current != 0) {
         if (visited.contains(current))

@@ -26,24 +26,47 @@ m_recordSet SelectForConditions(const QString& selectFrom, const m_conditions& c
 
 // The first column of the first row as a whole number; 0 when there is no row.
 int ScalarInt(const QString& sql, const ParamMap& params = {});
+// The same in 64 bits, for an id: ids run past 2,147,483,647.
+qint64 ScalarId(const QString& sql, const ParamMap& params = {});
 
 // Whether every id of ids names a row of table (an id below 1 names none),
 // asked in one statement however many ids there are.
-bool AllStored(const QString& table, const QSet<int>& ids);
+bool AllStored(const QString& table, const QSet<qint64>& ids);
 
 // The rows of a tree source (a table name or a derived table, the program's
 // own text) whose parentid is parentId, in their orderBy order.
-RecordSetPtr ReadTreeLevel(const QString& source, int parentId);
+RecordSetPtr ReadTreeLevel(const QString& source, qint64 parentId);
 #endif
 
 // Reads one level of a tree for the tree helper: the rows whose parentid is
 // parentId, in their order. The data class of the tree's records gives it.
-using TreeLevelReader = std::function<RecordSetPtr(int parentId)>;
+using TreeLevelReader = std::function<RecordSetPtr(qint64 parentId)>;
 
 // The refusal of a save whose record another workstation has changed (or
 // deleted and stored anew) since the window loaded it: nothing is written,
 // and the window's copy is to be opened again.
 inline const QString kRecordChangedText = QStringLiteral("当前记录已被其他用户修改,请重新打开后再保存!");
+
+// The refusal of a write whose right (or account tag) the user's department
+// no longer holds: the windows' own text for a right they lack.
+inline const QString kForbiddenText = QStringLiteral("功能受限,请与系统管理联系!");
+
+#ifndef WMS_WINDOW_LAYER
+// The rights as they stand when a write runs, checked inside its transaction:
+// another workstation may have taken a right or an account tag from the
+// user's department (or moved the user) since the window checked it, and a
+// window opened before then writes nothing. The department is the one stored
+// for the logged-in user (CurrentUser) now; with no user logged in (id 0: the
+// tools) nothing is refused.
+// Whether the department holds the function right (an empty right: always).
+bool MayWrite(const QString& right);
+// Whether the department holds the account tag accountId.
+bool MayUseAccountTag(qint64 accountId);
+// kForbiddenText unless MayWrite(right); the empty text otherwise.
+QString RightRefusal(const QString& right);
+// Throws DbError(kForbiddenText) unless MayWrite(right).
+void RequireRight(const QString& right);
+#endif
 
 #ifndef WMS_WINDOW_LAYER
 // Runs a statement that must change a row; none changed (the record is gone)
@@ -55,15 +78,18 @@ void ExecuteChangingRow(const QString& sql, const ParamMap& params,
 // answers the first; the others follow it. A table with a sequence
 // (tb_sequence) never hands out an id twice, not even that of a row deleted
 // since: the sequence moves past every id taken and every id stored. A table
-// whose sequence row is missing gets one, started at its largest stored id.
-int TakeIds(const QString& table, int count = 1);
+// whose sequence row is missing, or holds no whole number after a hand edit,
+// gets it mended above every id the table stores and every id other rows name.
+// Ids are 64-bit and never 0 or negative; a sequence that would run past the
+// largest 64-bit id refuses (DbError) rather than wrap.
+qint64 TakeIds(const QString& table, int count = 1);
 
 // The change stamp of a record (its rowVersion) as stored; -1 when the row is gone.
-int StoredVersion(const QString& table, int id);
+int StoredVersion(const QString& table, qint64 id);
 // For a write inside its transaction: throws DbError(missingText) when the row
 // id of table is gone and DbError(kRecordChangedText) when its change stamp is
 // no longer version, the one the window loaded.
-void RequireUnchanged(const QString& table, int id, int version,
+void RequireUnchanged(const QString& table, qint64 id, int version,
                       const QString& missingText = QStringLiteral("当前记录不存在!"));
 // For a write inside its transaction: sets the columns of assignments
 // ("a=@a,b=@b") on the row @id of table, refused as RequireUnchanged refuses
@@ -130,6 +156,9 @@ struct RefCheck {
     // text "当前" + subject + "在入库表已经建账,不能删除!" (出库表 outbound).
     static RefCheck BillUses(const BillDirectionFacts& bills, const QString& subject, const QString& table,
                              const QString& column, const QVariant& value);
+    // The check that the user's department still holds right (MayWrite),
+    // refusing with kForbiddenText; it comes first in a delete's checks.
+    static RefCheck Right(const QString& right);
 };
 
 // A delete that other rows may forbid. Runs the checks in their order and,
@@ -176,4 +205,4 @@ RefCheckResult FirstRefusal(const QList<RefCheck>& checks);
 // True when parentId is the record itself or lies below it (parentOf reads a
 // record's parent, 0 at the top). Stored parent links that already loop
 // without passing through the record count as a cycle too, so the walk ends.
-bool IsParentCycle(int id, int parentId, const std::function<int(int)>& parentOf);
+bool IsParentCycle(qint64 id, qint64 parentId, const std::function<qint64(qint64)>& parentOf);

@@ -22,7 +22,7 @@ enum ColumnUse : unsigned {
 // One column, named as in the table and the view, with the record's member that holds it.
 template <class Record> struct RecordColumn {
     const char* name;
-    std::variant<int Record::*, double Record::*, QString Record::*> member;
+    std::variant<int Record::*, qint64 Record::*, double Record::*, QString Record::*> member;
     unsigned use;
 };
 
@@ -30,6 +30,10 @@ template <class Record> struct RecordColumn {
 inline void ReadColumn(const RecordSet& rs, const QString& name, int& to)
 {
     to = rs.integer(0, name);
+}
+inline void ReadColumn(const RecordSet& rs, const QString& name, qint64& to)
+{
+    to = rs.id(0, name);
 }
 inline void ReadColumn(const RecordSet& rs, const QString& name, double& to)
 {

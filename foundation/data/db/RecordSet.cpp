@@ -58,6 +58,13 @@ QVariant RecordSet::value(int row, const QString& field) const
     return value(row, fieldIndex(field));
 }
 
+qint64 RecordSet::id(int row, const QString& field) const
+{
+    bool whole = false;
+    const qint64 v = value(row, field).toLongLong(&whole);
+    return whole ? v : 0;
+}
+
 double RecordSet::number(int row, const QString& field) const
 {
     return ReadNumber(value(row, field));

@@ -41,6 +41,9 @@ class RecordSet
     QString text(int row, const QString& field) const { return value(row, field).toString(); }
     double number(int row, const QString& field) const;
     int integer(int row, const QString& field) const { return int(number(row, field)); }
+    // A record id, whole in 64 bits (ids run past 2,147,483,647); a Null or
+    // an id no whole number spells reads as 0.
+    qint64 id(int row, const QString& field) const;
 
     // Cursor walk.
     bool eof() const { return m_pos >= m_rows.size(); }

@@ -431,6 +431,90 @@ QStringList BillViews()
     return out;
 }
 
+// The columns that name a user group by its id: the group's grants and its staff.
+QList<NamingColumn> NamedBy(const QString& table)
+{
+    QList<NamingColumn> out = NamingColumns(table);
+    if (table == QLatin1String("tb_Usergrp"))
+        out << NamingColumn{QStringLiteral("tb_sysuserfun"), QStringLiteral("usergrpid")}
+            << NamingColumn{QStringLiteral("tb_Staff"), QStringLiteral("ugrpid")};
+    return out;
+}
+
+} // namespace
+
+const QStringList& SequencedTableNames()
+{
+    static const QStringList tables =
+        SequencedTables() +
+        QStringList{QStringLiteral("tb_user"), QStringLiteral("tb_events"), QStringLiteral("tb_Usergrp")};
+    return tables;
+}
+
+QString HighestNamedIdSql(const QString& table)
+{
+    // A name held as text or as a real (a hand edit) names no row: it is passed over.
+    QStringList highest{QStringLiteral("0"),
+                        QStringLiteral("COALESCE((SELECT MAX(id) FROM %1), 0)").arg(table)};
+    for (const NamingColumn& c : NamedBy(table))
+        highest << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2 WHERE typeof(%1) = 'integer'), 0)")
+                       .arg(c.column, c.table);
+    return QStringLiteral("max(") + highest.join(QStringLiteral(",\n    ")) + QLatin1Char(')');
+}
+
+namespace
+{
+
+// Step 6: the sequences hold against every hand edit. A row's table name is
+// never changed (the ids given under it would be given again under the old
+// name), and lastId only ever holds a whole number: a text or a real (1e300, a
+// value beyond 64 bits) is left undone like a lowered value. A row that an
+// older file holds in such a state, or has lost, is mended from the highest id
+// its table has used. User groups take their ids from a sequence too, and a
+// row whose id is changed to a higher one moves its sequence past it, as an
+// inserted row does.
+QStringList SequencesHold()
+{
+    QStringList out{QStringLiteral("DROP TRIGGER IF EXISTS tr_sequence_keep_update"),
+                    QStringLiteral("DROP TRIGGER IF EXISTS tr_sequence_keep_insert")};
+    for (const QString& table : SequencedTableNames())
+        out << QStringLiteral("INSERT OR IGNORE INTO tb_sequence (tableName, lastId) VALUES ('%1', 0)")
+                   .arg(table);
+    // A real within 64 bits keeps the ids below it given; anything else names none.
+    out << QStringLiteral("UPDATE tb_sequence SET lastId = CASE WHEN typeof(lastId) = 'real' AND lastId > "
+                          "-9.2e18 AND lastId < 9.2e18\n"
+                          "    THEN CAST(lastId AS INTEGER) + 1 ELSE 0 END\n"
+                          "WHERE typeof(lastId) <> 'integer'");
+    for (const QString& table : SequencedTableNames())
+        out << QStringLiteral("UPDATE tb_sequence SET lastId = max(lastId, %1)\nWHERE tableName = '%2'")
+                   .arg(HighestNamedIdSql(table), table);
+    out << SequenceFollower(QStringLiteral("tb_Usergrp"));
+    for (const QString& table : SequencedTableNames())
+        out << QStringLiteral(
+                   "CREATE TRIGGER IF NOT EXISTS tr_%1_sequence_update AFTER UPDATE OF id ON %2\n"
+                   "BEGIN\n"
+                   "    UPDATE tb_sequence SET lastId = NEW.id WHERE tableName = '%2' AND lastId < "
+                   "NEW.id;\n"
+                   "END")
+                   .arg(table.mid(3), table);
+    out << QStringLiteral(
+               "CREATE TRIGGER IF NOT EXISTS tr_sequence_keep_update BEFORE UPDATE ON tb_sequence\n"
+               "WHEN NEW.tableName IS NOT OLD.tableName COLLATE BINARY OR typeof(NEW.lastId) <> "
+               "'integer'\n"
+               "    OR (typeof(OLD.lastId) = 'integer' AND NEW.lastId < OLD.lastId)\n"
+               "BEGIN\n"
+               "    SELECT RAISE(IGNORE);\n"
+               "END")
+        << QStringLiteral(
+               "CREATE TRIGGER IF NOT EXISTS tr_sequence_keep_insert BEFORE INSERT ON tb_sequence\n"
+               "WHEN typeof(NEW.lastId) <> 'integer' OR EXISTS (SELECT 1 FROM tb_sequence s\n"
+               "    WHERE s.tableName = NEW.tableName AND s.lastId > NEW.lastId)\n"
+               "BEGIN\n"
+               "    SELECT RAISE(IGNORE);\n"
+               "END");
+    return out;
+}
+
 // The statements that bring a database of version n - 1 to version n, at
 // index n - 1. A fresh database takes them too, after the base layout of
 // db/schema.sql (CreateDatabase, DbCreator.h), so that it holds what an
@@ -521,6 +605,8 @@ const QStringList kSteps[kSchemaVersion] = {
     KeptIdentity(),
     // 5: no new row takes an id an old row still names.
     NamedIdsKept(),
+    // 6: the sequences hold against every hand edit; user groups take theirs.
+    SequencesHold(),
 };
 
 } // namespace

@@ -10,7 +10,7 @@
 // database is stamped when it is made, an older one is brought up step by
 // step when the program opens it, a newer one is refused and left untouched.
 // Databases made before the version was kept read 0.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 struct SchemaUpgrade {
     // Foreign: the file holds no tables of this program (another program's
@@ -38,3 +38,12 @@ const QStringList& SchemaStepStatements(int version);
 // Writes the stamp of version (by default this program's) through q (inside
 // the caller's transaction); q.lastError() tells why when it fails.
 bool StampSchemaVersion(QSqlQuery& q, int version = kSchemaVersion);
+
+// The tables whose ids are taken from a sequence of their own (tb_sequence).
+const QStringList& SequencedTableNames();
+
+// An SQL expression for the highest id table has ever been seen to use: its
+// largest stored id and every id another row names (a line naming a deleted
+// goods item, a bill naming a deleted account tag), 0 when there is none. A
+// sequence started from it never gives a new row an id an old row names.
+QString HighestNamedIdSql(const QString& table);

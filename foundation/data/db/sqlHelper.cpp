@@ -1046,6 +1046,11 @@ void RepeatedWrite::Bind(int position, int value)
     bound(sqlite3_bind_int(m_stmt, position + 1, value));
 }
 
+void RepeatedWrite::Bind(int position, qint64 value)
+{
+    bound(sqlite3_bind_int64(m_stmt, position + 1, value));
+}
+
 void RepeatedWrite::Bind(int position, double value)
 {
     bound(sqlite3_bind_double(m_stmt, position + 1, value));

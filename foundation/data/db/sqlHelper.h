@@ -113,6 +113,7 @@ class RepeatedWrite
     // A text is never Null: a null text is bound as the empty text. A text
     // is read where it lies, at Run(): it must live until then.
     void Bind(int position, int value);
+    void Bind(int position, qint64 value);
     void Bind(int position, double value);
     void Bind(int position, const QString& value);
     int Run();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class RecordSet;
 
@@ -8,13 +9,13 @@ class RecordSet;
 class m_user
 {
   public:
-    int id = 0;
+    qint64 id = 0;
     QString user; // login name
     QString pw;   // password form (GetMD5)
     QString usex; // "男" or "女"
     bool isStart = false;
-    int dictionaryId = 0; // department
-    QString department;   // department name
+    qint64 dictionaryId = 0; // department
+    QString department;      // department name
 };
 
 // The user of one row of v_user (or a query with its columns).

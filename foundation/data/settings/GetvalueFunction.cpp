@@ -20,14 +20,14 @@ bool check_FunRight(const QString& code, bool isShowMsg)
 
 namespace
 {
-void appendChildIds(int id, const QString& sql, StringBulider& out, QSet<int>& visited)
+void appendChildIds(qint64 id, const QString& sql, StringBulider& out, QSet<qint64>& visited)
 {
     const RecordSetPtr rs = ExecuteSql(sql, ParamMap{{QStringLiteral("@parentId"), id}});
     const int idColumn = rs->fieldIndex(QStringLiteral("id"));
     if (idColumn < 0)
         throw DbError(QStringLiteral("GetChildIds: 查询结果没有 id 列"));
     for (int r = 0; r < rs->RecordCount(); ++r) {
-        const int child = rs->value(r, idColumn).toInt();
+        const qint64 child = rs->value(r, idColumn).toLongLong();
         if (visited.contains(child))
             continue; // the parent links run in a circle
         visited.insert(child);
@@ -37,7 +37,7 @@ void appendChildIds(int id, const QString& sql, StringBulider& out, QSet<int>& v
 }
 } // namespace
 
-QString GetChildIds(int id, const QString& table, const QString& field)
+QString GetChildIds(qint64 id, const QString& table, const QString& field)
 {
     CheckSqlName(table);
     CheckSqlName(field);
@@ -45,13 +45,13 @@ QString GetChildIds(int id, const QString& table, const QString& field)
     const QString sql =
         QStringLiteral("select %1, id from %2 where parentId=@parentId order by id").arg(field, table);
     StringBulider out;
-    QSet<int> visited{id};
+    QSet<qint64> visited{id};
     appendChildIds(id, sql, out, visited);
     out.Append(QString::number(id));
     return out.ToString();
 }
 
-QString DictionarySubtreeIds(int id)
+QString DictionarySubtreeIds(qint64 id)
 {
     return GetChildIds(id, QStringLiteral("tb_dictionary"), QStringLiteral("id"));
 }

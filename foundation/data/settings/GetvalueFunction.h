@@ -12,9 +12,9 @@ bool check_FunRight(const QString& code, bool isShowMsg = true);
 // 1 and 4 under 2, GetChildIds(1, ...) is "2,4,3,1". field is the column
 // listed (callers pass "id"). A cycle in the parent links ends the walk there.
 // Throws DbError for an unknown table or column.
-QString GetChildIds(int id, const QString& table, const QString& field = QStringLiteral("id"));
+QString GetChildIds(qint64 id, const QString& table, const QString& field = QStringLiteral("id"));
 #endif
 
 // GetChildIds over the dictionary (tb_dictionary): a dictionary item and every
 // item below it, as a comma list ending in id itself.
-QString DictionarySubtreeIds(int id);
+QString DictionarySubtreeIds(qint64 id);

@@ -35,7 +35,7 @@ void init_SysVar()
     v.Sys_locationJoinId = GetJoinId(department, QStringLiteral("l"));
 }
 
-QString GetJoinId(int departmentId, const QString& kind)
+QString GetJoinId(qint64 departmentId, const QString& kind)
 {
     QString column;
     QString table;

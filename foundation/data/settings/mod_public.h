@@ -14,7 +14,7 @@ inline m_SysVar SysVar;
 void init_SysVar();
 // The right list of one kind ("f" functions, "a" account tags, "l" locations)
 // of a department: every value followed by ",", then "0".
-QString GetJoinId(int departmentId, const QString& kind);
+QString GetJoinId(qint64 departmentId, const QString& kind);
 // The present date and time in the given Qt pattern.
 QString GetNowStr(const QString& format = QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 // Whether the product title carries brand word kind (0: "朗岱", 1: "澄屿").

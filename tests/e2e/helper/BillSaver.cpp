@@ -59,7 +59,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", qPrintable(r.str_MsgBox));
                 return 1;
             }
-            std::printf("saved %d\n", head.id);
+            std::printf("saved %lld\n", static_cast<long long>(head.id));
             std::fflush(stdout);
         }
     } catch (const DbError& e) {

@@ -1,0 +1,150 @@
+// A bill save checks, inside its write, the right and the account tag the
+// window checked: a right or tag taken from the clerk's department on another
+// workstation after the window checked it lets nothing be written.
+#include "WriteRace.h"
+
+#include "BillStore.h"
+#include "DataAccess.h"
+#include "mod_public.h"
+
+#include <functional>
+
+namespace
+{
+
+class BillRightsTest : public RaceTest, public ::testing::WithParamInterface<BillDirection>
+{
+  protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        exec(QStringLiteral("insert into tb_customer (id, uname) values (7, '甲')"));
+        exec(QStringLiteral(
+            "insert into tb_goods_head (id, goodsCode, goodsName) values (11, 'G11', '可乐')"));
+        exec(QStringLiteral("insert into tb_location (id, locationCode) values (1, 'A')"));
+        // A second account tag, held by the clerk's department as the first is.
+        exec(QStringLiteral("insert into tb_dictionary (id, utype, uname, parentId, orderBy, isstart) values "
+                            "(40, 'accountType', '分账', 0, 0, 1)"));
+        exec(QStringLiteral("insert into tb_account_fun (accountId, departmentId) values (40, 1)"));
+        loginAs(1);
+    }
+    const BillSetup& dir() const { return BillSetup::Of(GetParam()); }
+    BillHead head(int accountId) const
+    {
+        BillHead h;
+        h.accountId = accountId;
+        h.utypeId = GetParam() == BillDirection::In ? 3 : 4;
+        h.partnerId = 7;
+        h.partnerName = QStringLiteral("甲");
+        h.createTime = QStringLiteral("2024-05-02");
+        return h;
+    }
+    static QList<BillLine> oneLine()
+    {
+        BillLine l;
+        l.goodsId = 11;
+        l.goodsCode = QStringLiteral("G11");
+        l.qty = 1;
+        l.packQty = 1;
+        l.locationId = 1;
+        return {l};
+    }
+    QString takeRight(const QString& code) const
+    {
+        return QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
+            .arg(code);
+    }
+    static QString takeTag(int accountId)
+    {
+        return QStringLiteral("delete from tb_account_fun where departmentId = 1 and accountId = %1")
+            .arg(accountId);
+    }
+
+    BillStore store{BillSetup::Of(GetParam())};
+};
+
+} // namespace
+
+// Each right and tag a save needs, taken at the last moment before the save's
+// write begins: the save is refused with the windows' text for a right they
+// lack and the bill stays as stored; with the right and tags held it saves.
+TEST_P(BillRightsTest, ASaveChecksRightAndTagInsideItsWrite)
+{
+    const struct {
+        const char* what;
+        bool stored;       // a re-save (Update_All) rather than a new bill (Add)
+        int savedUnderTag; // the account tag the window saves
+        std::function<QString(const BillSetup&)> takenAway;
+    } cases[] = {
+        {"new bill without the save right", false, 2,
+         [&](const BillSetup& d) { return takeRight(d.rights.save); }},
+        {"new bill under a tag taken away", false, 2, [](const BillSetup&) { return takeTag(2); }},
+        {"re-save without the update right", true, 2,
+         [&](const BillSetup& d) { return takeRight(d.rights.update); }},
+        {"re-save of a bill whose tag was taken away", true, 40, [](const BillSetup&) { return takeTag(2); }},
+        {"re-save moving the bill to a tag taken away", true, 40,
+         [](const BillSetup&) { return takeTag(40); }},
+        {"re-save of a bill whose own tag was taken away", true, 2,
+         [](const BillSetup&) { return takeTag(2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 1"));
+        exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) select funCode, 1 from "
+                            "tb_sys_fun"));
+        exec(QStringLiteral(
+            "insert or ignore into tb_account_fun (accountId, departmentId) values (2, 1), (40, 1)"));
+        BillHead stored = head(2);
+        QList<BillLine> storedLines = oneLine();
+        ASSERT_TRUE(store.Add(stored, storedLines).isResult);
+        const int heads = count(dir().headTable);
+
+        BillHead h = c.stored ? store.GetModel(stored.id) : head(2);
+        h.accountId = c.savedUnderTag;
+        h.remark = QStringLiteral("改过");
+        QList<BillLine> ls = c.stored ? storedLines : oneLine();
+        m_DBresult r;
+        {
+            WriteBeforeTransaction race(*other, {c.takenAway(dir())}, 1);
+            r = c.stored ? store.Update_All(h, ls) : store.Add(h, ls);
+            ASSERT_TRUE(race.wrote());
+        }
+        EXPECT_FALSE(r.isResult);
+        EXPECT_EQ(r.str_MsgBox, kForbiddenText);
+        EXPECT_EQ(count(dir().headTable), heads);
+        EXPECT_EQ(count(dir().headTable, QStringLiteral("remark = '改过'")), 0);
+        EXPECT_EQ(count(dir().headTable, QStringLiteral("id = %1 and accountId = 2").arg(stored.id)), 1);
+    }
+
+    // Held again, the same saves are written.
+    exec(QStringLiteral(
+        "insert or ignore into tb_account_fun (accountId, departmentId) values (2, 1), (40, 1)"));
+    BillHead h = head(2);
+    QList<BillLine> ls = oneLine();
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    BillHead again = store.GetModel(h.id);
+    again.accountId = 40;
+    EXPECT_TRUE(store.Update_All(again, ls).isResult);
+    EXPECT_EQ(count(dir().headTable, QStringLiteral("id = %1 and accountId = 40").arg(h.id)), 1);
+}
+
+// The department is the one stored for the user when the write runs: a clerk
+// moved to a department without the right cannot save with a window opened
+// before.
+TEST_P(BillRightsTest, AClerkMovedToAnotherDepartmentCannotSave)
+{
+    BillHead h = head(2);
+    QList<BillLine> ls = oneLine();
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    BillHead seen = store.GetModel(h.id);
+    exec(QStringLiteral("insert into tb_dictionary (id, utype, uname, parentId, orderBy, isstart) values "
+                        "(41, 'department', '仓库', 0, 0, 1)"));
+    other->exec(QStringLiteral("update tb_user set dictionaryId = 41 where id = 1"));
+    seen.remark = QStringLiteral("改过");
+    const m_DBresult r = store.Update_All(seen, ls);
+    EXPECT_EQ(r.str_MsgBox, kForbiddenText);
+    EXPECT_EQ(count(dir().headTable, QStringLiteral("remark = '改过'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, BillRightsTest,
+                         ::testing::Values(BillDirection::In, BillDirection::Out));

@@ -1,0 +1,119 @@
+// A user, rights, password or clearing write checks, inside its transaction,
+// the right its window checked: a right taken from the clerk's department on
+// another workstation after the window checked it lets nothing be written.
+
+#include "WriteRace.h"
+
+#include "DataAccess.h"
+#include "DataClearing.h"
+#include "DbError.h"
+#include "DepartmentRights.h"
+#include "dal_user.h"
+#include "m_funCode.h"
+
+#include <functional>
+
+namespace
+{
+
+class ShellRightsTest : public RaceTest
+{
+  protected:
+    void SetUp() override
+    {
+        RaceTest::SetUp();
+        exec(QStringLiteral("insert into tb_dictionary (id,utype,uname) values (41,'department','仓库')"));
+        exec(QStringLiteral("insert into tb_location (id, locationCode) values (1, 'A')"));
+        loginAs(1);
+    }
+    static m_user user(const QString& name)
+    {
+        m_user u;
+        u.user = name;
+        u.usex = QStringLiteral("女");
+        u.isStart = true;
+        u.dictionaryId = 41;
+        return u;
+    }
+    template <class Write> static QString refusalOf(Write write)
+    {
+        try {
+            write();
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+};
+
+} // namespace
+
+// Each write with its right taken at the last moment before its transaction:
+// refused with the windows' text, the database as it was; with the right held
+// again the same write goes through.
+TEST_F(ShellRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
+{
+    m_user stored = user(QStringLiteral("张三"));
+    ASSERT_TRUE(dal_user().Save(stored).isEmpty());
+
+    const struct {
+        const char* what;
+        QString right;
+        std::function<QString()> write;
+        QString unchanged; // a query whose answer the refused write leaves as it was
+    } cases[] = {
+        {"new user", FunCodeTable.user_save(),
+         [] {
+             m_user u = user(QStringLiteral("李四"));
+             return dal_user().Save(u);
+         },
+         QStringLiteral("select count(*) from tb_user")},
+        {"user saved again", FunCodeTable.user_update(),
+         [&] {
+             m_user u = stored;
+             u.usex = u.usex == QStringLiteral("女") ? QStringLiteral("男") : QStringLiteral("女");
+             return dal_user().Save(u);
+         },
+         QStringLiteral("select usex from tb_user where id = %1").arg(stored.id)},
+        {"password changed", FunCodeTable.modifyPW(),
+         [] {
+             m_user u;
+             u.id = 1;
+             u.pw = QStringLiteral("新密码");
+             return refusalOf([&] { dal_user().UpdatePw(u); });
+         },
+         QStringLiteral("select pw from tb_user where id = 1")},
+        {"department rights saved", FunCodeTable.limited(),
+         [] {
+             return DepartmentRights::Save(QStringLiteral("funType"), 41, {QStringLiteral("import_save")})
+                 .str_MsgBox;
+         },
+         QStringLiteral("select count(*) from tb_user_group_fun where departmentId = 41")},
+        {"a group of data cleared", FunCodeTable.optionset(),
+         [] { return ClearDataGroup(QStringLiteral("tb_location")).refusal; },
+         QStringLiteral("select count(*) from tb_location")},
+        {"user deleted", FunCodeTable.user_delete(), [&] { return dal_user().Delete(stored.id).str_MsgBox; },
+         QStringLiteral("select count(*) from tb_user")},
+        {"data initialised", FunCodeTable.optionset(), [] { return InitialiseData().str_MsgBox; },
+         QStringLiteral("select count(*) from tb_account_fun")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant before = scalar(c.unchanged);
+        {
+            WriteBeforeTransaction race(
+                *other,
+                {QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
+                     .arg(c.right)},
+                1);
+            EXPECT_EQ(c.write(), kForbiddenText);
+            ASSERT_TRUE(race.wrote());
+        }
+        EXPECT_EQ(scalar(c.unchanged), before);
+
+        exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) values ('%1', 1)")
+                 .arg(c.right));
+        EXPECT_EQ(c.write(), QString());
+        EXPECT_NE(scalar(c.unchanged), before);
+    }
+}
