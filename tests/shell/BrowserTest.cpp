@@ -9,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -266,6 +269,92 @@ TEST_F(BrowserTest, AFileTooLargeIsRefusedAtOnce)
         EXPECT_EQ(browser()->LocationURL(), url(QString::fromLatin1(c.name)));
     }
     // The next page opens as ever.
+    typeAddress(url(QStringLiteral("a.html")));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// A picture a page names is held to the limit of a page: a page of a few
+// bytes that names a picture of 100 MB shows without it, and the picture is
+// never read (the document holds nothing for it).
+TEST_F(BrowserTest, APictureTooLargeIsNotRead)
+{
+    page(QStringLiteral("pic.html"), "<html><body><p>pic</p><img src=\"big.png\"></body></html>");
+    QFile f(m_dir.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n");
+    ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+    f.close();
+    m_window->show();
+    typeAddress(url(QStringLiteral("pic.html")));
+    ASSERT_TRUE(waitForPage());
+    browser()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("pic")));
+    for (const QUrl& name : {QUrl(QStringLiteral("big.png")), QUrl(url(QStringLiteral("big.png")))}) {
+        const QVariant held = browser()->document()->resource(QTextDocument::ImageResource, name);
+        EXPECT_LE(held.toByteArray().size(), 8 * 1024 * 1024) << name.toString().toStdString();
+    }
+    EXPECT_FALSE(browser()->Busy());
+    // The next page opens as ever.
+    typeAddress(url(QStringLiteral("a.html")));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// A page of one paragraph of megabytes (within the size limit: one unbroken
+// word, or words without a paragraph break) is shown whole, laid out in parts:
+// as its text in lines of at most 10,000 characters, broken at a space where
+// there is one, so the window lays it out as it does any long page instead of
+// hanging over it. An HTML page keeps its title; its character references
+// read as what they name.
+TEST_F(BrowserTest, APageOfOneLongParagraphIsLaidOutInParts)
+{
+    const QByteArray xs(3 * 1024 * 1024, 'x');
+    const QByteArray ys(3 * 1024 * 1024, 'y');
+    QByteArray words;
+    for (int i = 0; i < 300000; ++i)
+        words += "word" + QByteArray::number(i % 10) + ' ';
+    words.chop(1);
+    page(QStringLiteral("word.html"),
+         "<html><head><title>Word</title></head><body>" + xs + "&amp;" + ys + "</body></html>");
+    page(QStringLiteral("word.txt"), QByteArray(7 * 1024 * 1024, 'z'));
+    page(QStringLiteral("words.html"),
+         "<html><head><title>Words</title></head><body><p>" + words + "</p></body></html>");
+    const struct {
+        const char* name;
+        QString text;   // the page's text, its lines joined again
+        QChar joinedBy; // what a line break stands for in it (none: a word was broken)
+        const char* title;
+    } cases[] = {
+        {"word.html", QString::fromLatin1(xs + "&" + ys), QChar(), "Word"},
+        {"word.txt", QString(7 * 1024 * 1024, QLatin1Char('z')), QChar(), nullptr},
+        {"words.html", QString::fromLatin1(words), QLatin1Char(' '), "Words"},
+    };
+    m_window->resize(600, 400);
+    m_window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeAddress(url(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(waitForPage());
+        browser()->verticalScrollBar()->setValue(browser()->verticalScrollBar()->maximum());
+        browser()->repaint();
+        QCoreApplication::processEvents();
+        const QString text = browser()->toPlainText();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        qsizetype longest = 0;
+        for (const QString& line : lines)
+            longest = std::max(longest, line.size());
+        EXPECT_LE(longest, 10000);
+        EXPECT_GE(longest, 5000); // broken where a line is full, not word by word
+        EXPECT_GT(browser()->document()->blockCount(), 100);
+        EXPECT_EQ(c.joinedBy.isNull() ? lines.join(QString()) : lines.join(c.joinedBy), c.text);
+        if (c.title) {
+            EXPECT_EQ(m_window->windowTitle(), QString::fromLatin1(c.title));
+        }
+        EXPECT_FALSE(browser()->Busy());
+    }
+    // A page of many paragraphs is laid out as ever.
     typeAddress(url(QStringLiteral("a.html")));
     ASSERT_TRUE(waitForPage());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
