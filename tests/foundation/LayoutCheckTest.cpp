@@ -359,4 +359,22 @@ TEST_F(LayoutCheckTest, ABlockedUpgradeAsksToTryAgain)
     EXPECT_EQ(md5Of(file), before);
 }
 
+// At start, a file another workstation keeps from being read at all (in the
+// middle of writing it out) asks the same, and "no" ends with it untouched.
+TEST_F(LayoutCheckTest, AFileKeptFromBeingReadAsksToTryAgain)
+{
+    makeFile({});
+    OtherWorkstation other(file);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const QByteArray before = md5Of(file);
+    SetBusyTimeout(200);
+    answer(MsgAnswer::No);
+    EXPECT_FALSE(openAtStart());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral(
+                           "数据库正被其他用户使用,暂时不能打开数据库。是否重试?选择\"否\"将退出系统。")});
+    EXPECT_FALSE(IsConnOpen());
+    EXPECT_EQ(md5Of(file), before);
+}
+
 } // namespace
