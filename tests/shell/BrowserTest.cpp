@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -300,6 +302,42 @@ TEST_F(BrowserTest, APictureTooLargeIsNotRead)
     typeAddress(url(QStringLiteral("a.html")));
     ASSERT_TRUE(waitForPage());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// The same for a picture from the web: a download announced (or found) larger
+// than the limit is stopped, the page is no longer busy, and nothing of it is
+// held. The server here sends 9 MB of a 100 MB picture and then waits.
+TEST_F(BrowserTest, APictureDownloadTooLargeIsStopped)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> sockets;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        sockets.append(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n");
+            socket->write(QByteArray(9 * 1024 * 1024, '\0'));
+        });
+    });
+    const QString picture = QStringLiteral("http://127.0.0.1:%1/big.png").arg(server.serverPort());
+    page(QStringLiteral("webpic.html"),
+         "<html><body><p>pic</p><img src=\"" + picture.toLatin1() + "\"></body></html>");
+    m_window->show();
+    typeAddress(url(QStringLiteral("webpic.html")));
+    ASSERT_TRUE(waitForPage());
+    browser()->repaint();
+    QCoreApplication::processEvents();
+    if (browser()->Busy()) {
+        QSignalSpy done(browser(), &WebBrowser::DownloadComplete);
+        EXPECT_TRUE(done.wait(10000));
+    }
+    EXPECT_FALSE(browser()->Busy());
+    EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("pic")));
+    const QVariant held = browser()->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+    EXPECT_LE(held.toByteArray().size(), 8 * 1024 * 1024);
+    EXPECT_FALSE(browser()->Busy());
 }
 
 // A page of one paragraph of megabytes (within the size limit: one unbroken
