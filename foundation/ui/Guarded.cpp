@@ -5,9 +5,14 @@
 #include "m_DBresult.h"
 #include "sqlHelper.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <exception>
 
 bool Guarded(QWidget* window, const std::function<void()>& work)
@@ -21,9 +26,14 @@ int g_busyDepth = 0;
 
 // A wait for another workstation's lock that comes outside any handler (a
 // handler already shows the busy cursor) shows it for as long as it lasts.
+//
+// When the wait is the opening of the database (an upgrade or a repair that
+// must wait for another workstation's write, at start before any window
+// shows), a small window says what it waits for.
 void showLockWait(bool waiting)
 {
     static bool shown = false;
+    static QPointer<QWidget> window;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     if (waiting && !shown && !BusyCursor::Active()) {
@@ -32,6 +42,22 @@ void showLockWait(bool waiting)
     } else if (!waiting && shown) {
         QGuiApplication::restoreOverrideCursor();
         shown = false;
+    }
+    const QString reason = waiting ? LockWaitReason() : QString();
+    if (!reason.isEmpty() && !window && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        auto* w = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        w->setObjectName(QStringLiteral("lockWaitWindow"));
+        w->setWindowTitle(MsgBox::DefaultTitle());
+        w->setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(24, 18, 24, 18);
+        layout->addWidget(new QLabel(reason, w));
+        w->adjustSize();
+        w->show();
+        w->raise();
+        window = w;
+    } else if (reason.isEmpty() && window) {
+        delete window.data();
     }
 }
 

@@ -19,7 +19,8 @@ const QStringList kPageSchemes = {QStringLiteral("http"), QStringLiteral("https"
 
 // A page is read whole and laid out at once, which takes about a second for
 // 25 MB: a larger file or download is refused before it is read, so the
-// window never hangs over it.
+// window never hangs over it. The pictures and style sheets a page names are
+// held to the same limit.
 constexpr qint64 kLargestPage = 8 * 1024 * 1024;
 
 QString tooLargeText(qint64 size)
@@ -28,6 +29,111 @@ QString tooLargeText(qint64 size)
     return (megabytes.isEmpty() ? WebBrowser::tr("文件过大")
                                 : WebBrowser::tr("文件过大(%1 MB)").arg(megabytes)) +
            WebBrowser::tr(",浏览器只显示 %1 MB 以内的网页和文件。").arg(kLargestPage / (1024 * 1024));
+}
+
+// The window lays out a paragraph whole, at about a microsecond a character,
+// and a page paragraph by paragraph as it is shown: a page of one paragraph of
+// megabytes (one unbroken word, say) would hold the program for seconds to
+// minutes. A paragraph longer than this is laid out in parts: a text page's
+// long lines are broken into lines of at most this length (at a space where
+// there is one), and an HTML page holding such a paragraph is shown as its
+// text, broken the same way.
+constexpr qsizetype kLongestParagraph = 10000;
+
+// The text with every line longer than kLongestParagraph broken into lines
+// no longer, at the last space of a line where that keeps half of it or
+// more, else where the line is full.
+QString breakLongLines(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype line = 0;
+    bool tooLong = false;
+    for (qsizetype i = 0; i < n && !tooLong; ++i) {
+        line = text.at(i) == QLatin1Char('\n') ? 0 : line + 1;
+        tooLong = line > kLongestParagraph;
+    }
+    if (!tooLong)
+        return text;
+    QString out;
+    out.reserve(n + n / (kLongestParagraph / 2) + 1);
+    qsizetype lineStart = 0;  // in out
+    qsizetype lastSpace = -1; // in out, in the current line
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) {
+            out += c;
+            lineStart = out.size();
+            lastSpace = -1;
+            continue;
+        }
+        if (out.size() - lineStart >= kLongestParagraph && !c.isLowSurrogate()) {
+            if (lastSpace >= lineStart + kLongestParagraph / 2) {
+                out[lastSpace] = QLatin1Char('\n');
+                lineStart = lastSpace + 1;
+            } else {
+                out += QLatin1Char('\n');
+                lineStart = out.size();
+            }
+            lastSpace = -1;
+        }
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            lastSpace = out.size();
+        out += c;
+    }
+    return out;
+}
+
+// Whether an HTML text holds a paragraph of more than kLongestParagraph
+// characters: the text between two tags that start a paragraph (a line break
+// does not), scripts, style sheets and comments aside.
+bool hasLongParagraph(const QString& html)
+{
+    static const QStringList kBlockTags = {
+        QStringLiteral("p"),       QStringLiteral("div"),    QStringLiteral("li"),
+        QStringLiteral("tr"),      QStringLiteral("td"),     QStringLiteral("th"),
+        QStringLiteral("h1"),      QStringLiteral("h2"),     QStringLiteral("h3"),
+        QStringLiteral("h4"),      QStringLiteral("h5"),     QStringLiteral("h6"),
+        QStringLiteral("pre"),     QStringLiteral("table"),  QStringLiteral("blockquote"),
+        QStringLiteral("hr"),      QStringLiteral("ul"),     QStringLiteral("ol"),
+        QStringLiteral("dl"),      QStringLiteral("dt"),     QStringLiteral("dd"),
+        QStringLiteral("body"),    QStringLiteral("center"), QStringLiteral("address"),
+        QStringLiteral("caption"),
+    };
+    const qsizetype n = html.size();
+    if (n <= kLongestParagraph)
+        return false;
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        if (html.at(i) != QLatin1Char('<')) {
+            if (++run > kLongestParagraph)
+                return true;
+            ++i;
+            continue;
+        }
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (j < n && html.at(j) == QLatin1Char('/'))
+            ++j;
+        const qsizetype nameStart = j;
+        while (j < n && html.at(j).isLetterOrNumber())
+            ++j;
+        const QString name = html.mid(nameStart, j - nameStart).toLower();
+        const qsizetype close = html.indexOf(QLatin1Char('>'), j);
+        i = close < 0 ? n : close + 1;
+        if (kBlockTags.contains(name)) {
+            run = 0;
+        } else if ((name == QLatin1String("script") || name == QLatin1String("style")) &&
+                   html.at(nameStart - 1) != QLatin1Char('/')) {
+            const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+            i = end < 0 ? n : end;
+        }
+    }
+    return false;
 }
 
 QString charsetOf(const QString& contentType)
@@ -269,13 +375,26 @@ void WebBrowser::showPage(const QUrl& url, const QByteArray& data, const QString
     document()->setBaseUrl(url);
     if (type.inherits(QStringLiteral("text/html")) ||
         type.inherits(QStringLiteral("application/xhtml+xml"))) {
-        setHtml(decodeText(data, charset, true));
+        const QString html = decodeText(data, charset, true);
+        if (!hasLongParagraph(html)) {
+            setHtml(html);
+            return;
+        }
+        // Read without being laid out (the document is this control's, so the
+        // pictures and style sheets it names are held to the limit), then
+        // shown as its text in parts, under its own title.
+        QTextDocument page(this);
+        page.setBaseUrl(url);
+        page.setHtml(html);
+        const QString title = page.metaInformation(QTextDocument::DocumentTitle);
+        setPlainText(breakLongLines(page.toPlainText()));
+        document()->setMetaInformation(QTextDocument::DocumentTitle, title);
     } else if (type.name().startsWith(QLatin1String("image/"))) {
         m_pictureCache.insert(url, data);
         setHtml(QStringLiteral("<html><head><title>%1</title></head><body><img src=\"%2\"></body></html>")
                     .arg(url.fileName().toHtmlEscaped(), url.toString().toHtmlEscaped()));
     } else if (type.inherits(QStringLiteral("text/plain"))) {
-        setPlainText(decodeText(data, charset, false));
+        setPlainText(breakLongLines(decodeText(data, charset, false)));
     } else {
         setHtml(QStringLiteral("<html><body><p>%1</p><p>%2</p></body></html>")
                     .arg(tr("此类文件无法在浏览器中显示:").toHtmlEscaped(),
@@ -321,8 +440,19 @@ QVariant WebBrowser::loadResource(int type, const QUrl& name)
     if (cached != m_pictureCache.constEnd())
         return cached->isEmpty() ? QVariant() : QVariant(*cached);
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        // A picture or style sheet a page names is held to the limit of a
+        // page: a page of a few bytes never makes the window read a file of
+        // a hundred megabytes.
+        // (An empty value, not none: with none the document reads the file
+        // itself.)
+        if (url.isLocalFile()) {
+            const QFileInfo file(url.toLocalFile());
+            if (file.isFile() && file.size() > kLargestPage)
+                return QVariant(QByteArray());
+        }
         return QTextBrowser::loadResource(type, url);
+    }
     // Pictures of web pages come later: the page shows at once and is laid out
     // again when each picture has arrived.
     m_pictureCache.insert(url, QByteArray());
@@ -331,6 +461,11 @@ QVariant WebBrowser::loadResource(int type, const QUrl& name)
     m_pictures.append(reply);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, type, name] { pictureFinished(reply, type, name); });
+    // The same limit for a download: stopped once it is known to be larger.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 got, qint64 total) {
+        if (total > kLargestPage || got > kLargestPage)
+            reply->abort();
+    });
     setBusyFrom(wasBusy);
     return {};
 }

@@ -1,8 +1,10 @@
+#include "DbCreator.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "Guarded.h"
 #include "KeyValue.h"
 #include "MsgBox.h"
+#include "SchemaVersion.h"
 #include "TestEnv.h"
 #include "m_DBresult.h"
 #include "sqlHelper.h"
@@ -11,11 +13,14 @@
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -174,6 +179,102 @@ TEST_F(LockWaitTest, TheWindowKeepsDrawingWhileASaveWaits)
     EXPECT_TRUE(saved.isResult) << saved.str_MsgBox.toStdString();
     EXPECT_LT(took.elapsed(), 4000);
     EXPECT_EQ(count(QStringLiteral("t")), 2);
+}
+
+// Watches for the window that says the opening of the database waits: what
+// it said, the cursor while it showed, how often it came.
+class OpenWaitWatch : public QObject
+{
+  public:
+    OpenWaitWatch() { qApp->installEventFilter(this); }
+    ~OpenWaitWatch() override { qApp->removeEventFilter(this); }
+    std::function<void()> onShown;
+    int times = 0;
+    QString said;
+    Qt::CursorShape cursor = Qt::BitmapCursor;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("lockWaitWindow")) {
+            ++times;
+            if (const auto* label = static_cast<QWidget*>(watched)->findChild<QLabel*>())
+                said = label->text();
+            cursor = Shown();
+            if (onShown)
+                onShown();
+        }
+        return false;
+    }
+};
+
+bool openWaitWindowShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("lockWaitWindow") && w->isVisible())
+            return true;
+    return false;
+}
+
+// At start, an upgrade that must wait for another workstation's write says so
+// in a small window under the busy cursor; when the wait runs out the clerk
+// is asked to try again, and the next try goes through once the other
+// workstation is done. A file with nothing to mend opens with no such wait.
+TEST_F(LockWaitTest, AnOpeningThatMustWaitSaysSoAndMayBeTriedAgain)
+{
+    InstallBusySigns();
+    int ended = 0;
+    SetEndProgramHook([&ended] { ++ended; });
+    const QString file = appDir() + QStringLiteral("wms.db");
+    const auto openAtStart = [&] {
+        SetEndProgramOnMissingDb(true);
+        const QVariant marker = scalar(QStringLiteral("SELECT count(*) FROM tb_user"));
+        SetEndProgramOnMissingDb(false);
+        return marker.isValid();
+    };
+
+    // Nothing to mend: no wait, no window, whatever the other workstation does.
+    CloseConn();
+    auto other = std::make_unique<OtherWorkstation>(file);
+    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    other->exec(QStringLiteral("INSERT INTO tb_setting (id, setKey) VALUES (102, 'other')"));
+    {
+        const OpenWaitWatch watch;
+        EXPECT_TRUE(openAtStart());
+        EXPECT_EQ(watch.times, 0);
+        EXPECT_TRUE(shown().isEmpty());
+    }
+    other->exec(QStringLiteral("ROLLBACK"));
+
+    // An upgrade: the window, a question when the wait runs out, then through.
+    CloseConn();
+    QFile::remove(file);
+    ASSERT_TRUE(CreateDatabase(file, kSchemaVersion - 1).isEmpty());
+    other.reset();
+    other = std::make_unique<OtherWorkstation>(file);
+    other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    SetBusyTimeout(1000);
+    answer(MsgAnswer::Yes);
+    {
+        OpenWaitWatch watch;
+        watch.onShown = [&] {
+            if (watch.times == 2)
+                other->exec(QStringLiteral("COMMIT")); // done while the second try waits
+        };
+        EXPECT_TRUE(openAtStart());
+        EXPECT_EQ(watch.times, 2);
+        EXPECT_EQ(watch.said, QStringLiteral("正在等待其他用户完成写入,以便升级数据库,请稍候..."));
+        EXPECT_EQ(watch.cursor, Qt::WaitCursor);
+    }
+    EXPECT_EQ(shown(), QStringList{QStringLiteral(
+                           "数据库正被其他用户使用,暂时不能升级数据库。是否重试?选择\"否\"将退出系统。")});
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
+    EXPECT_FALSE(openWaitWindowShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    other.reset();
+    SetBusyTimeout(30000);
+    SetEndProgramHook({});
 }
 
 } // namespace

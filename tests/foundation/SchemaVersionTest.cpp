@@ -316,7 +316,9 @@ TEST_F(SchemaVersionTest, RefusedWritesSayWhy)
 }
 
 // At start, a database that cannot be brought up or read ends the program
-// as the other start refusals do: one sentence that ends ",系统即将退出!".
+// as the other start refusals do: one sentence that ends ",系统即将退出!";
+// one that another workstation blocks ends it once the clerk chooses not to
+// try again.
 TEST_F(SchemaVersionTest, AStartRefusalSaysTheProgramEnds)
 {
     int ended = 0;
@@ -333,8 +335,9 @@ TEST_F(SchemaVersionTest, AStartRefusalSaysTheProgramEnds)
              setVersion(1);
              other = std::make_unique<OtherWorkstation>(file);
              other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+             answer(MsgAnswer::No); // the clerk does not try again
          },
-         "数据库升级失败: 数据库正被其他用户使用,请稍后再试,系统即将退出!"},
+         "数据库正被其他用户使用,暂时不能升级数据库。是否重试?选择\"否\"将退出系统。"},
         {"a damaged file",
          [&] {
              other.reset();

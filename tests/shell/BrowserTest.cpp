@@ -9,9 +9,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -266,6 +271,128 @@ TEST_F(BrowserTest, AFileTooLargeIsRefusedAtOnce)
         EXPECT_EQ(browser()->LocationURL(), url(QString::fromLatin1(c.name)));
     }
     // The next page opens as ever.
+    typeAddress(url(QStringLiteral("a.html")));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// A picture a page names is held to the limit of a page: a page of a few
+// bytes that names a picture of 100 MB shows without it, and the picture is
+// never read (the document holds nothing for it).
+TEST_F(BrowserTest, APictureTooLargeIsNotRead)
+{
+    page(QStringLiteral("pic.html"), "<html><body><p>pic</p><img src=\"big.png\"></body></html>");
+    QFile f(m_dir.filePath(QStringLiteral("big.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG\r\n\x1a\n");
+    ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+    f.close();
+    m_window->show();
+    typeAddress(url(QStringLiteral("pic.html")));
+    ASSERT_TRUE(waitForPage());
+    browser()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("pic")));
+    for (const QUrl& name : {QUrl(QStringLiteral("big.png")), QUrl(url(QStringLiteral("big.png")))}) {
+        const QVariant held = browser()->document()->resource(QTextDocument::ImageResource, name);
+        EXPECT_LE(held.toByteArray().size(), 8 * 1024 * 1024) << name.toString().toStdString();
+    }
+    EXPECT_FALSE(browser()->Busy());
+    // The next page opens as ever.
+    typeAddress(url(QStringLiteral("a.html")));
+    ASSERT_TRUE(waitForPage());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// The same for a picture from the web: a download announced (or found) larger
+// than the limit is stopped, the page is no longer busy, and nothing of it is
+// held. The server here sends 9 MB of a 100 MB picture and then waits.
+TEST_F(BrowserTest, APictureDownloadTooLargeIsStopped)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> sockets;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        sockets.append(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 104857600\r\n\r\n");
+            socket->write(QByteArray(9 * 1024 * 1024, '\0'));
+        });
+    });
+    const QString picture = QStringLiteral("http://127.0.0.1:%1/big.png").arg(server.serverPort());
+    page(QStringLiteral("webpic.html"),
+         "<html><body><p>pic</p><img src=\"" + picture.toLatin1() + "\"></body></html>");
+    m_window->show();
+    typeAddress(url(QStringLiteral("webpic.html")));
+    ASSERT_TRUE(waitForPage());
+    browser()->repaint();
+    QCoreApplication::processEvents();
+    if (browser()->Busy()) {
+        QSignalSpy done(browser(), &WebBrowser::DownloadComplete);
+        EXPECT_TRUE(done.wait(10000));
+    }
+    EXPECT_FALSE(browser()->Busy());
+    EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("pic")));
+    const QVariant held = browser()->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+    EXPECT_LE(held.toByteArray().size(), 8 * 1024 * 1024);
+    EXPECT_FALSE(browser()->Busy());
+}
+
+// A page of one paragraph of megabytes (within the size limit: one unbroken
+// word, or words without a paragraph break) is shown whole, laid out in parts:
+// as its text in lines of at most 10,000 characters, broken at a space where
+// there is one, so the window lays it out as it does any long page instead of
+// hanging over it. An HTML page keeps its title; its character references
+// read as what they name.
+TEST_F(BrowserTest, APageOfOneLongParagraphIsLaidOutInParts)
+{
+    const QByteArray xs(3 * 1024 * 1024, 'x');
+    const QByteArray ys(3 * 1024 * 1024, 'y');
+    QByteArray words;
+    for (int i = 0; i < 300000; ++i)
+        words += "word" + QByteArray::number(i % 10) + ' ';
+    words.chop(1);
+    page(QStringLiteral("word.html"),
+         "<html><head><title>Word</title></head><body>" + xs + "&amp;" + ys + "</body></html>");
+    page(QStringLiteral("word.txt"), QByteArray(7 * 1024 * 1024, 'z'));
+    page(QStringLiteral("words.html"),
+         "<html><head><title>Words</title></head><body><p>" + words + "</p></body></html>");
+    const struct {
+        const char* name;
+        QString text;   // the page's text, its lines joined again
+        QChar joinedBy; // what a line break stands for in it (none: a word was broken)
+        const char* title;
+    } cases[] = {
+        {"word.html", QString::fromLatin1(xs + "&" + ys), QChar(), "Word"},
+        {"word.txt", QString(7 * 1024 * 1024, QLatin1Char('z')), QChar(), nullptr},
+        {"words.html", QString::fromLatin1(words), QLatin1Char(' '), "Words"},
+    };
+    m_window->resize(600, 400);
+    m_window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeAddress(url(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(waitForPage());
+        browser()->verticalScrollBar()->setValue(browser()->verticalScrollBar()->maximum());
+        browser()->repaint();
+        QCoreApplication::processEvents();
+        const QString text = browser()->toPlainText();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        qsizetype longest = 0;
+        for (const QString& line : lines)
+            longest = std::max(longest, line.size());
+        EXPECT_LE(longest, 10000);
+        EXPECT_GE(longest, 5000); // broken where a line is full, not word by word
+        EXPECT_GT(browser()->document()->blockCount(), 100);
+        EXPECT_EQ(c.joinedBy.isNull() ? lines.join(QString()) : lines.join(c.joinedBy), c.text);
+        if (c.title) {
+            EXPECT_EQ(m_window->windowTitle(), QString::fromLatin1(c.title));
+        }
+        EXPECT_FALSE(browser()->Busy());
+    }
+    // A page of many paragraphs is laid out as ever.
     typeAddress(url(QStringLiteral("a.html")));
     ASSERT_TRUE(waitForPage());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));

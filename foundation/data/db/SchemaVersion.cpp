@@ -4,10 +4,13 @@
 #include "DbError.h"
 #include "SchemaLayout.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 
 namespace
 {
@@ -666,7 +669,65 @@ bool StampSchemaVersion(QSqlQuery& q, int version)
     return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-SchemaUpgrade UpgradeSchema(QSqlDatabase db)
+namespace
+{
+
+// Whether a failure came from a lock another workstation held.
+bool isBusy(const QSqlError& e)
+{
+    bool ok = false;
+    const int primary = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+// A sentence without its closing mark, to go on inside another sentence.
+QString clause(QString sentence)
+{
+    while (sentence.endsWith(QLatin1Char('!')) || sentence.endsWith(QChar(0xFF01)))
+        sentence.chop(1);
+    return sentence;
+}
+
+bool isReadOnly(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    return h && sqlite3_db_readonly(h, "main") == 1;
+}
+
+// What a file that opens as it is still lacks, and why: one sentence.
+struct Unmended {
+    QString what;
+    QString why; // empty for what no repair can mend (a table in the way)
+};
+
+QString noticeOf(const QList<Unmended>& left)
+{
+    if (left.isEmpty())
+        return {};
+    constexpr qsizetype kNamed = 6;
+    bool oneReason = true;
+    for (const Unmended& u : left)
+        oneReason = oneReason && u.why == left.first().why;
+    QStringList items;
+    for (qsizetype i = 0; i < left.size() && i < kNamed; ++i) {
+        const Unmended& u = left.at(i);
+        items << (oneReason || u.why.isEmpty() ? u.what : QStringLiteral("%1(%2)").arg(u.what, u.why));
+    }
+    QString list = items.join(QStringLiteral("、"));
+    if (left.size() > kNamed)
+        list += QStringLiteral("等%1处").arg(left.size());
+    const QString why =
+        oneReason && !left.first().why.isEmpty() ? QStringLiteral("(%1)").arg(left.first().why) : QString();
+    return QStringLiteral("数据库结构与本程序不一致,未能修复%1: %2。数据库照常打开,请联系系统管理员修复!")
+        .arg(why, list);
+}
+
+} // namespace
+
+SchemaUpgrade UpgradeSchema(QSqlDatabase db, const std::function<void(const QString&)>& willWait)
 {
     SchemaUpgrade out;
     QSqlQuery q(db);
@@ -674,6 +735,7 @@ SchemaUpgrade UpgradeSchema(QSqlDatabase db)
     if (!readVersion(q, out.found) || (out.found <= kSchemaVersion && !readIsOurs(q, ours))) {
         out.outcome = SchemaUpgrade::Outcome::Unreadable;
         out.message = errorText(q.lastError());
+        out.busy = isBusy(q.lastError());
         return out;
     }
     if (out.found > kSchemaVersion)
@@ -682,25 +744,53 @@ SchemaUpgrade UpgradeSchema(QSqlDatabase db)
         out.outcome = SchemaUpgrade::Outcome::Foreign;
         return out;
     }
+    const bool mustUpgrade = out.found < kSchemaVersion;
     Layout layout;
-    if (out.found == kSchemaVersion) {
+    QList<Unmended> left;
+    // Leaves a file of this version as it is, naming what it still lacks.
+    const auto asItIs = [&](const QString& why) {
+        left.clear();
+        for (const LayoutRepair& r : LayoutRepairs(layout))
+            left << Unmended{LayoutRepairText(r), r.statements.isEmpty() ? QString() : clause(why)};
+        out.notice = noticeOf(left);
+        return out;
+    };
+    if (!mustUpgrade) {
+        // Read without a write lock: a file that holds the fresh layout
+        // waits for no other workstation.
         if (!ReadLayout(q, layout)) {
             out.outcome = SchemaUpgrade::Outcome::Unreadable;
             out.message = errorText(q.lastError());
+            out.busy = isBusy(q.lastError());
             return out;
         }
-        if (LayoutRepairs(layout).isEmpty())
+        const QList<LayoutRepair> repairs = LayoutRepairs(layout);
+        if (repairs.isEmpty())
             return out;
+        const bool anyWritable = std::any_of(repairs.begin(), repairs.end(),
+                                             [](const LayoutRepair& r) { return !r.statements.isEmpty(); });
+        if (!anyWritable)
+            return asItIs({});
+        if (isReadOnly(db))
+            return asItIs(SqlErrorSentence(SQLITE_READONLY));
     }
 
     // Another copy of the program may be taking the same steps: the version
     // is read again under the write lock, and the steps start from there.
+    // An upgrade that fails leaves the file as it was; a repair of a file of
+    // this version that cannot be written leaves it usable as it was.
     const auto fail = [&] {
-        out.outcome = SchemaUpgrade::Outcome::Failed;
-        out.message = errorText(q.lastError());
+        const QSqlError error = q.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (!mustUpgrade)
+            return asItIs(errorText(error));
+        out.outcome = SchemaUpgrade::Outcome::Failed;
+        out.message = errorText(error);
+        out.busy = isBusy(error);
         return out;
     };
+    if (willWait)
+        willWait(mustUpgrade ? QStringLiteral("升级") : QStringLiteral("修复"));
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail();
     int version = 0;
@@ -717,14 +807,39 @@ SchemaUpgrade UpgradeSchema(QSqlDatabase db)
         }
     }
     // A file whose steps were taken by a build that said something else in
-    // them gets the indexes, views and triggers a fresh file holds.
+    // them gets the indexes, views and triggers a fresh file holds. Each is
+    // mended whole or left as it was: rows that break a unique index keep
+    // the file from that index only, and the clerk can open it to mend them.
     if (!ReadLayout(q, layout))
         return fail();
-    for (const QString& statement : LayoutRepairs(layout)) {
-        if (!q.exec(statement))
+    for (const LayoutRepair& repair : LayoutRepairs(layout)) {
+        if (repair.statements.isEmpty()) {
+            left << Unmended{LayoutRepairText(repair), {}};
+            continue;
+        }
+        if (!q.exec(QStringLiteral("SAVEPOINT layout_repair")))
+            return fail();
+        bool made = true;
+        QSqlError error;
+        for (const QString& statement : repair.statements) {
+            if (!q.exec(statement)) {
+                made = false;
+                error = q.lastError();
+                break;
+            }
+        }
+        if (!made) {
+            if (!q.exec(QStringLiteral("ROLLBACK TO layout_repair")))
+                return fail();
+            left << Unmended{LayoutRepairText(repair), clause(errorText(error))};
+        }
+        if (!q.exec(QStringLiteral("RELEASE layout_repair")))
             return fail();
     }
-    if (!StampSchemaVersion(q) || !q.exec(QStringLiteral("COMMIT")))
+    if (version < kSchemaVersion && !StampSchemaVersion(q))
         return fail();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return fail();
+    out.notice = noticeOf(left);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The version of the database layout this program reads and writes. The
 // database keeps its own in the file header (PRAGMA user_version): a fresh
@@ -19,17 +20,34 @@ struct SchemaUpgrade {
     enum class Outcome { UpToDate, Newer, Foreign, Unreadable, Failed };
     Outcome outcome = Outcome::UpToDate;
     int found = 0;   // the version the database held when opened
-    QString message; // why the database cannot be used (Newer, Failed)
+    QString message; // why the database cannot be used (Newer, Failed, Unreadable)
+    // Failed or Unreadable because another workstation held the lock for
+    // longer than the busy timeout: trying again later may succeed.
+    bool busy = false;
+    // UpToDate: what the file still holds otherwise than a fresh file and why
+    // it was not mended, in one sentence for the clerk; empty when it holds
+    // the fresh layout.
+    QString notice;
 };
 
 // Reads the version of the open database db and runs the steps from there
 // to kSchemaVersion in one write transaction, the stamp included: all of
 // them or none. Then, and for a file of this version too, the indexes,
 // views and triggers a fresh file holds are made where the file lacks them
-// or holds another text (LayoutRepairs), in the same transaction; a file
-// that holds them is only read. A newer database, and a file that does not
-// hold this program's tables, get nothing written.
-SchemaUpgrade UpgradeSchema(QSqlDatabase db);
+// or holds them with another meaning (LayoutRepairs), in the same
+// transaction, each one whole or not at all.
+//
+// A file of this version is usable as it is: what cannot be mended there
+// (the file is read only, rows break a unique index, another workstation
+// holds the write lock, a table holds the name) is left as it was and named
+// in notice, and the outcome stays UpToDate. A file that holds the fresh
+// layout is only read: it takes no write lock and waits for no other
+// workstation. A newer database, and a file that does not hold this
+// program's tables, get nothing written.
+//
+// willWait is told what the write lock is wanted for ("升级" or "修复")
+// just before it is taken, so that a long wait can be shown as such.
+SchemaUpgrade UpgradeSchema(QSqlDatabase db, const std::function<void(const QString& what)>& willWait = {});
 
 // The statements of the step that brings a database of version - 1 to
 // version (empty outside 1..kSchemaVersion).

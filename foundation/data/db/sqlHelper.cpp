@@ -73,6 +73,8 @@ struct ConnState {
     int busyTimeout = 30000;
     std::function<void(bool)> lockWaitHook;
     std::function<void()> lockWaitPoll;
+    // What the opening of the database waits for, while it waits to write.
+    QString lockWaitReason;
     QElapsedTimer lockWait; // runs while a statement waits for a lock
     bool lockWaitShown = false;
     qint64 lockWaitPolled = 0; // when the poll was last called, in the wait
@@ -554,6 +556,11 @@ void SetLockWaitPoll(std::function<void()> poll)
     cs().lockWaitPoll = std::move(poll);
 }
 
+QString LockWaitReason()
+{
+    return cs().lockWaitReason;
+}
+
 void SetConnString()
 {
     cs().connString = GetDBPath() + dbName();
@@ -590,13 +597,37 @@ QString clause(QString sentence)
 // a file of another program, one that cannot be read, or a failed step
 // closes the connection with nothing written. At start the program says so
 // and ends, as for a missing database; in the session the operation at hand
-// fails.
+// fails. A file of this version opens even where its layout cannot be mended,
+// and the clerk is told what differs. At start, a wait for another
+// workstation that runs out is the clerk's to try again or to end.
 void checkSchemaVersion(QSqlDatabase& db)
 {
     using Outcome = SchemaUpgrade::Outcome;
-    const SchemaUpgrade upgrade = UpgradeSchema(db);
-    if (upgrade.outcome == Outcome::UpToDate)
+    SchemaUpgrade upgrade;
+    for (;;) {
+        upgrade = UpgradeSchema(db, [](const QString& what) {
+            cs().lockWaitReason = QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(what);
+        });
+        lockWaitOver();
+        cs().lockWaitReason.clear();
+        if (!upgrade.busy || !cs().endOnMissingDb)
+            break;
+        const QString doing =
+            upgrade.outcome == Outcome::Failed ? QStringLiteral("升级") : QStringLiteral("打开");
+        if (MsgBox::Show(
+                QStringLiteral("数据库正被其他用户使用,暂时不能%1数据库。是否重试?选择\"否\"将退出系统。")
+                    .arg(doing),
+                MsgIcon::Question, QStringLiteral("System"), MsgButtons::YesNo) != MsgAnswer::Yes) {
+            db.close();
+            endProgram();
+            throw DbError(QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
+        }
+    }
+    if (upgrade.outcome == Outcome::UpToDate) {
+        if (!upgrade.notice.isEmpty())
+            MsgBox::Show(upgrade.notice, MsgIcon::Exclamation, QStringLiteral("System"));
         return;
+    }
     db.close();
     // What went wrong, and how the sentence ends in the session.
     QString reason;

@@ -57,13 +57,20 @@ void SetLockWaitHook(std::function<void(bool waiting)> hook);
 // statement: the window layer keeps its windows drawn there. It must run no
 // statement and take no user input.
 void SetLockWaitPoll(std::function<void()> poll);
+// While the opening of the database waits for another workstation's write
+// (to bring its layout up or to mend it), the sentence a window shows for it;
+// empty otherwise. A file that needs neither opens without such a wait.
+QString LockWaitReason();
 
 void SetConnString();
 QString ConnString();
 // Opens the shared connection when it is closed; the arguments are ignored.
 // An older database is brought up to the program's schema version first; a
 // newer one is refused untouched (at start the program says so and ends,
-// later a DbError).
+// later a DbError). A database of this version opens even where its indexes,
+// views or triggers cannot be mended, and the clerk is told what differs. At
+// start, a wait for another workstation that runs out asks whether to try
+// again.
 void OpenConn(const QString& userName = {}, const QString& password = {});
 void CloseConn();
 void CloseRs();
