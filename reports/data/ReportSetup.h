@@ -28,9 +28,9 @@
 // lines when it is read (pageRows); what needs the sums of every row (a
 // list condition or an order on a sum, the export, the print) has them
 // written into the sums table first (sumsFill), once per search, and reads
-// them there, as do the pages after it. The stock report fills its work
-// table at the search and keys that table's rows, so it shows the balances
-// of the search.
+// them there, as do the pages after it. The stock report has no page sums
+// (pageRows): each search writes its balances into the sums table, so it
+// shows the balances of the search.
 struct ReportSetup {
     QString workTable; // a TEMP table of the connection, e.g. "temp_rpt_rkHead"
     // The columns of the report's rows the list conditions' keys read.
