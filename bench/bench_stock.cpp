@@ -227,12 +227,17 @@ QString BareSums()
     return QStringLiteral("INSERT INTO bare_stock_sums WITH i AS MATERIALIZED (") + BarePerGoods("rk") +
            QStringLiteral("), o AS MATERIALIZED (") + BarePerGoods("ck") +
            QStringLiteral(
-               "), g AS MATERIALIZED (SELECT goodsId FROM i UNION SELECT goodsId FROM o), "
-               "s AS (SELECT a.id, a.packQty, COALESCE(i.pieces, 0) AS inPieces, COALESCE(i.weight, 0) AS "
-               "inWeight, COALESCE(o.pieces, 0) AS outPieces, COALESCE(o.weight, 0) AS outWeight FROM g "
+               "), g AS MATERIALIZED (SELECT goodsId, SUM(inPieces) AS inPieces, SUM(inWeight) AS inWeight, "
+               "SUM(outPieces) AS outPieces, SUM(outWeight) AS outWeight FROM (SELECT goodsId, pieces AS "
+               "inPieces, weight AS inWeight, 0 AS outPieces, 0 AS outWeight FROM i UNION ALL SELECT "
+               "goodsId, "
+               "0, 0, pieces, weight FROM o) GROUP BY goodsId), "
+               "s AS (SELECT a.id, a.packQty, COALESCE(g.inPieces, 0) AS inPieces, COALESCE(g.inWeight, 0) "
+               "AS "
+               "inWeight, COALESCE(g.outPieces, 0) AS outPieces, COALESCE(g.outWeight, 0) AS outWeight FROM "
+               "g "
                "CROSS JOIN tb_goods_detail AS a ON a.headId = g.goodsId AND a.isDefault = 1 CROSS JOIN "
-               "tb_goods_head AS b ON b.id = a.headId LEFT JOIN i ON i.goodsId = g.goodsId LEFT JOIN o ON "
-               "o.goodsId = g.goodsId) SELECT id, ") +
+               "tb_goods_head AS b ON b.id = a.headId) SELECT id, ") +
            BareFigures() +
            QStringLiteral(", bare_round(inPieces, 6, 3) - bare_round(outPieces, 6, 3) FROM s");
 }

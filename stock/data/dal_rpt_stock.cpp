@@ -87,19 +87,23 @@ QString UnitSumsWith(const ReportFill& fill)
     const auto units = [](const QString& pieces) {
         return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, QStringLiteral("a.packQty"));
     };
+    // Each goods item has at most one row of each direction's sums: the
+    // union of both, grouped, gives its four sums without a join.
     return QStringLiteral("i AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::In), scope) +
            QStringLiteral("), o AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::Out), scope) +
-           QStringLiteral("), g AS MATERIALIZED (SELECT goodsId FROM i UNION SELECT goodsId FROM o), "
-                          "f AS MATERIALIZED (SELECT a.id, ") +
-           PiecesText(QStringLiteral("i.pieces")) + QStringLiteral(" AS inQty, ") +
-           units(QStringLiteral("i.pieces")) + QStringLiteral(" AS inDefault, ") +
-           WeightText(QStringLiteral("i.weight")) + QStringLiteral(" AS inWeight, ") +
-           PiecesText(QStringLiteral("o.pieces")) + QStringLiteral(" AS outQty, ") +
-           units(QStringLiteral("o.pieces")) + QStringLiteral(" AS outDefault, ") +
-           WeightText(QStringLiteral("o.weight")) +
+           QStringLiteral("), g AS MATERIALIZED (SELECT goodsId, MAX(inPieces) AS inPieces, MAX(inWeight) AS"
+                          " inWeight, MAX(outPieces) AS outPieces, MAX(outWeight) AS outWeight FROM (SELECT"
+                          " goodsId, pieces AS inPieces, weight AS inWeight, NULL AS outPieces, NULL AS"
+                          " outWeight FROM i UNION ALL SELECT goodsId, NULL, NULL, pieces, weight FROM o)"
+                          " GROUP BY goodsId), f AS MATERIALIZED (SELECT a.id, ") +
+           PiecesText(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inQty, ") +
+           units(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inDefault, ") +
+           WeightText(QStringLiteral("g.inWeight")) + QStringLiteral(" AS inWeight, ") +
+           PiecesText(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outQty, ") +
+           units(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outDefault, ") +
+           WeightText(QStringLiteral("g.outWeight")) +
            QStringLiteral(" AS outWeight FROM g CROSS JOIN tb_goods_detail AS a ON a.headId = g.goodsId"
-                          " AND a.isDefault = 1 CROSS JOIN tb_goods_head AS b ON b.id = a.headId"
-                          " LEFT JOIN i ON i.goodsId = g.goodsId LEFT JOIN o ON o.goodsId = g.goodsId)");
+                          " AND a.isDefault = 1 CROSS JOIN tb_goods_head AS b ON b.id = a.headId)");
 }
 
 // The SELECT over "f": the unit's id and its nine figures named as the
