@@ -258,7 +258,7 @@ const QString kBareKeyword = QStringLiteral(
     "LIKE '%可乐%' ESCAPE '\\'");
 
 // The same whole work as the search: the balances written, the keys of the
-// default units in code order (descending, ties by goods and unit id), the
+// default units in code order (descending, ties by goods id), the
 // count and the first page.
 class BareStock
 {
@@ -283,7 +283,7 @@ class BareStock
         const QString keys = QStringLiteral(
             "INSERT INTO bare_stock_keys (id) SELECT a.id FROM tb_goods_head AS b CROSS JOIN tb_goods_detail "
             "AS "
-            "a ON a.headId = b.id AND a.isDefault = 1%1%2 ORDER BY b.goodsCode DESC, b.id DESC, a.id DESC");
+            "a ON a.headId = b.id AND a.isDefault = 1%1%2 ORDER BY b.goodsCode DESC, b.id DESC");
         m_keep[None] = std::make_unique<BareStatement>(keys.arg(QString(), QString()));
         m_keep[Keyword] = std::make_unique<BareStatement>(keys.arg(QString(), kBareKeyword));
         m_keep[NonZero] = std::make_unique<BareStatement>(
@@ -361,7 +361,7 @@ class BareMeasure
             m_sums[d] = prepare(BarePerGoods(d == 0 ? "rk" : "ck"));
         const QString page = QStringLiteral(
             "SELECT b.id FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id AND "
-            "a.isDefault = 1%1 ORDER BY b.goodsCode DESC, b.id DESC, a.id DESC");
+            "a.isDefault = 1%1 ORDER BY b.goodsCode DESC, b.id DESC");
         m_page[None] = prepare(page.arg(QString()) + QStringLiteral(" LIMIT 20"));
         m_page[Keyword] = prepare(page.arg(kBareKeyword) + QStringLiteral(" LIMIT 20"));
         m_page[NonZero] = prepare(page.arg(QString()));

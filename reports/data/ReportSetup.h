@@ -57,6 +57,11 @@ struct ReportSetup {
     // of searchRows and keptRows that orders the rows the same way at less
     // cost.
     QList<QPair<QString, QString>> sortKeys;
+    // The column of searchRows that breaks a search's ties in the key's
+    // stead, where the key is no column of the index an order walks (the
+    // stock's keys name a goods item's default unit, its rows tie by the
+    // goods id), so that the index gives the order. Empty: the key.
+    QString searchTie;
     // Reports of bill rows: the account tag of the bill of a kept key (the
     // key "k0.id"). A kept row whose bill the user's department may no
     // longer see (moved to another tag since the search) is left out.

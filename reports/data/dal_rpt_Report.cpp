@@ -213,7 +213,8 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             keys.sql =
                 QStringLiteral("SELECT rowid FROM ") + m_setup->workTable + QStringLiteral(" WHERE 1=1");
         }
-        keys.sql += condition.sql + sortOrder(page);
+        keys.sql += condition.sql +
+                    sortOrder(page, m_setup->searchTie.isEmpty() ? QStringLiteral("id") : m_setup->searchTie);
         keys.params.Merge(condition.params);
         count = keepKeys(keys.sql, keys.params);
     });

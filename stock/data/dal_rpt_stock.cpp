@@ -173,6 +173,8 @@ QString UnitOfKey(const QString& key)
         .arg(key);
 }
 
+const QString kGoodsTie = QStringLiteral("rpt_goodsId");
+
 const QString kBalancesOf =
     QStringLiteral(" LEFT JOIN ") + kSumsTable + QStringLiteral(" AS s ON s.id = a.id");
 
@@ -267,12 +269,16 @@ ReportSetup StockSetup()
     const QString columns = RowColumns(QStringLiteral("s"), true);
     s.searchRows = [columns](const ReportFill&) {
         ConditionSql out;
-        out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, ") + columns +
+        out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, b.id AS ") + kGoodsTie +
+                  QStringLiteral(", ") + columns +
                   QStringLiteral(" FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id"
                                  " AND a.isDefault = 1") +
                   kBalancesOf;
         return out;
     };
+    // A search orders its ties by the goods id, which the goods code index
+    // holds; a re-order by the key, goods id and then unit id.
+    s.searchTie = kGoodsTie;
     s.keptRows = [columns](const QString& keys, const QString& join) {
         return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, b.id AS id, ") + columns +
                QStringLiteral(" FROM ") + keys + QStringLiteral(" AS k ") + join +
