@@ -179,12 +179,13 @@ const QString kBalancesOf =
     QStringLiteral(" LEFT JOIN ") + kSumsTable + QStringLiteral(" AS s ON s.id = a.id");
 
 // The rebuild, one statement: every default unit of a goods item, with the
-// figures a search takes (UnitSums).
+// figures a search takes (UnitSums), found through an index of "f" that
+// SQLite makes for the join (u is not materialized apart).
 ConditionSql rebuildStatement(const ReportFill& fill)
 {
     ConditionSql out;
-    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(", u AS MATERIALIZED (") +
-              UnitSums() + QStringLiteral(") INSERT INTO temp_rpt_stock (") +
+    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(", u AS (") + UnitSums() +
+              QStringLiteral(") INSERT INTO temp_rpt_stock (") +
               dal_rpt_stock::Columns().join(QLatin1Char(',')) + QStringLiteral(") SELECT b.id, ") +
               RowColumns(QStringLiteral("u"), false) +
               QStringLiteral(" FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
