@@ -28,9 +28,9 @@
 // lines when it is read (pageRows); what needs the sums of every row (a
 // list condition or an order on a sum, the export, the print) has them
 // written into the sums table first (sumsFill), once per search, and reads
-// them there, as do the pages after it. The stock report fills its work
-// table at the search and keys that table's rows, so it shows the balances
-// of the search.
+// them there, as do the pages after it. The stock report has no page sums
+// (pageRows): each search writes its balances into the sums table, so it
+// shows the balances of the search.
 struct ReportSetup {
     QString workTable; // a TEMP table of the connection, e.g. "temp_rpt_rkHead"
     // The columns of the report's rows the list conditions' keys read.
@@ -57,6 +57,11 @@ struct ReportSetup {
     // of searchRows and keptRows that orders the rows the same way at less
     // cost.
     QList<QPair<QString, QString>> sortKeys;
+    // The column of searchRows that breaks a search's ties in the key's
+    // stead, where the key is no column of the index an order walks (the
+    // stock's keys name a goods item's default unit, its rows tie by the
+    // goods id), so that the index gives the order. Empty: the key.
+    QString searchTie;
     // Reports of bill rows: the account tag of the bill of a kept key (the
     // key "k0.id"). A kept row whose bill the user's department may no
     // longer see (moved to another tag since the search) is left out.

@@ -189,7 +189,10 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     const QString order = OrderText(page);
     // Rows chosen or ordered by a sum need the sums of every row; otherwise
     // the keys are those of the goods alone, and a page sums its own rows.
-    const bool sums = m_setup->sumsFill && (namesSums(condition.sql) || namesSums(order));
+    // A report whose pages do not sum their own rows takes the sums of every
+    // row at each search.
+    const bool sums =
+        m_setup->sumsFill && (!m_setup->pageRows || namesSums(condition.sql) || namesSums(order));
     ConditionSql pageRows;
     int count = 0;
     const m_DBresult kept = RunWorkTableTrans([&] {
@@ -210,7 +213,8 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             keys.sql =
                 QStringLiteral("SELECT rowid FROM ") + m_setup->workTable + QStringLiteral(" WHERE 1=1");
         }
-        keys.sql += condition.sql + sortOrder(page);
+        keys.sql += condition.sql +
+                    sortOrder(page, m_setup->searchTie.isEmpty() ? QStringLiteral("id") : m_setup->searchTie);
         keys.params.Merge(condition.params);
         count = keepKeys(keys.sql, keys.params);
     });

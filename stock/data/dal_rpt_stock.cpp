@@ -53,44 +53,143 @@ QString ColumnDefs()
     return defs;
 }
 
-// The rebuild, one statement: the sums of both directions once per goods
-// item, the stored forms of the six sums, then the balances of those forms.
-// Every figure is written inside the statement (rpt_num, rpt_diff), so that
-// no row makes a round trip through the program.
-ConditionSql rebuildStatement(const ReportFill& fill)
+// The balances a search takes: one row per default unit of a goods item
+// with counted lines (its id the unit's), the nine figures in their stored
+// forms and the key each orders by. A default unit without a row had no
+// counted line: every figure of it is "0".
+const QString kSumsTable = QStringLiteral("temp_rpt_stock_sums");
+
+QString KeyColumn(const QString& total)
+{
+    return total + QStringLiteral("Key");
+}
+
+QString SumsColumnDefs()
+{
+    QString defs = QStringLiteral("id INTEGER PRIMARY KEY");
+    for (const QString& c : Totals())
+        defs += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
+    for (const QString& c : Totals())
+        defs += QStringLiteral(", ") + KeyColumn(c) + QStringLiteral(" BLOB");
+    return defs;
+}
+
+// The named subqueries of the nine figures of every default unit of a goods
+// item with counted lines, the last one "f" (UnitSums). The sums of both
+// directions are taken once per goods item, the six sums written in their
+// stored forms. Every figure is written inside the statement (rpt_num,
+// rpt_diff), so that no row makes a round trip through the program.
+QString UnitSumsWith(const ReportFill& fill)
 {
     using namespace StockSums;
     RegisterReportFunctions();
     const Scope scope{fill.accountList, {}};
-    const QString columns = dal_rpt_stock::Columns().join(QLatin1Char(','));
     const auto units = [](const QString& pieces) {
         return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, QStringLiteral("a.packQty"));
     };
+    // Each goods item has at most one row of each direction's sums: the
+    // union of both, grouped, gives its four sums without a join.
+    return QStringLiteral("i AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::In), scope) +
+           QStringLiteral("), o AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::Out), scope) +
+           QStringLiteral("), g AS MATERIALIZED (SELECT goodsId, MAX(inPieces) AS inPieces, MAX(inWeight) AS"
+                          " inWeight, MAX(outPieces) AS outPieces, MAX(outWeight) AS outWeight FROM (SELECT"
+                          " goodsId, pieces AS inPieces, weight AS inWeight, NULL AS outPieces, NULL AS"
+                          " outWeight FROM i UNION ALL SELECT goodsId, NULL, NULL, pieces, weight FROM o)"
+                          " GROUP BY goodsId), f AS MATERIALIZED (SELECT a.id, ") +
+           PiecesText(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inQty, ") +
+           units(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inDefault, ") +
+           WeightText(QStringLiteral("g.inWeight")) + QStringLiteral(" AS inWeight, ") +
+           PiecesText(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outQty, ") +
+           units(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outDefault, ") +
+           WeightText(QStringLiteral("g.outWeight")) +
+           QStringLiteral(" AS outWeight FROM g CROSS JOIN tb_goods_detail AS a ON a.headId = g.goodsId"
+                          " AND a.isDefault = 1 CROSS JOIN tb_goods_head AS b ON b.id = a.headId)");
+}
+
+// The SELECT over "f": the unit's id and its nine figures named as the
+// report's columns, the balances the differences of the sums' stored forms.
+QString UnitSums()
+{
+    return QStringLiteral("SELECT id, inQty AS ") + InSums().qty + QStringLiteral(", inDefault AS ") +
+           InSums().defaultQty + QStringLiteral(", inWeight AS ") + InSums().weight +
+           QStringLiteral(", outQty AS ") + OutSums().qty + QStringLiteral(", outDefault AS ") +
+           OutSums().defaultQty + QStringLiteral(", outWeight AS ") + OutSums().weight +
+           QStringLiteral(", rpt_diff(inQty, outQty, 3) AS ") + BalanceSums().qty +
+           QStringLiteral(", rpt_diff(inDefault, outDefault, 3) AS ") + BalanceSums().defaultQty +
+           QStringLiteral(", rpt_diff(inWeight, outWeight, 2) AS ") + BalanceSums().weight +
+           QStringLiteral(" FROM f");
+}
+
+// The balances of a search written into the emptied sums table.
+ConditionSql SumsFill(const ReportFill& fill)
+{
+    StockSums::RegisterOrderKey();
+    QStringList keyColumns, keys;
+    for (const QString& c : Totals()) {
+        keyColumns << KeyColumn(c);
+        keys << StockSums::OrderKey(c);
+    }
+    const QString totals = Totals().join(QLatin1Char(','));
     ConditionSql out;
-    out.sql =
-        QStringLiteral("WITH i AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::In), scope) +
-        QStringLiteral("), o AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::Out), scope) +
-        QStringLiteral(
-            "), s AS MATERIALIZED (SELECT b.id, b.goodsTypeId,"
-            " COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '') AS goodsTypeName,"
-            " b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty, b.status,"
-            " a.isDefault, a.unit, ") +
-        PiecesText(QStringLiteral("i.pieces")) + QStringLiteral(" AS inQty, ") +
-        units(QStringLiteral("i.pieces")) + QStringLiteral(" AS inDefault, ") +
-        WeightText(QStringLiteral("i.weight")) + QStringLiteral(" AS inWeight, ") +
-        PiecesText(QStringLiteral("o.pieces")) + QStringLiteral(" AS outQty, ") +
-        units(QStringLiteral("o.pieces")) + QStringLiteral(" AS outDefault, ") +
-        WeightText(QStringLiteral("o.weight")) +
-        QStringLiteral(" AS outWeight"
-                       " FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
-                       " LEFT JOIN i ON i.goodsId = b.id LEFT JOIN o ON o.goodsId = b.id"
-                       " WHERE a.isDefault = 1) ") +
-        QStringLiteral("INSERT INTO temp_rpt_stock (") + columns + QStringLiteral(") ") +
-        QStringLiteral(
-            "SELECT id, goodsTypeId, goodsTypeName, goodsCode, goodsName, goodsDesc, pinyin, upqty,"
-            " downqty, status, isDefault, unit, inQty, inDefault, inWeight, outQty, outDefault,"
-            " outWeight, rpt_diff(inQty, outQty, 3), rpt_diff(inDefault, outDefault, 3),"
-            " rpt_diff(inWeight, outWeight, 2) FROM s");
+    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(" INSERT INTO ") + kSumsTable +
+              QStringLiteral(" (id, ") + totals + QStringLiteral(", ") + keyColumns.join(QLatin1Char(',')) +
+              QStringLiteral(") SELECT id, ") + totals + QStringLiteral(", ") + keys.join(QLatin1Char(',')) +
+              QStringLiteral(" FROM (") + UnitSums() + QStringLiteral(") AS u");
+    return out;
+}
+
+// A row's columns after its id, from the goods item "b", its default unit
+// "a" and its figures (alias sums; none: every figure "0"). The catalogue's
+// columns are read as they are stored when the rows are read. With keys,
+// the keys the totals order by follow (OrderExpression).
+QString RowColumns(const QString& sums, bool withKeys)
+{
+    QString columns = QStringLiteral(
+        "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
+        " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty, b.status,"
+        " 1 AS isDefault, a.unit");
+    for (const QString& c : Totals())
+        columns += QStringLiteral(", COALESCE(%1.%2, '0') AS %2").arg(sums, c);
+    if (withKeys) {
+        for (const QString& c : Totals())
+            columns += QStringLiteral(", COALESCE(%1.%2, %3) AS %4")
+                           .arg(sums, KeyColumn(c), StockSums::OrderKey(QStringLiteral("0")),
+                                dal_rpt_stock::OrderExpression(c));
+    }
+    return columns;
+}
+
+// A kept key names a default unit and orders its rows as the goods id and
+// then the unit id do: goods id x 2^32 + unit id, for every id the program
+// gives (goods below 2^31, units below 2^32). A unit of another id keeps it
+// as its key (negated from 2^32 up), and orders before those.
+const QString kKeyOfRow = QStringLiteral(
+    "CASE WHEN b.id BETWEEN 1 AND 2147483647 AND a.id BETWEEN 1 AND 4294967295 THEN b.id * 4294967296 + a.id"
+    " WHEN a.id >= 4294967296 THEN -a.id ELSE a.id END");
+QString UnitOfKey(const QString& key)
+{
+    return QStringLiteral("CASE WHEN %1 >= 4294967296 THEN %1 % 4294967296 WHEN %1 <= -4294967296 THEN -%1"
+                          " ELSE %1 END")
+        .arg(key);
+}
+
+const QString kGoodsTie = QStringLiteral("rpt_goodsId");
+
+const QString kBalancesOf =
+    QStringLiteral(" LEFT JOIN ") + kSumsTable + QStringLiteral(" AS s ON s.id = a.id");
+
+// The rebuild, one statement: every default unit of a goods item, with the
+// figures a search takes (UnitSums), found through an index of "f" that
+// SQLite makes for the join (u is not materialized apart).
+ConditionSql rebuildStatement(const ReportFill& fill)
+{
+    ConditionSql out;
+    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(", u AS (") + UnitSums() +
+              QStringLiteral(") INSERT INTO temp_rpt_stock (") +
+              dal_rpt_stock::Columns().join(QLatin1Char(',')) + QStringLiteral(") SELECT b.id, ") +
+              RowColumns(QStringLiteral("u"), false) +
+              QStringLiteral(" FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
+                             " LEFT JOIN u ON u.id = a.id WHERE a.isDefault = 1");
     return out;
 }
 
@@ -138,7 +237,7 @@ QString dal_rpt_stock::OrderExpression(const QString& field)
     for (const QString& c : Columns()) {
         if (c.compare(f, Qt::CaseInsensitive) != 0)
             continue;
-        return Totals().contains(c) ? QStringLiteral("CAST(%1 AS REAL)").arg(c) : c;
+        return Totals().contains(c) ? QStringLiteral("rpt_%1Key").arg(c) : c;
     }
     throw DbError(QStringLiteral("无效的排序字段: ") + field);
 }
@@ -156,7 +255,38 @@ ReportSetup StockSetup()
     s.defaultOrder = QStringLiteral("goodsCode");
     // The zero filter reads the pieces balance as a number.
     s.listFields = GoodsListFields(ReportColumns::AsNumber(BalanceSums().qty));
+    // The whole table at once (insert_temp_rpt_stock).
     s.fillStatement = rebuildStatement;
+    // A search takes the balances of the goods items with counted lines into
+    // the sums table (there is no page of its own sums: pageRows stays
+    // empty, so every search writes them) and keeps one key per default unit,
+    // walking the goods in the order of their code through its index. Pages,
+    // re-orders, the export and the print read the kept units' goods items
+    // as they are stored then, with the balances of the search.
+    s.sumsTable = kSumsTable;
+    s.sumsColumnDefs = SumsColumnDefs();
+    s.sumsFields = Totals();
+    s.sumsFill = SumsFill;
+    const QString columns = RowColumns(QStringLiteral("s"), true);
+    s.searchRows = [columns](const ReportFill&) {
+        ConditionSql out;
+        out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, b.id AS ") + kGoodsTie +
+                  QStringLiteral(", ") + columns +
+                  QStringLiteral(" FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id"
+                                 " AND a.isDefault = 1") +
+                  kBalancesOf;
+        return out;
+    };
+    // A search orders its ties by the goods id, which the goods code index
+    // holds; a re-order by the key, goods id and then unit id.
+    s.searchTie = kGoodsTie;
+    s.keptRows = [columns](const QString& keys, const QString& join) {
+        return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, b.id AS id, ") + columns +
+               QStringLiteral(" FROM ") + keys + QStringLiteral(" AS k ") + join +
+               QStringLiteral(" tb_goods_detail AS a ON a.id = ") + UnitOfKey(QStringLiteral("k.id")) +
+               QStringLiteral(" ") + join + QStringLiteral(" tb_goods_head AS b ON b.id = a.headId") +
+               kBalancesOf;
+    };
     return s;
 }
 

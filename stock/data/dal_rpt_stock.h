@@ -14,10 +14,16 @@
 
 // The stock balance of every goods item, computed from the lines of audited
 // inbound and outbound bills of a list of account tags ("3,7,0"), one row per
-// goods item with a default packing unit, kept in the work table
-// temp_rpt_stock, the report data class of the stock report. The table is a TEMP table of the program's
-// connection, so two copies of the program on one database never see or empty each other's rows; it lives
-// until the connection closes and is made again on first use.
+// default packing unit of a goods item: the report data class of the stock
+// report. A search takes the balances of that moment into the TEMP table
+// temp_rpt_stock_sums (the goods items with counted lines only) and keeps the
+// keys of its rows; its pages, re-orders, export and print show the kept rows'
+// goods items as stored when they are read, with the balances of the search.
+// The rebuild (insert_temp_rpt_stock) writes every row with the same figures
+// into the work table temp_rpt_stock. The tables are TEMP tables of the
+// program's connection, so two copies of the program on one database never
+// see or empty each other's rows; they live until the connection closes and
+// are made again on first use.
 //
 // Stored forms: the six sums are texts "#0.0##" (pieces, default units) and
 // "#0.0#" (weights), a sum over no line or one that rounds to zero is "0";
@@ -33,19 +39,22 @@ class dal_rpt_stock : public dal_rpt_Report
     static const QStringList& Columns();
     // The 17 columns of the Excel export, in the export's own order.
     static const QStringList& ExportColumns();
-    // What a column sorts by: the totals, kept as text, sort as numbers.
-    // Throws DbError for a field that is no column of the table.
+    // What a column sorts by: the totals, kept as text, sort as the exact
+    // numbers they spell, by a key column of the report's rows
+    // ("rpt_totalBlanceQtyKey"). Throws DbError for a field that is no
+    // column of the table.
     static QString OrderExpression(const QString& field);
     // Its list conditions name the goods type's name, a keyword in code,
     // name, pinyin initials, description and goods type, and the pieces
     // balance (GoodsListFields).
 
-    // Rebuilds the table for the account list in one transaction: every row
-    // or, on failure, the previous rows untouched and the error text.
+    // Rebuilds the work table for the account list in one transaction: every
+    // row or, on failure, the previous rows untouched and the error text.
     m_DBresult insert_temp_rpt_stock(const QString& str_JoinAccountTypeId);
 
-    // Rebuilds, then lists (dal_rpt_Report::GetListForCondition): the count of
-    // the rows the conditions keep and the page objM_PageInfor points at.
+    // Takes the balances, then lists (dal_rpt_Report::GetListForCondition):
+    // the count of the rows the conditions keep and the page objM_PageInfor
+    // points at. The work table is left as it is.
     using dal_rpt_Report::GetListForCondition;
     m_recordSet GetListForCondition(const m_conditions& ilstPara, const QString& JoinAccountTypeId,
                                     m_PageInfor& objM_PageInfor, ReportRows rows = ReportRows::Full);

@@ -207,8 +207,7 @@ TEST_F(StockTest, ListingFiltersOrdersAndPages)
     EXPECT_EQ(all->fields(), dal_rpt_stock::ExportColumns());
     EXPECT_EQ(all->text(0, "goodsCode"), "B02");
 
-    EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("totalBlanceQty")),
-              "CAST(totalBlanceQty AS REAL)");
+    EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("totalBlanceQty")), "rpt_totalBlanceQtyKey");
     EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode")), "goodsCode");
     EXPECT_THROW(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode; drop table x")), DbError);
 }
