@@ -62,8 +62,10 @@ QString WeightText(const QString& sum)
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits)
 {
-    // Divided exactly and rounded half away from zero to the 3 places shown.
-    const QString divided = QStringLiteral("dec_div(COALESCE(%1, 0), %2, 3)").arg(pieces, packQty);
+    // Divided exactly and rounded half away from zero to the 3 places shown;
+    // a quotient too small for them keeps its first 3 significant digits,
+    // so that pieces that are not 0 never read 0 default units.
+    const QString divided = QStringLiteral("dec_div(COALESCE(%1, 0), %2, 3, 3)").arg(pieces, packQty);
     if (rule == DefaultUnitRule::ZeroForEmptyUnit)
         return PiecesText(QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE %2 END").arg(packQty, divided));
     return QStringLiteral("CASE WHEN %1 = 1 AND %2 > 0 THEN %3 END")

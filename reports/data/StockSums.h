@@ -42,8 +42,9 @@ QString WeightText(const QString& sum);
 
 // The quantity in default units as stored: pieces (an SQL expression, Null
 // for no line) divided by the pieces of the default unit (packQty), in the
-// form of PiecesText. The reports differ where the default unit holds 0
-// pieces:
+// form of PiecesText; a quotient too small for its 3 places keeps its first
+// 3 significant digits ("0.00000833"), never "0". The reports differ where
+// the default unit holds 0 pieces:
 enum class DefaultUnitRule {
     // The stock report: 0 default units.
     ZeroForEmptyUnit,
