@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <sqlite3.h>
 #include <string>
@@ -171,11 +172,51 @@ constexpr int kMaxPlaces = 30;
 // dec_sum(x): the exact sum of x; dec_sum(x, y): of the products x * y;
 // dec_sum(x, y, places): of the products each rounded half away from zero
 // to places. A row where a value is Null adds nothing; no row adds: Null.
+// The common row (values of at most 15 digits, as stored doubles are) is
+// summed in the scaled form, any other in the digit core: the same digits.
 // The running sum lives on the heap: the memory SQLite gives an aggregate is
 // aligned for 8 bytes only.
 struct SumState {
-    Decimal* sum;
+    ExactSum* sum;
+    bool any; // whether a row added
 };
+
+// A value as the sums read it: in the scaled form when it has one (read once
+// for every sum it takes part in).
+struct SumValue {
+    explicit SumValue(sqlite3_value* v) : value(v), kind(SqlScaled(v, scaled)) {}
+    sqlite3_value* value;
+    ScaledNumber scaled;
+    SqlNumberKind kind;
+};
+
+// Adds x × y (x alone without y), rounded half away from zero to places
+// when places is 0 or more, to sum: in the scaled form when both values and
+// their product fit it, else in the digit core. False, and nothing added,
+// when a value is Null or no number (an infinity). May throw std::bad_alloc.
+bool addTerm(ExactSum& sum, const SumValue& x, const SumValue* y, int places)
+{
+    if (x.kind == SqlNumberKind::Null || (y && y->kind == SqlNumberKind::Null))
+        return false;
+    if (x.kind == SqlNumberKind::Scaled && (!y || y->kind == SqlNumberKind::Scaled)) {
+        if (const std::optional<ScaledNumber> term =
+                y ? ScaledNumber::Multiply(x.scaled, y->scaled) : std::optional(x.scaled)) {
+            sum.add(places >= 0 ? term->rounded(places) : *term);
+            return true;
+        }
+    }
+    std::optional<Decimal> term = SqlDecimal(x.value);
+    if (!term)
+        return false;
+    if (y) {
+        const std::optional<Decimal> factor = SqlDecimal(y->value);
+        if (!factor)
+            return false;
+        term = *term * *factor;
+    }
+    sum.add(places >= 0 ? term->rounded(places) : *term);
+    return true;
+}
 
 void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -184,21 +225,14 @@ void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    std::optional<Decimal> term = SqlDecimal(argv[0]);
-    if (!term)
-        return;
-    if (argc > 1) {
-        const std::optional<Decimal> factor = SqlDecimal(argv[1]);
-        if (!factor)
-            return;
-        term = *term * *factor;
-    }
-    if (argc > 2)
-        term = term->rounded(qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces));
+    const int places = argc > 2 ? qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces) : -1;
     try {
         if (!state->sum)
-            state->sum = new Decimal;
-        *state->sum += *term;
+            state->sum = new ExactSum;
+        const SumValue x(argv[0]);
+        const std::optional<SumValue> y = argc > 1 ? std::optional(SumValue(argv[1])) : std::nullopt;
+        if (addTerm(*state->sum, x, y ? &*y : nullptr, places))
+            state->any = true;
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -207,12 +241,98 @@ void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void decSumFinal(sqlite3_context* ctx)
 {
     auto* state = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
-    if (!state || !state->sum) {
+    if (!state || !state->sum || !state->any) {
         sqlite3_result_null(ctx);
+        if (state)
+            delete state->sum;
         return;
     }
-    SqlResult(ctx, *state->sum);
+    try {
+        SqlResult(ctx, state->sum->total());
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
     delete state->sum;
+}
+
+// rpt_goods_sums(goodsId, qty, packQty, weight) (aggregate): the sums of
+// every goods id in one pass over the rows as they come, without sorting
+// them by goods: per goods id (a row without one adds nothing) the exact sums
+// of qty × packQty and of qty × weight as dec_sum makes them. The result is
+// a JSON array of [goodsId, pieces, weight] by goods id, the sums as texts in
+// plain form, null where no row of the goods id adds.
+struct GoodsSums {
+    ExactSum pieces;
+    ExactSum weight;
+    bool anyPieces = false;
+    bool anyWeight = false;
+};
+struct GoodsSumsState {
+    std::unordered_map<sqlite3_int64, GoodsSums>* goods;
+};
+
+void goodsSumsStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, sizeof(GoodsSumsState)));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    try {
+        if (!state->goods)
+            state->goods = new std::unordered_map<sqlite3_int64, GoodsSums>;
+        GoodsSums& sums = (*state->goods)[sqlite3_value_int64(argv[0])];
+        const SumValue qty(argv[1]), packQty(argv[2]), weight(argv[3]);
+        if (addTerm(sums.pieces, qty, &packQty, -1))
+            sums.anyPieces = true;
+        if (addTerm(sums.weight, qty, &weight, -1))
+            sums.anyWeight = true;
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void goodsSumsFinal(sqlite3_context* ctx)
+{
+    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<std::unordered_map<sqlite3_int64, GoodsSums>> goods(state ? state->goods : nullptr);
+    try {
+        std::vector<sqlite3_int64> ids;
+        if (goods) {
+            ids.reserve(goods->size());
+            for (const auto& g : *goods)
+                ids.push_back(g.first);
+        }
+        std::sort(ids.begin(), ids.end());
+        std::string json = "[";
+        const auto sum = [&json](const ExactSum& s, bool any) {
+            if (!any) {
+                json += "null";
+                return;
+            }
+            json += '"';
+            json += s.total().toStdString();
+            json += '"';
+        };
+        for (const sqlite3_int64 id : ids) {
+            const GoodsSums& g = goods->at(id);
+            if (json.size() > 1)
+                json += ',';
+            json += '[';
+            json += std::to_string(id);
+            json += ',';
+            sum(g.pieces, g.anyPieces);
+            json += ',';
+            sum(g.weight, g.anyWeight);
+            json += ']';
+        }
+        json += ']';
+        SqlResult(ctx, json);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 // dec_mul(x, y): the exact product; Null when a factor is Null.
@@ -503,6 +623,9 @@ void RegisterReportFunctions()
                                        nullptr) != SQLITE_OK)
             throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    if (sqlite3_create_function_v2(db, "rpt_goods_sums", 4, flags, nullptr, nullptr, goodsSumsStep,
+                                   goodsSumsFinal, nullptr) != SQLITE_OK)
+        throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     for (int args = 1; args <= 3; ++args) {
         if (sqlite3_create_function_v2(db, "dec_sum", args, flags, nullptr, nullptr, decSumStep, decSumFinal,
                                        nullptr) != SQLITE_OK)

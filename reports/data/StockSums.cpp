@@ -7,9 +7,6 @@ namespace StockSums
 
 namespace
 {
-const QString kSums =
-    QStringLiteral("dec_sum(d.qty, d.packQty) AS pieces, dec_sum(d.qty, d.weight) AS weight");
-
 // The account list is program-made ("2,5,0"); it is checked and written
 // into the text.
 QString countedHeads(const Scope& scope)
@@ -21,10 +18,14 @@ QString countedHeads(const Scope& scope)
 
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope)
 {
-    return QStringLiteral("SELECT d.goodsId, ") + kSums + QStringLiteral(" FROM (SELECT a.id FROM ") +
+    // Summed per goods item as the lines come (rpt_goods_sums), where a
+    // GROUP BY would sort every counted line by its goods item first.
+    return QStringLiteral("SELECT json_extract(j.value, '$[0]') AS goodsId, json_extract(j.value, '$[1]') AS "
+                          "pieces, json_extract(j.value, '$[2]') AS weight FROM json_each((SELECT "
+                          "rpt_goods_sums(d.goodsId, d.qty, d.packQty, d.weight) FROM (SELECT a.id FROM ") +
            t.headTable + QStringLiteral(" AS a WHERE ") + countedHeads(scope) +
            QStringLiteral(") AS h CROSS JOIN ") + t.lineTable +
-           QStringLiteral(" AS d ON d.headId = h.id GROUP BY d.goodsId");
+           QStringLiteral(" AS d ON d.headId = h.id)) AS j");
 }
 
 namespace

@@ -300,3 +300,43 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
     EXPECT_EQ(over(lines, QStringLiteral("COUNT(DISTINCT rpt_amount_key(x, y))")), "12");
     EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_amount_key(2, NULL) IS NULL")).toInt(), 1);
 }
+
+// The sums per goods id in one pass give what a GROUP BY of dec_sum gives,
+// for every goods id: values of every form (15 to 17 digits, texts, exponent
+// forms, values past a double's exact integers), Nulls adding nothing, a
+// goods id none of whose rows adds, and rows without a goods id left out.
+TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
+{
+    exec(QStringLiteral(
+        "CREATE TEMP TABLE l (id INTEGER PRIMARY KEY, goodsId INTEGER, qty REAL, packQty REAL, "
+        "weight REAL)"));
+    const char* const rows[] = {
+        "3, 2, 6, 0.5",
+        "1, 0.1, 3, 0.2",
+        "3, 1.0000000000000002, 1, 1e-10",
+        "2, NULL, 6, 1",
+        "2, 5, NULL, NULL",
+        "NULL, 100, 1, 1",
+        "1, '12.5kg', 2, '0.25'",
+        "4, 999999999999999, 999999999999999, 1e300",
+        "4, -999999999999999, 999999999999999, -1e300",
+        "1, 1e-7, 0.30000000000000004, 3",
+        "5, 9e999, 1, 1",
+    };
+    for (const char* r : rows)
+        exec(QStringLiteral("INSERT INTO l (goodsId, qty, packQty, weight) VALUES (%1)")
+                 .arg(QLatin1String(r)));
+    const QString onePass = QStringLiteral(
+        "SELECT group_concat(json_extract(j.value, '$[0]') || '|' || COALESCE(json_extract(j.value, '$[1]'), "
+        "'-') || '|' || COALESCE(json_extract(j.value, '$[2]'), '-'), ';') FROM json_each((SELECT "
+        "rpt_goods_sums(goodsId, qty, packQty, weight) FROM l)) AS j");
+    const QString groupBy = QStringLiteral("SELECT group_concat(g || '|' || COALESCE(p, '-') || '|' || "
+                                           "COALESCE(w, '-'), ';') FROM (SELECT goodsId "
+                                           "AS g, dec_sum(qty, packQty) AS p, dec_sum(qty, weight) AS w FROM "
+                                           "l WHERE goodsId IS NOT NULL GROUP BY "
+                                           "goodsId ORDER BY goodsId)");
+    EXPECT_EQ(scalar(onePass).toString(), scalar(groupBy).toString());
+    EXPECT_EQ(scalar(onePass).toString().section(QLatin1Char(';'), 1, 1), QStringLiteral("2|-|-"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_goods_sums(goodsId, qty, packQty, weight) FROM l WHERE 0")),
+              QVariant(QStringLiteral("[]")));
+}
