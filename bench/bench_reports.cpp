@@ -516,8 +516,9 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
 // search's goods keys (every goods item with a default unit, by code),
 // the pieces of the counted lines summed per goods item exactly (the twin's
 // own figures, BareExact.h: counts of 10^-6) in one pass over the year's
-// audited lines, then the goods items sorted by their pieces as shown (3
-// places), ties by id, and their keys written in that order.
+// audited lines, then the kept goods items still stored with a default unit
+// sorted by their pieces as shown (3 places), ties by id, and their keys
+// written in that order.
 struct BareSumsSort {
     BareSumsSort()
     {
@@ -532,8 +533,12 @@ struct BareSumsSort {
             "INSERT INTO bare_sums_search (id) SELECT g.id FROM tb_goods_head AS g WHERE EXISTS (SELECT 1 "
             "FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) "
             "ORDER BY g.goodsCode COLLATE NOCASE DESC, g.id DESC"));
-        keys =
-            std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM bare_sums_search ORDER BY pos"));
+        // The kept keys whose goods item is still stored with a default unit
+        // (as the program sorts the rows still stored), in the search's order.
+        keys = std::make_unique<BareStatement>(QStringLiteral(
+            "SELECT k.id FROM bare_sums_search AS k CROSS JOIN tb_goods_head AS g ON g.id = k.id WHERE "
+            "EXISTS "
+            "(SELECT 1 FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) ORDER BY k.pos"));
         clear = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_sorted"));
         order =
             std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM bare_sums_sorted ORDER BY pos"));
