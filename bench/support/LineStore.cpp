@@ -109,6 +109,9 @@ int LineGoods()
 
 BenchData& Open(int goods)
 {
+    // A check's stores stay small whatever count a measure names.
+    if (BenchChecking())
+        goods = qMin(goods, ManyGoods());
     static std::map<int, std::unique_ptr<BenchData>> stores;
     const QString name =
         BenchChecking() ? QStringLiteral("lines-check-%1-goods-v1") : QStringLiteral("lines-%1-goods-v2");

@@ -36,8 +36,8 @@ int InBills();
 int OutBills();
 int LineGoods();
 
-// The store of goods items (at least LineGoods()) with the lines of the
-// run's size.
+// The store of goods items (at least LineGoods(); in a check at most
+// ManyGoods()) with the lines of the run's size.
 BenchData& Open(int goods);
 
 // The first day of month m (0: June 2023 ... 11: May 2024; 12: June 2024),
