@@ -10,6 +10,7 @@
 // sides shows.
 #include "BareExact.h"
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "BenchData.h"
 #include "BillStore.h"
 #include "Paired.h"
@@ -25,6 +26,7 @@ namespace
 {
 
 constexpr int kBills = 100000;
+constexpr int kCheckBills = 600; // the store of a result check (BenchCheck.h)
 constexpr int kLinesPerBill = 10;
 constexpr int kBillLines = 200;
 constexpr int kGoods = 2000;
@@ -32,7 +34,7 @@ const QString kSaveDate = QStringLiteral("2024-03-15"); // a month as busy as an
 
 // A store of the given number of bills. Bill b belongs to month 1 + b % 12
 // of 2024 and numbers serially within it, as saves would have numbered it.
-BenchData& store(int billCount = kBills)
+BenchData& store(int billCount = BenchSize(kBills, kCheckBills))
 {
     static std::map<int, std::unique_ptr<BenchData>> made;
     BenchData& d = BenchData::Kept(
@@ -151,12 +153,13 @@ void BM_NextBillNo(benchmark::State& state)
     pair.Report(state);
     state.counters["month_bills"] = double(state.range(0) / 12);
 }
-BENCHMARK(BM_NextBillNo)
-    ->Arg(10000)
-    ->Arg(kBills)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+// The store sizes measured.
+void Stores(benchmark::internal::Benchmark* b)
+{
+    BenchArgs(b, {10000, kBills, 1000000}, {kCheckBills});
+}
+
+BENCHMARK(BM_NextBillNo)->Apply(Stores)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // A 200-line bill saved into the busy month, beside the same save bare: one
 // transaction, the head and line ids from the tables' sequences, the number
@@ -231,7 +234,9 @@ void BM_SaveBill200Lines(benchmark::State& state)
     state.SetLabel(flush ? "with flushes" : "no flush (synchronous=OFF)");
 }
 BENCHMARK(BM_SaveBill200Lines)
-    ->ArgsProduct({{10000, kBills, 1000000}, {1, 0}})
+    ->ArgsProduct({BenchChecking() ? std::vector<std::int64_t>{kCheckBills}
+                                   : std::vector<std::int64_t>{10000, kBills, 1000000},
+                   {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

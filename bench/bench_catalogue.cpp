@@ -8,6 +8,7 @@
 // cells, in the same order), and each run compares the two field by field
 // and cell by cell.
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "BenchData.h"
 #include "Paired.h"
 #include "dal_goods_detail.h"
@@ -28,8 +29,9 @@ namespace
 {
 
 constexpr int kUnitsPerGoods = 4;
-constexpr int kLookupGoods = 250000; // 1,000,000 packing units
-constexpr int kSearchGoods = 25000;  // 100,000 packing units
+// 1,000,000 and 100,000 packing units; 8,000 in a result check (BenchCheck.h).
+const int kLookupGoods = BenchSize(250000, 2000);
+const int kSearchGoods = BenchSize(25000, 2000);
 
 BenchData& catalogue(int goodsCount)
 {

@@ -1,5 +1,6 @@
 // The grid the bill windows and lists are built on, with 10,000 rows shaped
-// like the inbound line view; no database. Each measure beside a bare twin,
+// like the inbound line view (2,000 in a result check, BenchCheck.h); no
+// database. Each measure beside a bare twin,
 // interleaved (Paired.h), which makes the texts the grid shows from the same
 // rows read natively (plain C++, no Qt type): a fill, and a header click
 // sorting the rows by the column's texts read as numbers as the grid does;
@@ -7,6 +8,7 @@
 // draws it. Each run compares every cell with the grid's.
 #include "BareExact.h"
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "BindGrid.h"
 #include "FlexGrid.h"
 #include "Paired.h"
@@ -208,7 +210,7 @@ void BM_LoadRecordSet(benchmark::State& state)
     pair.Report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadRecordSet)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadRecordSet)->Arg(BenchSize(10000, 2000))->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // What a bill window does on a shown grid: stop drawing, reset, bind, number
 // the rows, colour the required cells, apply the format, hide columns, draw;
@@ -267,7 +269,7 @@ void BM_WindowFill(benchmark::State& state)
     pair.Report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WindowFill)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WindowFill)->Arg(BenchSize(10000, 2000))->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A header click on the number column of a full grid, beside the plain
 // table sorting its number items.
@@ -294,6 +296,6 @@ void BM_SortNumbers(benchmark::State& state)
     }
     pair.Report(state);
 }
-BENCHMARK(BM_SortNumbers)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SortNumbers)->Arg(BenchSize(10000, 2000))->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

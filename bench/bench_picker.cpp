@@ -7,6 +7,7 @@
 // each run compares them with the picker's, cell by cell.
 #include "BareExact.h"
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "BenchData.h"
 #include "FlexGrid.h"
 #include "Paired.h"
@@ -25,8 +26,12 @@
 namespace
 {
 
-constexpr int kGoods = 25000; // 4 units each: 100,000 packing units, 200,000 entry codes
-constexpr int kPartners = 10000;
+// 4 units each: 100,000 packing units, 200,000 entry codes; in a result
+// check (BenchCheck.h) 2,000 goods items and partners.
+const int kGoods = BenchSize(25000, 2000);
+const int kPartners = BenchSize(10000, 2000);
+// The goods item whose code and barcode are typed.
+const int kTypedGoods = BenchSize(12345, 1234);
 
 const QStringList& cities()
 {
@@ -68,14 +73,16 @@ void addPartners(BenchData& data, int count)
 BenchData& data()
 {
     static std::unique_ptr<BenchData> kept;
-    BenchData& d = BenchData::Kept(kept, QStringLiteral("picker-v1"), [](BenchData& bench) {
-        BenchData::GoodsPlan setup;
-        setup.goodsCount = kGoods;
-        setup.unitsPerGoods = 4;
-        setup.disabledEvery = 20;
-        bench.AddGoods(setup);
-        addPartners(bench, kPartners);
-    });
+    BenchData& d = BenchData::Kept(
+        kept, BenchChecking() ? QStringLiteral("picker-check-v1") : QStringLiteral("picker-v1"),
+        [](BenchData& bench) {
+            BenchData::GoodsPlan setup;
+            setup.goodsCount = kGoods;
+            setup.unitsPerGoods = 4;
+            setup.disabledEvery = 20;
+            bench.AddGoods(setup);
+            addPartners(bench, kPartners);
+        });
     d.UseIfElsewhere();
     SysVar.Sys_accountJoinId = QStringLiteral("2,0");
     SysVar.Sys_locationJoinId = QStringLiteral("0");
@@ -259,11 +266,11 @@ void BM_Goods_Pinyin(benchmark::State& s)
 }
 void BM_Goods_Code(benchmark::State& s)
 {
-    typeKeyword(s, QStringLiteral("inputGoods"), BenchData::GoodsCode(12345));
+    typeKeyword(s, QStringLiteral("inputGoods"), BenchData::GoodsCode(kTypedGoods));
 }
 void BM_Goods_Barcode(benchmark::State& s)
 {
-    typeKeyword(s, QStringLiteral("inputGoodsForExport"), BenchData::Barcode(12345, 3));
+    typeKeyword(s, QStringLiteral("inputGoodsForExport"), BenchData::Barcode(kTypedGoods, 3));
 }
 void BM_Goods_NoMatch(benchmark::State& s)
 {

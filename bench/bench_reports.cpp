@@ -3,32 +3,38 @@
 // search as the window runs it (the count, the result kept in its order and
 // the first page of 20) of the month a report opens with and of the whole
 // year, a header-click sort of the line detail of a month (100,000 lines)
-// and of ten months (1,000,000) by goods name and by amount, and a page move
-// after it. Each beside its bare twin on SQLite's C API, interleaved
-// (Paired.h): the same rows in the same order, the same cells in the same
-// forms and the same exact figures (the twin's own, BareExact.h), the result
-// kept in a table of keys as the program keeps it, each statement prepared
-// once on the same connection and file. Each run compares the two results:
-// the count, the first page's cells, every kept key in its order.
+// and of ten months (1,000,000) by goods name and by amount, the first after
+// a search and clicks in a row, a page move after it, and a header click on
+// the goods sums' 数量 of a year at 500,000 goods. Each beside its bare twin
+// on SQLite's C API, interleaved (Paired.h): the same rows in the same
+// order, the same cells in the same forms and the same exact figures (the
+// twin's own, BareExact.h), the result kept in a table of keys as the
+// program keeps it, each statement prepared once on the same connection and
+// file. Each run compares the two results: the count, the first page's
+// cells, every kept key in its order. With WMS_BENCH_CHECK set (the test
+// command's result check) the store is small (BenchCheck.h).
 #include "BareExact.h"
 #include "BareSql.h"
+#include "BenchCheck.h"
+#include "BillSetup.h"
 #include "LineStore.h"
 #include "Paired.h"
 #include "ReportColumns.h"
+#include "StockSums.h"
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
-
-using LineStore::kFewGoods;
-using LineStore::kManyGoods;
 
 enum Kind { List, Detail, Sums };
 enum Range { Month, Year, TenMonths };
@@ -91,6 +97,13 @@ std::string Label(Kind kind, Range range, int goods)
            std::to_string(goods) + " goods";
 }
 
+// Every kept key of a report's keys table in its order.
+std::vector<qint64> KeptOrder(const char* keysTable)
+{
+    return BareStatement(QStringLiteral("SELECT id FROM temp.%1 ORDER BY pos").arg(QLatin1String(keysTable)))
+        .Keys();
+}
+
 // The ids of a page, in its order.
 std::vector<qint64> PageIds(const RecordSetPtr& rows)
 {
@@ -147,8 +160,9 @@ bool SameCells(const RecordSetPtr& ours, const std::vector<BareRow>& bare)
 // ---- the bare twins
 
 // The cells of a bill list row, a line detail row and a goods sums row, in
-// the columns the program's page reads, from heads "h", lines "d", goods
-// "g" with their unit "u" and sums "s"; "k" is the table of kept keys.
+// the columns the program's page reads (a bill's and a line's ending on the
+// bill's change stamp), from heads "h", lines "d", goods "g" with their unit
+// "u" and sums "s"; "k" is the table of kept keys.
 const QString kPassName = QStringLiteral("CASE WHEN h.ispass = 0 THEN '未审核' ELSE '已审核' END");
 
 // The figures exact, by the twin's own functions (BareExact.h): the bill's
@@ -161,7 +175,9 @@ QString ListCells()
                           "(SELECT uname FROM tb_dictionary WHERE id = h.utypeId), h.supplierName, "
                           "'1单' || (SELECT COUNT(*)") +
            lines + QStringLiteral(" || '项', bare_text(COALESCE((SELECT bare_sum(d.qty, d.inPrice, 3)") +
-           lines + QStringLiteral(", 0), 6, 2, 1, '0'), h.remark, h.creator, substr(h.createTime, 1, 10)");
+           lines +
+           QStringLiteral(
+               ", 0), 6, 2, 1, '0'), h.remark, h.creator, substr(h.createTime, 1, 10), h.rowVersion");
 }
 
 QString DetailCells()
@@ -178,7 +194,7 @@ QString DetailCells()
                "WHERE u.headId = d.goodsId AND u.isDefault = 1)), 3, 3, 1, '0'), "
                "bare_text(bare_prod(d.qty, d.weight), 6, 6, 0), "
                "(SELECT locationCode FROM tb_location WHERE id = d.locationId), "
-               "d.lotNo, d.remark, h.creator, substr(h.createTime, 1, 10)");
+               "d.lotNo, d.remark, h.creator, substr(h.createTime, 1, 10), h.rowVersion");
 }
 
 // The goods sums of a page of kept goods keys: each goods item's default
@@ -347,7 +363,7 @@ SortedRange& Searched(Range range)
 {
     static std::unique_ptr<SortedRange> kept;
     static int searchedWith = -1;
-    LineStore::Open(kFewGoods);
+    LineStore::Open(LineStore::FewGoods());
     if (!kept || searchedWith != range) {
         kept = std::make_unique<SortedRange>();
         const m_recordSet result =
@@ -358,88 +374,82 @@ SortedRange& Searched(Range range)
     return *kept;
 }
 
-// The line detail of a range kept bare: its keys in two tables, a sort
-// writing the keys of one anew into the other by the goods name or by the
-// exact line amount (the twin's own, bare_amount), ties by the line id.
+// The line detail of a range kept bare: the search's keys in its order in
+// one table, a sort reading them in that order and writing the keys anew
+// into the other, by the goods name or by the exact line amount (the twin's
+// own, bare_amount_key: a count of thousandths), ties by the line id.
 struct BareSorted {
     explicit BareSorted(Range range)
     {
         RegisterBareExact(BareStatement::Handle());
-        for (const char* t : {"bare_sorted_a", "bare_sorted_b"}) {
+        for (const char* t : {"bare_search", "bare_sorted"}) {
             BareStatement::ExecPlain((std::string("DROP TABLE IF EXISTS temp.") + t).c_str());
             BareStatement::ExecPlain(
                 (std::string("CREATE TEMP TABLE ") + t + " (pos INTEGER PRIMARY KEY, id INTEGER)").c_str());
         }
         fill = std::make_unique<BareStatement>(QStringLiteral(
-            "INSERT INTO bare_sorted_a (id) SELECT d.id FROM tb_rk_head AS h INDEXED BY ix_rk_head_time "
+            "INSERT INTO bare_search (id) SELECT d.id FROM tb_rk_head AS h INDEXED BY ix_rk_head_time "
             "CROSS JOIN tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id "
             "WHERE h.createTime >= ? AND h.createTime < ? AND h.accountId IN (2,5,0) AND h.ispass IN (1,0,3) "
             "ORDER BY substr(h.createTime, 1, 10) DESC, d.id DESC"));
         fillRange = {From(range), kTo};
         rows = fill->Exec(fillRange);
+        clearSearch = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_search"));
+        clear = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sorted"));
         const QString keys[] = {QStringLiteral("d.goodsName"),
-                                QStringLiteral("bare_amount(d.qty, d.inPrice)")};
-        for (int into = 0; into < 2; ++into) {
-            const QString from = into ? QStringLiteral("bare_sorted_a") : QStringLiteral("bare_sorted_b");
-            const QString to = into ? QStringLiteral("bare_sorted_b") : QStringLiteral("bare_sorted_a");
-            clear[into] = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM ") + to);
-            for (int key = 0; key < 2; ++key)
-                for (int desc = 0; desc < 2; ++desc) {
-                    sort[into][key][desc] = std::make_unique<BareStatement>(
-                        QStringLiteral("INSERT INTO ") + to + QStringLiteral(" (id) SELECT d.id FROM ") +
-                        from + QStringLiteral(" AS k CROSS JOIN tb_rk_detail AS d ON d.id = k.id ORDER BY ") +
-                        keys[key] +
-                        (desc ? QStringLiteral(" DESC, d.id DESC") : QStringLiteral(" ASC, d.id ASC")));
-                }
-            page[into] = std::make_unique<BareStatement>(
-                QStringLiteral("SELECT ") + DetailCells() + QStringLiteral(" FROM ") + to +
+                                QStringLiteral("bare_amount_key(d.qty, d.inPrice)")};
+        for (int key = 0; key < 2; ++key)
+            for (int desc = 0; desc < 2; ++desc)
+                sort[key][desc] = std::make_unique<BareStatement>(
+                    QStringLiteral(
+                        "INSERT INTO bare_sorted (id) SELECT d.id FROM bare_search AS k CROSS JOIN "
+                        "tb_rk_detail AS d ON d.id = k.id ORDER BY ") +
+                    keys[key] +
+                    (desc ? QStringLiteral(" DESC, d.id DESC") : QStringLiteral(" ASC, d.id ASC")));
+        const QString tables[] = {QStringLiteral("bare_search"), QStringLiteral("bare_sorted")};
+        for (int i = 0; i < 2; ++i) {
+            page[i] = std::make_unique<BareStatement>(
+                QStringLiteral("SELECT ") + DetailCells() + QStringLiteral(" FROM ") + tables[i] +
                 QStringLiteral(" AS k CROSS JOIN tb_rk_detail AS d ON d.id = k.id CROSS JOIN tb_rk_head AS h "
                                "ON h.id = d.headId WHERE k.pos BETWEEN ? AND ? ORDER BY k.pos"));
-            order[into] = std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM ") + to +
-                                                          QStringLiteral(" ORDER BY pos"));
+            order[i] = std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM ") + tables[i] +
+                                                       QStringLiteral(" ORDER BY pos"));
         }
     }
     // The keys in the search's order again.
     void Search()
     {
         transaction.Run([&] {
-            BareStatement::ExecPlain("DELETE FROM bare_sorted_a");
+            clearSearch->Exec();
             rows = fill->Exec(fillRange);
         });
-        current = 0;
+        sorted = false;
     }
-    // Sorts the kept keys; the table now holding them is `current`.
+    // Sorts the search's keys, read in the search's order.
     void Sort(HeaderColumn key, bool desc)
     {
-        const int into = current == 0 ? 1 : 0;
         transaction.Run([&] {
-            clear[into]->Exec();
-            sort[into][key][desc ? 1 : 0]->Exec();
+            clear->Exec();
+            sort[key][desc ? 1 : 0]->Exec();
         });
-        current = into;
+        sorted = true;
     }
-    std::vector<qint64> Page(int p) { return page[current]->Keys({(p - 1) * 20 + 1, p * 20}); }
-    std::vector<qint64> Order() { return order[current]->Keys(); }
+    std::vector<qint64> Page(int p) { return page[sorted ? 1 : 0]->Keys({(p - 1) * 20 + 1, p * 20}); }
+    std::vector<qint64> Order() { return order[sorted ? 1 : 0]->Keys(); }
 
     int rows = 0;
-    int current = 0; // 0: bare_sorted_a
+    bool sorted = false; // the keys of the last sort, else the search's
     BareTransaction transaction;
-    std::unique_ptr<BareStatement> fill, clear[2], sort[2][2][2], page[2], order[2];
+    std::unique_ptr<BareStatement> fill, clearSearch, clear, sort[2][2], page[2], order[2];
     std::vector<QVariant> fillRange;
 };
-
-// Every kept key of the program's line detail in its order.
-std::vector<qint64> KeptOrder()
-{
-    return BareStatement(QStringLiteral("SELECT id FROM temp.temp_rpt_rkDetail_keys ORDER BY pos")).Keys();
-}
 
 // A header click on 货品名称 or 金额: the rows of the range sorted anew (each
 // click turns the direction), beside the same sort bare; both give every key
 // in the same order. With `afterSearch`, every click is the first after a
-// search (the kept keys in the search's order, searched again untimed);
-// otherwise each click re-sorts the order the last one left, whose rows are
-// read from all over the file.
+// search (searched again untimed); otherwise the clicks come in a row, each
+// on the order the last one left. Either way both sides read the rows in
+// the search's order.
 void BM_HeaderSort(benchmark::State& state)
 {
     const Range range = Range(state.range(0));
@@ -459,7 +469,8 @@ void BM_HeaderSort(benchmark::State& state)
         pair.Run(
             state, [&] { y.page.recordCount = y.r.data->Reorder(y.page); },
             [&] { bare.Sort(key, y.page.isDesc); });
-        if (y.page.recordCount != bare.rows || BareExactErrors() > 0 || KeptOrder() != bare.Order()) {
+        if (y.page.recordCount != bare.rows || BareExactErrors() > 0 ||
+            KeptOrder("temp_rpt_rkDetail_keys") != bare.Order()) {
             state.SkipWithError("the sorts kept different rows or orders");
             break;
         }
@@ -475,10 +486,10 @@ void BM_HeaderSort(benchmark::State& state)
 void BM_PageAfterHeaderSort(benchmark::State& state)
 {
     SortedRange& y = Searched(TenMonths);
+    BareSorted bare(TenMonths);
     y.page.sortKey = y.r.data->SortBy(kSortFields[ByName]);
     y.page.isDesc = false;
     y.page.recordCount = y.r.data->Reorder(y.page);
-    BareSorted bare(TenMonths);
     bare.Sort(ByName, false);
     const int pages = (y.page.recordCount + 19) / 20;
     const int visits[] = {2, pages / 2, pages - 1, pages / 3, pages};
@@ -501,6 +512,166 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
     state.SetLabel("line detail, August 2023 to May 2024 by goods name");
 }
 
+// The goods sums of a year kept bare, a header click on 数量 done in C: the
+// search's goods keys (every goods item with a default unit, by code),
+// the pieces of the counted lines summed per goods item exactly (the twin's
+// own figures, BareExact.h: counts of 10^-6) in one pass over the year's
+// audited lines, then the kept goods items still stored with a default unit
+// sorted by their pieces as shown (3 places), ties by id, and their keys
+// written in that order.
+struct BareSumsSort {
+    BareSumsSort()
+    {
+        RegisterBareExact(BareStatement::Handle());
+        for (const char* t : {"bare_sums_search", "bare_sums_sorted"}) {
+            BareStatement::ExecPlain((std::string("DROP TABLE IF EXISTS temp.") + t).c_str());
+            BareStatement::ExecPlain(
+                (std::string("CREATE TEMP TABLE ") + t + " (pos INTEGER PRIMARY KEY, id INTEGER)").c_str());
+        }
+        clearSearch = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_search"));
+        search = std::make_unique<BareStatement>(QStringLiteral(
+            "INSERT INTO bare_sums_search (id) SELECT g.id FROM tb_goods_head AS g WHERE EXISTS (SELECT 1 "
+            "FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) "
+            "ORDER BY g.goodsCode COLLATE NOCASE DESC, g.id DESC"));
+        // The kept keys whose goods item is still stored with a default unit
+        // (as the program sorts the rows still stored), in the search's order.
+        keys = std::make_unique<BareStatement>(QStringLiteral(
+            "SELECT k.id FROM bare_sums_search AS k CROSS JOIN tb_goods_head AS g ON g.id = k.id WHERE "
+            "EXISTS "
+            "(SELECT 1 FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) ORDER BY k.pos"));
+        clear = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_sorted"));
+        order =
+            std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM bare_sums_sorted ORDER BY pos"));
+        sqlite3* db = BareStatement::Handle();
+        prepare(
+            db,
+            "SELECT d.goodsId, d.qty, d.packQty FROM tb_rk_head AS h INDEXED BY ix_rk_head_time CROSS JOIN "
+            "tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id WHERE h.createTime >= ?1 "
+            "AND h.createTime < ?2 AND h.ispass = 1 AND h.accountId IN (2,5,0)",
+            &lines);
+        prepare(db, "INSERT INTO bare_sums_sorted (id) VALUES (?1)", &insert);
+        begin = std::make_unique<BareStatement>(QStringLiteral("BEGIN"));
+        commit = std::make_unique<BareStatement>(QStringLiteral("COMMIT"));
+    }
+    ~BareSumsSort()
+    {
+        sqlite3_finalize(lines);
+        sqlite3_finalize(insert);
+    }
+    BareSumsSort(const BareSumsSort&) = delete;
+    BareSumsSort& operator=(const BareSumsSort&) = delete;
+
+    static void prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+
+    void Search()
+    {
+        transaction.Run([&] {
+            clearSearch->Exec();
+            search->Exec();
+        });
+    }
+
+    // The click: sums, sort, keys.
+    void Sort(const std::string& from, const std::string& to, bool desc)
+    {
+        // The pieces per goods id, exact.
+        std::unordered_map<sqlite3_int64, long long> pieces;
+        sqlite3_bind_text(lines, 1, from.data(), int(from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(lines, 2, to.data(), int(to.size()), SQLITE_STATIC);
+        while (sqlite3_step(lines) == SQLITE_ROW) {
+            long long p = 0;
+            if (sqlite3_column_type(lines, 1) == SQLITE_NULL ||
+                sqlite3_column_type(lines, 2) == SQLITE_NULL ||
+                !BareExactProduct(sqlite3_column_value(lines, 1), sqlite3_column_value(lines, 2), p))
+                continue;
+            long long& sum = pieces[sqlite3_column_int64(lines, 0)];
+            if (__builtin_add_overflow(sum, p, &sum))
+                BareExactError();
+        }
+        sqlite3_reset(lines);
+        // Every kept goods item with its pieces as shown (3 places); a sum
+        // too small for them is not guessed at.
+        struct Row {
+            long long shown;
+            sqlite3_int64 id;
+        };
+        std::vector<Row> rows;
+        for (const qint64 id : keys->Keys()) {
+            const auto it = pieces.find(id);
+            const long long sum = it == pieces.end() ? 0 : it->second;
+            const long long shown = BareRound(sum, 6, 3);
+            if (shown == 0 && sum != 0)
+                BareExactError();
+            rows.push_back({shown, id});
+        }
+        if (desc)
+            std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+                return a.shown != b.shown ? a.shown > b.shown : a.id > b.id;
+            });
+        else
+            std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+                return a.shown != b.shown ? a.shown < b.shown : a.id < b.id;
+            });
+        begin->Exec();
+        clear->Exec();
+        for (const Row& r : rows) {
+            sqlite3_bind_int64(insert, 1, r.id);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
+            sqlite3_reset(insert);
+        }
+        commit->Exec();
+        count = int(rows.size());
+    }
+    std::vector<qint64> Order() { return order->Keys(); }
+
+    int count = 0;
+    BareTransaction transaction;
+    std::unique_ptr<BareStatement> clearSearch, search, keys, clear, order, begin, commit;
+    sqlite3_stmt* lines = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+
+// A header click on the goods sums' 数量 after a search of a year (searched
+// again untimed before every click, so that each click sums every goods
+// item once, as the first click after a search does), each click turning
+// the direction, beside the click done in C.
+void BM_SumsSortBySum(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    LineStore::Open(goods);
+    Report r = Make(Sums);
+    const ReportFill fill = FillFor(Sums, Year);
+    BareSumsSort bare;
+    const QString qty = StockSums::SumColumns::Of(BillSetup::Of(BillDirection::In)).qty;
+    const std::string from = From(Year).toStdString(), to = kTo.toStdString();
+    Paired pair(1e3);
+    bool desc = false;
+    int rows = 0;
+    for (auto _ : state) {
+        m_PageInfor page = FirstPage(*r.data);
+        const m_recordSet searched = r.data->GetListForCondition(fill, {}, page, ReportRows::Grid);
+        bare.Search();
+        desc = !desc;
+        page.sortKey = r.data->SortBy(qty);
+        page.isDesc = desc;
+        pair.Run(
+            state, [&] { rows = r.data->Reorder(page); }, [&] { bare.Sort(from, to, desc); });
+        if (!searched.str_MsgBox.isEmpty() || rows != bare.count || BareExactErrors() > 0 ||
+            KeptOrder("temp_rpt_rkSum_keys") != bare.Order()) {
+            state.SkipWithError("the sorts kept different rows or orders");
+            break;
+        }
+    }
+    pair.Report(state);
+    state.counters["rows"] = rows;
+    state.SetLabel("goods sums, whole year, " + std::to_string(goods) + " goods, by 数量");
+}
+
 void FirstPages(benchmark::internal::Benchmark* b, int goods)
 {
     for (int kind : {List, Detail, Sums})
@@ -512,7 +683,7 @@ void FirstPages(benchmark::internal::Benchmark* b, int goods)
 
 // The 20,000 goods items first, then 500,000.
 BENCHMARK(BM_ReportFirstPage)
-    ->Apply([](benchmark::internal::Benchmark* b) { FirstPages(b, kFewGoods); })
+    ->Apply([](benchmark::internal::Benchmark* b) { FirstPages(b, LineStore::FewGoods()); })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();
@@ -523,7 +694,12 @@ BENCHMARK(BM_HeaderSort)
     ->UseManualTime();
 BENCHMARK(BM_PageAfterHeaderSort)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
 BENCHMARK(BM_ReportFirstPage)
-    ->Apply([](benchmark::internal::Benchmark* b) { FirstPages(b, kManyGoods); })
+    ->Apply([](benchmark::internal::Benchmark* b) { FirstPages(b, LineStore::ManyGoods()); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
+BENCHMARK(BM_SumsSortBySum)
+    ->Arg(LineStore::ManyGoods())
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();

@@ -124,6 +124,39 @@ void Prod(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, p);
 }
 
+// The amount as a count of 10^-3, an integer that orders exactly; an error
+// when it does not fit 64 bits.
+void AmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    long long x = 0, y = 0;
+    int kx = 0, ky = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!Scaled(argv[0], x, kx) || !Scaled(argv[1], y, ky) || kx + ky > 15) {
+        ++g_errors;
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const __int128 product = __int128(x) * y;
+    const int from = kx + ky;
+    __int128 a = product;
+    if (from > 3) {
+        const long long unit = kPow10[from - 3];
+        const __int128 r = product % unit;
+        a = product / unit + (((r < 0 ? -r : r) * 2 >= unit) ? (product < 0 ? -1 : 1) : 0);
+    } else {
+        a = product * kPow10[3 - from];
+    }
+    if (a > __int128(INT64_MAX) || a < -__int128(INT64_MAX)) {
+        ++g_errors;
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, (long long)a);
+}
+
 void Amount(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     long long a = 0;
@@ -191,15 +224,20 @@ void Div(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_int64(ctx, 0);
         return;
     }
+    const long long s = sqlite3_value_int64(argv[0]);
     // s × 10^-6 / (d × 10^-kd) = s × 10^kd / (d × 1000) counts of 10^-3,
     // rounded once by the remainder.
-    const __int128 num = __int128(sqlite3_value_int64(argv[0])) * kPow10[kd];
+    const __int128 num = __int128(s) * kPow10[kd];
     const __int128 den = __int128(d) * 1000; // at 10^-3: num / (den)
     __int128 q = num / den;
     const __int128 r = num % den;
     const __int128 ar = r < 0 ? -r : r, ad = den < 0 ? -den : den;
     if (ar * 2 >= ad)
         q += ((num < 0) != (den < 0)) ? -1 : 1;
+    // A quotient too small for the 3 places is not guessed at (the program
+    // keeps its first digits).
+    if (q == 0 && s != 0)
+        ++g_errors;
     sqlite3_result_int64(ctx, (long long)q);
 }
 
@@ -230,6 +268,8 @@ void RegisterBareExact(sqlite3* db)
     if (sqlite3_create_function_v2(db, "bare_amount", 2, f, nullptr, Amount, nullptr, nullptr, nullptr) ||
         sqlite3_create_function_v2(db, "bare_amount_text", 2, f, nullptr, AmountText, nullptr, nullptr,
                                    nullptr) ||
+        sqlite3_create_function_v2(db, "bare_amount_key", 2, f, nullptr, AmountKey, nullptr, nullptr,
+                                   nullptr) ||
         sqlite3_create_function_v2(db, "bare_sum", 2, f, nullptr, nullptr, SumStep, SumFinal, nullptr) ||
         sqlite3_create_function_v2(db, "bare_sum", 3, f, nullptr, nullptr, SumStep, SumFinal, nullptr) ||
         sqlite3_create_function_v2(db, "bare_prod", 2, f, nullptr, Prod, nullptr, nullptr, nullptr) ||
@@ -252,4 +292,19 @@ std::string BarePlainNumber(double v)
 long long BareExactErrors()
 {
     return g_errors;
+}
+
+bool BareExactProduct(sqlite3_value* x, sqlite3_value* y, long long& out)
+{
+    return ExactProduct(x, y, out);
+}
+
+long long BareRound(long long s, int from, int to)
+{
+    return RoundTo(s, from, to);
+}
+
+void BareExactError()
+{
+    ++g_errors;
 }

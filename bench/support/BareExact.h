@@ -10,6 +10,8 @@
 //
 //   bare_amount(qty, price): the line amount (the exact product rounded half
 //     away from zero to 3 places) as the double nearest to it.
+//   bare_amount_key(qty, price): the same amount as a count of 10^-3 (an
+//     integer, which orders exactly); Null when a value is Null.
 //   bare_amount_text(qty, price): the same amount in the form "#0.0##", "0"
 //     when it is 0.
 //   bare_prod(x, y): the exact product as a count of 10^-6; Null when a
@@ -18,7 +20,8 @@
 //     (each rounded half away from zero to places first when given), as a
 //     count of 10^-6; rows with a Null add nothing; Null when none adds.
 //   bare_div(s, d): s (a count of 10^-6) / d rounded half away from zero to
-//     3 places, as a count of 10^-3; 0 when d is 0.
+//     3 places, as a count of 10^-3; 0 when d is 0. A quotient of s not 0
+//     that rounds to 0 is an error.
 //   bare_round(s, from, to): a count of 10^-from rounded half away from zero
 //     to a count of 10^-to.
 //   bare_text(s, scale, maxDecimals, minDecimals [, zeroText]): a count of
@@ -31,3 +34,11 @@ void RegisterBareExact(sqlite3* db);
 // zero.
 std::string BarePlainNumber(double v);
 long long BareExactErrors();
+
+// The same figures for a twin that works in C: the exact product of two
+// values as a count of 10^-6 (false, and an error counted, when it has no
+// such form); a count of 10^-from rounded half away from zero to one of
+// 10^-to; an error the twin found itself.
+bool BareExactProduct(sqlite3_value* x, sqlite3_value* y, long long& out);
+long long BareRound(long long s, int from, int to);
+void BareExactError();

@@ -1,5 +1,6 @@
 #include "LineStore.h"
 
+#include "BenchCheck.h"
 #include "sqlHelper.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ void addHeads(const QString& dir, const QString& partner, const QString& partner
         ParamMap{{QStringLiteral("@bills"), bills}, {QStringLiteral("@other"), someNotListed ? 1 : 0}});
 }
 
-// Ten lines a bill; each names a goods item of the first kLineGoods and
+// Ten lines a bill; each names a goods item of the first LineGoods() and
 // copies its code, name, description and type as a saved bill does.
 void addLines(const QString& dir, int bills, int step, bool salePrice)
 {
@@ -58,7 +59,7 @@ void addLines(const QString& dir, int bills, int step, bool salePrice)
         ParamMap{{QStringLiteral("@lines"), bills * kLinesPerBill},
                  {QStringLiteral("@per"), kLinesPerBill},
                  {QStringLiteral("@step"), step},
-                 {QStringLiteral("@goods"), kLineGoods}});
+                 {QStringLiteral("@goods"), LineGoods()}});
 }
 
 void build(BenchData& data, int goods)
@@ -70,21 +71,52 @@ void build(BenchData& data, int goods)
     data.AddGoods(plan);
     data.Fill([&data] {
         data.AddBillReferences(300);
-        addHeads(QStringLiteral("rk"), QStringLiteral("supplier"), QStringLiteral("供应商"), kInBills, false);
-        addLines(QStringLiteral("rk"), kInBills, 7, false);
-        addHeads(QStringLiteral("ck"), QStringLiteral("customer"), QStringLiteral("客户"), kOutBills, true);
-        addLines(QStringLiteral("ck"), kOutBills, 11, true);
+        addHeads(QStringLiteral("rk"), QStringLiteral("supplier"), QStringLiteral("供应商"), InBills(),
+                 false);
+        addLines(QStringLiteral("rk"), InBills(), 7, false);
+        addHeads(QStringLiteral("ck"), QStringLiteral("customer"), QStringLiteral("客户"), OutBills(), true);
+        addLines(QStringLiteral("ck"), OutBills(), 11, true);
     });
     ExecuteSql(QStringLiteral("analyze"));
 }
 
 } // namespace
 
+int FewGoods()
+{
+    return BenchSize(kFewGoods, 1000);
+}
+
+int ManyGoods()
+{
+    return BenchSize(kManyGoods, 3000);
+}
+
+int InBills()
+{
+    return BenchSize(kInBills, 240);
+}
+
+int OutBills()
+{
+    return BenchSize(kOutBills, 80);
+}
+
+int LineGoods()
+{
+    return BenchSize(kLineGoods, 500);
+}
+
 BenchData& Open(int goods)
 {
+    // A check's stores stay small whatever count a measure names.
+    if (BenchChecking())
+        goods = qMin(goods, ManyGoods());
     static std::map<int, std::unique_ptr<BenchData>> stores;
-    BenchData& store = BenchData::Kept(stores[goods], QStringLiteral("lines-%1-goods-v2").arg(goods),
-                                       [goods](BenchData& data) { build(data, goods); });
+    const QString name =
+        BenchChecking() ? QStringLiteral("lines-check-%1-goods-v1") : QStringLiteral("lines-%1-goods-v2");
+    BenchData& store = BenchData::Kept(stores[goods], name.arg(goods),
+                                       [goods](BenchData& data) { build(data, qMax(goods, LineGoods())); });
     store.UseIfElsewhere();
     return store;
 }

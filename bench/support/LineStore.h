@@ -27,6 +27,17 @@ constexpr int kOutBills = 40000;
 constexpr int kLinesPerBill = 10;
 constexpr int kLineGoods = 20000;
 
+// The sizes a run uses: those above, or in a result check (BenchCheck.h) a
+// store of 240 inbound and 80 outbound bills (3,200 lines) naming the first
+// 500 goods items, in stores of 1,000 and 3,000 goods items.
+int FewGoods();
+int ManyGoods();
+int InBills();
+int OutBills();
+int LineGoods();
+
+// The store of goods items (at least LineGoods(); in a check at most
+// ManyGoods()) with the lines of the run's size.
 BenchData& Open(int goods);
 
 // The first day of month m (0: June 2023 ... 11: May 2024; 12: June 2024),

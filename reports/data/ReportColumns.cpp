@@ -11,6 +11,11 @@ QString AsNumber(const QString& field)
     return QStringLiteral("CAST(%1 AS REAL)").arg(field);
 }
 
+QString NumberKey(const QString& field)
+{
+    return QStringLiteral("rpt_num_key(%1)").arg(field);
+}
+
 QString BillListRow(BillDirection dir)
 {
     return QStringLiteral("select 0,id,passName,accountName,billNo,ubillNo,utype,%1,totalItemRow,totalAmount,"

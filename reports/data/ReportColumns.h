@@ -11,8 +11,11 @@
 namespace ReportColumns
 {
 
-// A text column ordered as the number it holds.
+// A text column read as the number it holds (a REAL), for conditions.
 QString AsNumber(const QString& field);
+// What a text column of figures orders by: the exact number it holds
+// (rpt_num_key), whatever its length.
+QString NumberKey(const QString& field);
 
 // The rows of the bill list, the line detail and the goods sums of a direction.
 QString BillListRow(BillDirection dir);

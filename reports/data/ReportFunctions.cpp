@@ -3,15 +3,20 @@
 #include "DbError.h"
 #include "NumberSql.h"
 #include "Numbers.h"
+#include "ScaledNumber.h"
+#include "WordPowers.h"
 #include "sqlHelper.h"
 
 #include <QByteArray>
 #include <QSqlDriver>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -167,11 +172,51 @@ constexpr int kMaxPlaces = 30;
 // dec_sum(x): the exact sum of x; dec_sum(x, y): of the products x * y;
 // dec_sum(x, y, places): of the products each rounded half away from zero
 // to places. A row where a value is Null adds nothing; no row adds: Null.
+// The common row (values of at most 15 digits, as stored doubles are) is
+// summed in the scaled form, any other in the digit core: the same digits.
 // The running sum lives on the heap: the memory SQLite gives an aggregate is
 // aligned for 8 bytes only.
 struct SumState {
-    Decimal* sum;
+    ExactSum* sum;
+    bool any; // whether a row added
 };
+
+// A value as the sums read it: in the scaled form when it has one (read once
+// for every sum it takes part in).
+struct SumValue {
+    explicit SumValue(sqlite3_value* v) : value(v), kind(SqlScaled(v, scaled)) {}
+    sqlite3_value* value;
+    ScaledNumber scaled;
+    SqlNumberKind kind;
+};
+
+// Adds x × y (x alone without y), rounded half away from zero to places
+// when places is 0 or more, to sum: in the scaled form when both values and
+// their product fit it, else in the digit core. False, and nothing added,
+// when a value is Null or no number (an infinity). May throw std::bad_alloc.
+bool addTerm(ExactSum& sum, const SumValue& x, const SumValue* y, int places)
+{
+    if (x.kind == SqlNumberKind::Null || (y && y->kind == SqlNumberKind::Null))
+        return false;
+    if (x.kind == SqlNumberKind::Scaled && (!y || y->kind == SqlNumberKind::Scaled)) {
+        if (const std::optional<ScaledNumber> term =
+                y ? ScaledNumber::Multiply(x.scaled, y->scaled) : std::optional(x.scaled)) {
+            sum.add(places >= 0 ? term->rounded(places) : *term);
+            return true;
+        }
+    }
+    std::optional<Decimal> term = SqlDecimal(x.value);
+    if (!term)
+        return false;
+    if (y) {
+        const std::optional<Decimal> factor = SqlDecimal(y->value);
+        if (!factor)
+            return false;
+        term = *term * *factor;
+    }
+    sum.add(places >= 0 ? term->rounded(places) : *term);
+    return true;
+}
 
 void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -180,21 +225,14 @@ void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    std::optional<Decimal> term = SqlDecimal(argv[0]);
-    if (!term)
-        return;
-    if (argc > 1) {
-        const std::optional<Decimal> factor = SqlDecimal(argv[1]);
-        if (!factor)
-            return;
-        term = *term * *factor;
-    }
-    if (argc > 2)
-        term = term->rounded(qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces));
+    const int places = argc > 2 ? qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces) : -1;
     try {
         if (!state->sum)
-            state->sum = new Decimal;
-        *state->sum += *term;
+            state->sum = new ExactSum;
+        const SumValue x(argv[0]);
+        const std::optional<SumValue> y = argc > 1 ? std::optional(SumValue(argv[1])) : std::nullopt;
+        if (addTerm(*state->sum, x, y ? &*y : nullptr, places))
+            state->any = true;
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -203,12 +241,98 @@ void decSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void decSumFinal(sqlite3_context* ctx)
 {
     auto* state = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
-    if (!state || !state->sum) {
+    if (!state || !state->sum || !state->any) {
         sqlite3_result_null(ctx);
+        if (state)
+            delete state->sum;
         return;
     }
-    SqlResult(ctx, *state->sum);
+    try {
+        SqlResult(ctx, state->sum->total());
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
     delete state->sum;
+}
+
+// rpt_goods_sums(goodsId, qty, packQty, weight) (aggregate): the sums of
+// every goods id in one pass over the rows as they come, without sorting
+// them by goods: per goods id (a row without one adds nothing) the exact sums
+// of qty × packQty and of qty × weight as dec_sum makes them. The result is
+// a JSON array of [goodsId, pieces, weight] by goods id, the sums as texts in
+// plain form, null where no row of the goods id adds.
+struct GoodsSums {
+    ExactSum pieces;
+    ExactSum weight;
+    bool anyPieces = false;
+    bool anyWeight = false;
+};
+struct GoodsSumsState {
+    std::unordered_map<sqlite3_int64, GoodsSums>* goods;
+};
+
+void goodsSumsStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, sizeof(GoodsSumsState)));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    try {
+        if (!state->goods)
+            state->goods = new std::unordered_map<sqlite3_int64, GoodsSums>;
+        GoodsSums& sums = (*state->goods)[sqlite3_value_int64(argv[0])];
+        const SumValue qty(argv[1]), packQty(argv[2]), weight(argv[3]);
+        if (addTerm(sums.pieces, qty, &packQty, -1))
+            sums.anyPieces = true;
+        if (addTerm(sums.weight, qty, &weight, -1))
+            sums.anyWeight = true;
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void goodsSumsFinal(sqlite3_context* ctx)
+{
+    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, 0));
+    std::unique_ptr<std::unordered_map<sqlite3_int64, GoodsSums>> goods(state ? state->goods : nullptr);
+    try {
+        std::vector<sqlite3_int64> ids;
+        if (goods) {
+            ids.reserve(goods->size());
+            for (const auto& g : *goods)
+                ids.push_back(g.first);
+        }
+        std::sort(ids.begin(), ids.end());
+        std::string json = "[";
+        const auto sum = [&json](const ExactSum& s, bool any) {
+            if (!any) {
+                json += "null";
+                return;
+            }
+            json += '"';
+            json += s.total().toStdString();
+            json += '"';
+        };
+        for (const sqlite3_int64 id : ids) {
+            const GoodsSums& g = goods->at(id);
+            if (json.size() > 1)
+                json += ',';
+            json += '[';
+            json += std::to_string(id);
+            json += ',';
+            sum(g.pieces, g.anyPieces);
+            json += ',';
+            sum(g.weight, g.anyWeight);
+            json += ']';
+        }
+        json += ']';
+        SqlResult(ctx, json);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 // dec_mul(x, y): the exact product; Null when a factor is Null.
@@ -223,19 +347,258 @@ void decMul(sqlite3_context* ctx, int, sqlite3_value** argv)
     SqlResult(ctx, *x * *y);
 }
 
-// dec_div(x, y, places): x / y rounded half away from zero to places; Null
-// when a value is Null or y is 0.
-void decDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The most places a quotient too small for its places is carried to.
+constexpr int kMaxSmallQuotientPlaces = 4000;
+
+// x / y (neither 0) rounded half away from zero to digits significant
+// digits: the place of its first digit is found by dividing to ever more
+// places. None when it lies beyond kMaxSmallQuotientPlaces.
+std::optional<Decimal> significantQuotient(const Decimal& x, const Decimal& y, int places, int digits)
+{
+    for (int wider = places + 32; wider <= kMaxSmallQuotientPlaces; wider *= 2) {
+        const std::optional<Decimal> q = Decimal::Divide(x, y, wider);
+        if (!q || q->isZero())
+            continue;
+        // q below 1: "0.000008333" or "-0.000008333"; its first digit's place.
+        const std::string text = q->abs().toStdString();
+        const size_t first = text.find_first_not_of("0.");
+        if (first == std::string::npos)
+            return q;
+        return Decimal::Divide(x, y, int(first - 1) + digits - 1);
+    }
+    return std::nullopt;
+}
+
+// dec_div(x, y, places [, digits]): x / y rounded half away from zero to
+// places; Null when a value is Null or y is 0. With digits, a quotient
+// that reads 0 at places while x is not 0 is rounded to digits significant
+// digits instead: a figure that is not 0 never reads 0.
+void decDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const std::optional<Decimal> x = SqlDecimal(argv[0]);
     const std::optional<Decimal> y = SqlDecimal(argv[1]);
-    const std::optional<Decimal> q =
-        x && y ? Decimal::Divide(*x, *y, qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces)) : std::nullopt;
+    const int places = qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces);
+    std::optional<Decimal> q = x && y ? Decimal::Divide(*x, *y, places) : std::nullopt;
     if (!q) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (argc > 3 && q->isZero() && !x->isZero()) {
+        const int digits = qBound(1, sqlite3_value_int(argv[3]), kMaxPlaces);
+        if (const std::optional<Decimal> small = significantQuotient(*x, *y, places, digits))
+            q = small;
+    }
     SqlResult(ctx, *q);
+}
+
+// ---- order keys
+
+// A number's order key: a text whose bytes order as the numbers do (SQLite
+// orders texts byte by byte), so that an order by it is exact at any size
+// and in any number of places, where a REAL ties amounts of more than 15 or
+// so digits. For the number 0.d1d2...dn × 10^e (d1 and dn not 0):
+//   zero      "1"
+//   positive  "2", e + kExponentBias in 5 digits, d1...dn
+//   negative  "0", the exponent's 5 digits each as 9 - digit, each d as
+//             9 - d, then "~" (above every digit: a longer negative number of
+//             the same leading digits is the smaller one)
+constexpr int kExponentBias = 50000;
+constexpr int kExponentCodes = 2 * kExponentBias;
+
+// The key of a magnitude's digits, most significant first, without leading
+// zeros (trailing zeros are dropped here); exponent as above.
+void writeKey(std::string& out, bool negative, std::string_view digits, int exponent)
+{
+    while (!digits.empty() && digits.back() == '0')
+        digits.remove_suffix(1);
+    out.clear();
+    if (digits.empty()) {
+        out.push_back('1');
+        return;
+    }
+    int code = std::clamp(exponent + kExponentBias, 0, kExponentCodes - 1);
+    if (negative)
+        code = kExponentCodes - 1 - code;
+    out.push_back(negative ? '0' : '2');
+    char e[5];
+    for (int i = 4; i >= 0; --i, code /= 10)
+        e[i] = char('0' + code % 10);
+    out.append(e, sizeof e);
+    if (!negative) {
+        out.append(digits);
+        return;
+    }
+    for (const char d : digits)
+        out.push_back(char('9' - (d - '0')));
+    out.push_back('~');
+}
+
+// The key of sign × magnitude × 10^-scale.
+void scaledKey(std::string& out, bool negative, ScaledNumber::U128 magnitude, int scale)
+{
+    char digits[40];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    if ((magnitude >> 64) == 0) {
+        for (auto m = std::uint64_t(magnitude); m != 0; m /= 10)
+            *--first = char('0' + m % 10);
+    } else {
+        for (; magnitude != 0; magnitude /= 10)
+            *--first = char('0' + int(magnitude % 10));
+    }
+    writeKey(out, negative, std::string_view(first, size_t(end - first)), int(end - first) - scale);
+}
+
+// The key of a plain form ("-12.50", "0.001", "100", ".5"); false for any
+// other text.
+bool plainKey(std::string& out, std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty())
+        return false;
+    for (const std::string_view part : {whole, fraction})
+        for (const char c : part)
+            if (c < '0' || c > '9')
+                return false;
+    // The digits without leading zeros; the exponent counts the whole
+    // digits after those zeros, less the fraction's leading zeros when the
+    // whole part is 0.
+    static thread_local std::string digits;
+    digits.assign(whole);
+    digits.append(fraction);
+    const size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        writeKey(out, false, {}, 0);
+        return true;
+    }
+    writeKey(out, negative, std::string_view(digits).substr(lead), int(whole.size()) - int(lead));
+    return true;
+}
+
+// The key of an exact number.
+void decimalKey(std::string& out, const Decimal& value)
+{
+    plainKey(out, value.toStdString());
+}
+
+std::string& keyBuffer()
+{
+    static thread_local std::string key;
+    return key;
+}
+
+void resultKey(sqlite3_context* ctx, const std::string& key)
+{
+    sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+// rpt_num_key(value): the order key of a value read as the reports read
+// numbers: a text by the number it starts with, so a figure of any length
+// orders exactly; Null for Null and for a REAL that is no finite number.
+void rptNumKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::string& key = keyBuffer();
+    try {
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+            sqlite3_result_null(ctx);
+            return;
+        case SQLITE_INTEGER: {
+            const ScaledNumber n = ScaledNumber::FromInteger(sqlite3_value_int64(argv[0]));
+            scaledKey(key, n.negative, n.magnitude, 0);
+            break;
+        }
+        case SQLITE_FLOAT:
+            if (const std::optional<ScaledNumber> n =
+                    ScaledNumber::FromDouble(sqlite3_value_double(argv[0]))) {
+                scaledKey(key, n->negative, n->magnitude, n->scale);
+                break;
+            }
+            [[fallthrough]];
+        case SQLITE_TEXT:
+            // The reports' own figures are plain forms; any other text is
+            // read by the number it starts with.
+            if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+                plainKey(key, std::string_view(textOf(argv[0]), size_t(sqlite3_value_bytes(argv[0])))))
+                break;
+            [[fallthrough]];
+        default: {
+            const std::optional<Decimal> value = SqlDecimal(argv[0]);
+            if (!value) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            decimalKey(key, *value);
+        }
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    resultKey(ctx, key);
+}
+
+// rpt_amount_key(qty, price): the order key of the line amount line_amount
+// shows (the exact product rounded half away from zero to the amount's
+// places); Null when a value is Null. The common line is worked out in
+// 64-bit words, any other in the scaled form or the digit core.
+constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
+
+void rptAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ScaledNumber q, p;
+    const SqlNumberKind qk = SqlScaled(argv[0], q);
+    const SqlNumberKind pk = SqlScaled(argv[1], p);
+    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string& key = keyBuffer();
+    try {
+        std::uint64_t word = 0;
+        if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
+            (p.magnitude >> 64) == 0 &&
+            !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
+            int scale = q.scale + p.scale;
+            if (scale > kLineAmountPlaces) {
+                const int drop = scale - kLineAmountPlaces;
+                // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
+                if (drop > kWordPlaces) {
+                    word = 0;
+                } else {
+                    const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
+                    const std::uint64_t rest = word % unit;
+                    word = word / unit + (rest >= unit - rest ? 1 : 0);
+                }
+                scale = kLineAmountPlaces;
+            }
+            scaledKey(key, q.negative != p.negative, word, scale);
+        } else if (const std::optional<ScaledNumber> product =
+                       qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
+                           ? ScaledNumber::Multiply(q, p)
+                           : std::nullopt) {
+            const ScaledNumber amount = product->rounded(kLineAmountPlaces);
+            scaledKey(key, amount.negative, amount.magnitude, amount.scale);
+        } else {
+            const std::optional<Decimal> qty = SqlDecimal(argv[0]);
+            const std::optional<Decimal> price = SqlDecimal(argv[1]);
+            if (!qty || !price) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            decimalKey(key, LineAmount(*qty, *price));
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    resultKey(ctx, key);
 }
 
 } // namespace
@@ -260,6 +623,9 @@ void RegisterReportFunctions()
                                        nullptr) != SQLITE_OK)
             throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     }
+    if (sqlite3_create_function_v2(db, "rpt_goods_sums", 4, flags, nullptr, nullptr, goodsSumsStep,
+                                   goodsSumsFinal, nullptr) != SQLITE_OK)
+        throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     for (int args = 1; args <= 3; ++args) {
         if (sqlite3_create_function_v2(db, "dec_sum", args, flags, nullptr, nullptr, decSumStep, decSumFinal,
                                        nullptr) != SQLITE_OK)
@@ -268,6 +634,12 @@ void RegisterReportFunctions()
     if (sqlite3_create_function_v2(db, "dec_mul", 2, flags, nullptr, decMul, nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "dec_div", 3, flags, nullptr, decDiv, nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+            SQLITE_OK ||
+        sqlite3_create_function_v2(db, "dec_div", 4, flags, nullptr, decDiv, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_num_key", 1, flags, nullptr, rptNumKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_amount_key", 2, flags, nullptr, rptAmountKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

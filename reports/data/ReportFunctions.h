@@ -16,9 +16,25 @@
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is
 //     no finite number) adds nothing; when no row adds, Null.
+//   rpt_goods_sums(goodsId, qty, packQty, weight) (aggregate): per goods id,
+//     the sums dec_sum(qty, packQty) and dec_sum(qty, weight) would make in a
+//     GROUP BY goodsId, in one pass over the rows without sorting them: a
+//     JSON array of [goodsId, pieces, weight] by goods id, each sum a text
+//     in plain form or null (json_each reads it). Rows without a goods id add
+//     nothing.
 //   dec_mul(x, y): the exact product; Null when a value is Null.
-//   dec_div(x, y, places): x / y rounded half away from zero to places; Null
-//     when a value is Null or y is 0.
+//   dec_div(x, y, places [, digits]): x / y rounded half away from zero to
+//     places; Null when a value is Null or y is 0. With digits, a quotient
+//     that rounds to 0 while x is not 0 is rounded to digits significant
+//     digits instead ("0.00000833" for 0.0001 / 12 and 3 digits), so that a
+//     figure that is not 0 never reads 0.
+//   rpt_num_key(value): the order key of a number read as above (a text by
+//     the number it starts with): a text whose byte order (SQLite's BINARY
+//     order) is the order of the exact numbers, whatever their length or
+//     places; Null for Null.
+//   rpt_amount_key(qty, price): the same key of the line amount line_amount
+//     shows (the exact product rounded half away from zero to 3 places);
+//     Null when a value is Null.
 //
 // rpt_num keeps the texts it made per stored number and form: report
 // figures repeat a lot (whole pieces, boxes of the same size, the same

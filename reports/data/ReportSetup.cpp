@@ -19,7 +19,7 @@ QMap<QString, QString> SortColumns(const QString& columns, const QStringList& nu
 {
     QMap<QString, QString> sorts;
     for (const QString& c : columns.split(QLatin1Char(',')))
-        sorts.insert(c, numbers.contains(c) ? ReportColumns::AsNumber(c) : c);
+        sorts.insert(c, numbers.contains(c) ? ReportColumns::NumberKey(c) : c);
     return sorts;
 }
 
@@ -252,20 +252,19 @@ ReportSetup BillDetailSetup(BillDirection dir)
                        "rpt_num(dec_div(dec_mul(l.packQty, l.qty), ") +
         pack +
         QStringLiteral(
-            ", 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
+            ", 3, 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
             "rpt_num(line_amount(l.qty, l.%1), '#0.0##', '0') AS totalAmount, l.locationId, "
             "(SELECT c.locationCode FROM tb_location AS c WHERE c.id = l.locationId) AS locationCode, "
             "l.lotNo, l.remark, a.creator, substr(a.createTime, 1, 10) AS createTime")
             .arg(t.priceCol);
     const QString lines = t.headTable + QStringLiteral(" AS a CROSS JOIN ") + t.lineTable +
                           QStringLiteral(" AS l ON l.headId = a.id");
-    // The amount orders as the number of its text (ReportColumns::AsNumber),
+    // The amount orders as the exact number of its text (ReportColumns::NumberKey),
     // read from the line's amount without the display form around it.
     const QString amountKey = QStringLiteral("rpt_amountKey");
-    s.sortKeys = {{ReportColumns::AsNumber(QStringLiteral("totalAmount")), amountKey}};
+    s.sortKeys = {{ReportColumns::NumberKey(QStringLiteral("totalAmount")), amountKey}};
     // The rows read carry the line's bill's change stamp as well.
-    const QString keyed = columns +
-                          QStringLiteral(", CAST(line_amount_key(l.qty, l.%1) AS REAL) AS ").arg(t.priceCol) +
+    const QString keyed = columns + QStringLiteral(", rpt_amount_key(l.qty, l.%1) AS ").arg(t.priceCol) +
                           amountKey + QStringLiteral(", a.rowVersion");
     s.searchRows = SearchRows(t, keyed, lines);
     s.keptRows = [keyed, t](const QString& keys, const QString& join) {

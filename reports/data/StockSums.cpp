@@ -15,9 +15,6 @@ namespace StockSums
 
 namespace
 {
-const QString kSums =
-    QStringLiteral("dec_sum(d.qty, d.packQty) AS pieces, dec_sum(d.qty, d.weight) AS weight");
-
 // The account list is program-made ("2,5,0"); it is checked and written
 // into the text.
 QString countedHeads(const Scope& scope)
@@ -29,10 +26,14 @@ QString countedHeads(const Scope& scope)
 
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope)
 {
-    return QStringLiteral("SELECT d.goodsId, ") + kSums + QStringLiteral(" FROM (SELECT a.id FROM ") +
+    // Summed per goods item as the lines come (rpt_goods_sums), where a
+    // GROUP BY would sort every counted line by its goods item first.
+    return QStringLiteral("SELECT json_extract(j.value, '$[0]') AS goodsId, json_extract(j.value, '$[1]') AS "
+                          "pieces, json_extract(j.value, '$[2]') AS weight FROM json_each((SELECT "
+                          "rpt_goods_sums(d.goodsId, d.qty, d.packQty, d.weight) FROM (SELECT a.id FROM ") +
            t.headTable + QStringLiteral(" AS a WHERE ") + countedHeads(scope) +
            QStringLiteral(") AS h CROSS JOIN ") + t.lineTable +
-           QStringLiteral(" AS d ON d.headId = h.id GROUP BY d.goodsId");
+           QStringLiteral(" AS d ON d.headId = h.id)) AS j");
 }
 
 namespace
@@ -70,8 +71,10 @@ QString WeightText(const QString& sum)
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits)
 {
-    // Divided exactly and rounded half away from zero to the 3 places shown.
-    const QString divided = QStringLiteral("dec_div(COALESCE(%1, 0), %2, 3)").arg(pieces, packQty);
+    // Divided exactly and rounded half away from zero to the 3 places shown;
+    // a quotient too small for them keeps its first 3 significant digits,
+    // so that pieces that are not 0 never read 0 default units.
+    const QString divided = QStringLiteral("dec_div(COALESCE(%1, 0), %2, 3, 3)").arg(pieces, packQty);
     if (rule == DefaultUnitRule::ZeroForEmptyUnit)
         return PiecesText(QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE %2 END").arg(packQty, divided));
     return QStringLiteral("CASE WHEN %1 = 1 AND %2 > 0 THEN %3 END")

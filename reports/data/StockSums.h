@@ -21,10 +21,11 @@ struct Scope {
     QString headConditions; // more conditions on the head (alias "a"), " and (...)" pieces, or empty
 };
 
-// "SELECT d.goodsId, SUM(...) AS pieces, SUM(...) AS weight FROM ... GROUP BY
-// d.goodsId": the sums of every goods item that has a counted line. The
-// counted heads are read first and their lines through the line index, so a
-// narrow choice of bills reads only their lines.
+// "SELECT goodsId, pieces, weight FROM ...": the sums of every goods item that
+// has a counted line, one row each, by goods id. The counted heads are read
+// first and their lines through the line index, so a narrow choice of bills
+// reads only their lines; the lines are summed per goods item as they come
+// (rpt_goods_sums), not sorted by goods first.
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope);
 
 // A scalar subquery: the pieces of the goods item whose id is the SQL
@@ -42,8 +43,9 @@ QString WeightText(const QString& sum);
 
 // The quantity in default units as stored: pieces (an SQL expression, Null
 // for no line) divided by the pieces of the default unit (packQty), in the
-// form of PiecesText. The reports differ where the default unit holds 0
-// pieces:
+// form of PiecesText; a quotient too small for its 3 places keeps its first
+// 3 significant digits ("0.00000833"), never "0". The reports differ where
+// the default unit holds 0 pieces:
 enum class DefaultUnitRule {
     // The stock report: 0 default units.
     ZeroForEmptyUnit,

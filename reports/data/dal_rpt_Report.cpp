@@ -121,6 +121,19 @@ QString dal_rpt_Report::keysTable() const
     return m_setup->workTable + QStringLiteral("_keys");
 }
 
+QString dal_rpt_Report::searchKeysTable() const
+{
+    return keysTable() + QStringLiteral("_search");
+}
+
+QString dal_rpt_Report::searchOrderKeys() const
+{
+    const RecordSetPtr apart =
+        ExecuteSql(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND name = '") +
+                   searchKeysTable() + QStringLiteral("'"));
+    return apart && !apart->isEmpty() ? searchKeysTable() : keysTable();
+}
+
 QString dal_rpt_Report::keptRows(bool withGone) const
 {
     if (m_setup->keptRows && !withGone && !m_setup->keyAccount.isEmpty() && CurrentUser.id > 0)
@@ -134,11 +147,12 @@ QString dal_rpt_Report::keptRows(bool withGone) const
     return keysJoined(withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN"));
 }
 
-QString dal_rpt_Report::keysJoined(const QString& join) const
+QString dal_rpt_Report::keysJoined(const QString& join, const QString& keys) const
 {
+    const QString table = keys.isEmpty() ? keysTable() : keys;
     if (m_setup->keptRows)
-        return m_setup->keptRows(keysTable(), join);
-    return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, w.* FROM ") + keysTable() +
+        return m_setup->keptRows(table, join);
+    return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, w.* FROM ") + table +
            QStringLiteral(" AS k ") + join + QStringLiteral(" ") + m_setup->workTable +
            QStringLiteral(" AS w ON w.rowid = k.id");
 }
@@ -158,10 +172,13 @@ QString dal_rpt_Report::keptSql(const QString& select, const QString& tail) cons
     return select + QStringLiteral(" from (") + keptRows() + QStringLiteral(") AS r") + tail;
 }
 
-int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys)
+int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys, KeptAs as)
 {
     // The new keys are written beside the kept ones and take their place
-    // only when complete; the positions are the insert order.
+    // only when complete; the positions are the insert order. A search's
+    // keys are its order; the first re-order after it moves them aside
+    // (searchKeysTable), where the re-orders read them, and a new search
+    // drops them.
     const QString next = keysTable() + QStringLiteral("_next");
     ExecuteSql(QStringLiteral("DROP TABLE IF EXISTS temp.") + next);
     ExecuteSql(QStringLiteral("CREATE TEMP TABLE ") + next +
@@ -176,7 +193,14 @@ int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params, const 
         ExecuteSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + goneKeys);
         count = countOf(next);
     }
-    ExecuteSql(QStringLiteral("DROP TABLE temp.") + keysTable());
+    if (as == KeptAs::Search || searchOrderKeys() != keysTable()) {
+        ExecuteSql(QStringLiteral("DROP TABLE temp.") + keysTable());
+    } else {
+        ExecuteSql(QStringLiteral("ALTER TABLE temp.") + keysTable() + QStringLiteral(" RENAME TO ") +
+                   searchKeysTable());
+    }
+    if (as == KeptAs::Search)
+        ExecuteSql(QStringLiteral("DROP TABLE IF EXISTS temp.") + searchKeysTable());
     ExecuteSql(QStringLiteral("ALTER TABLE temp.") + next + QStringLiteral(" RENAME TO ") + keysTable());
     return count;
 }
@@ -250,24 +274,31 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         if (sums)
             fillSums(*m_keptFill);
         // The order's fields are those of the rows; ties keep the row id.
-        // Rows deleted since the search have no fields to sort by: their keys
-        // follow the others in their kept order, so the count stays that of
-        // the search, as it is before a re-order. The rows still there are
-        // sorted in one pass; the keys of deleted rows are looked for only
-        // when that pass found fewer rows than were kept. Where a row's id is
-        // its key (rows read from the bills or the goods), the order ends on
-        // the key itself, which the sorter then holds once; the rows of a
-        // work table end on their kept position.
+        // The rows are read in the search's order, whatever order the last
+        // re-order left: the search's order follows the files' own (bills
+        // and lines by date, goods by code), where the last sort's would
+        // fetch every row from elsewhere. Rows deleted since the search have
+        // no fields to sort by: their keys follow the others in the search's
+        // order, so the count stays that of the search, as it is before a
+        // re-order. The rows still there are sorted in one pass; the keys of
+        // deleted rows are looked for only when that pass found fewer rows
+        // than were kept. Where a row's id is its key (rows read from the
+        // bills or the goods), the order ends on the key itself, which the
+        // sorter then holds once; the rows of a work table end on their
+        // position in the search.
+        const QString searched = searchOrderKeys();
         const bool keyIsId = bool(m_setup->keptRows);
         const QString sorted = sortOrder(page, keyIsId ? QStringLiteral("rpt_key") : QStringLiteral("id"));
         const QString order = sorted.isEmpty() ? QStringLiteral(" order by rpt_pos")
                               : keyIsId        ? sorted
                                                : sorted + QStringLiteral(", rpt_pos");
-        count = keepKeys(QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("CROSS JOIN")) +
-                             QStringLiteral(") AS r") + order,
-                         {},
-                         QStringLiteral("SELECT rpt_key FROM (") + keptRows(true) +
-                             QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"));
+        count = keepKeys(
+            QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("CROSS JOIN"), searched) +
+                QStringLiteral(") AS r") + order,
+            {},
+            QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("LEFT JOIN"), searched) +
+                QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"),
+            KeptAs::Reorder);
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox);

@@ -60,8 +60,9 @@ class dal_rpt_Report
                                     ReportRows rows = ReportRows::Full);
     // The kept rows sorted anew by the page's order (ties by id), keeping the
     // rows; gives their number, which is the search's: the keys of rows
-    // deleted since the search stay, after the others in their kept order,
-    // and are left out where the rows are read, as before the re-order.
+    // deleted since the search stay, after the others in the search's order,
+    // and are left out where the rows are read, as before the re-order. The
+    // rows are read in the search's order, whichever order was kept last.
     int Reorder(const m_PageInfor& page);
     // One page of the kept result in the page's order (re-ordered first when
     // the order is not the kept one); the index is brought into range and
@@ -102,12 +103,18 @@ class dal_rpt_Report
     // The sums of every kept row, written once per search before a read of all rows.
     void fixSums();
     QString keysTable() const;
+    // The search's keys in its order, once a re-order has put others in
+    // their place (keepKeys).
+    QString searchKeysTable() const;
+    // The table that holds the kept search's keys in the search's order:
+    // searchKeysTable after a re-order, the kept keys before one.
+    QString searchOrderKeys() const;
     // The SELECT of the kept rows (rpt_pos, rpt_key and the full columns);
     // with withGone every kept key, a row deleted since with Null columns.
     QString keptRows(bool withGone = false) const;
-    // The SELECT of every kept key joined (join: "CROSS JOIN" or "LEFT JOIN")
-    // to its row, whoever may see it.
-    QString keysJoined(const QString& join) const;
+    // The SELECT of every key of keys (the kept ones when empty) joined
+    // (join: "CROSS JOIN" or "LEFT JOIN") to its row, whoever may see it.
+    QString keysJoined(const QString& join, const QString& keys = {}) const;
     // What a key orders by: the report's own order or its column's (ReportSetup::sortColumns).
     QString orderOf(const SortKey& key) const;
     // OrderText with the order replaced by its sort key (ReportSetup::sortKeys)
@@ -116,8 +123,12 @@ class dal_rpt_Report
     QString keptSql(const QString& select, const QString& tail) const;
     // Fills a new keys table from a SELECT of keys in order and puts it in
     // place of the kept one; gives the number of keys. goneKeys, when given,
-    // is appended only when keys gave fewer keys than are kept.
-    int keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys = {});
+    // is appended only when keys gave fewer keys than are kept. The keys of
+    // a search are its order; those of a re-order leave the search's order
+    // where searchOrderKeys finds it.
+    enum class KeptAs { Search, Reorder };
+    int keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys = {},
+                 KeptAs as = KeptAs::Search);
 
     std::shared_ptr<const ReportSetup> m_setup;
     QString m_keptOrder; // the order text of the kept keys

@@ -131,5 +131,116 @@ TEST_P(HeaderSortTest, AmountAndNameOrderTheKeptLinesTiesById)
     }
 }
 
+// Amounts a REAL reads alike keep their order: bills of 1000000000000000.01
+// and 1000000000000000.0 in the bill list and their lines in the line
+// detail, each read exactly, the ids against the amounts' order (ties by id
+// would give 1, 2 first).
+TEST_P(HeaderSortTest, AmountsOrderExactlyPastWhatARealHolds)
+{
+    // 4546729 × 219938333.69 = (10^17 + 1) / 100.
+    const char* const lines[][2] = {{"4546729", "219938333.69"}, {"100000000", "10000000"}, {"2", "2.5"}};
+    {
+        TransactionGuard tx;
+        for (int id = 1; id <= 3; ++id) {
+            addBill(id, 12, 1, QStringLiteral("2024-05-1%1").arg(id));
+            addLine(id, id, 1, 1, 1);
+            exec(QStringLiteral("UPDATE %1 SET qty = %2, %3 = %4 WHERE id = %5")
+                     .arg(t().lineTable, QLatin1String(lines[id - 1][0]), t().priceCol,
+                          QLatin1String(lines[id - 1][1]))
+                     .arg(id));
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(line_amount(qty, %1) AS REAL) FROM %2 WHERE id = 1")
+                         .arg(t().priceCol, t().lineTable)),
+              scalar(QStringLiteral("SELECT CAST(line_amount(qty, %1) AS REAL) FROM %2 WHERE id = 2")
+                         .arg(t().priceCol, t().lineTable)));
+    ReportFill fill;
+    fill.conditions.append(
+        m_condition(SearchKey::Account, QStringLiteral("in"), NList(QStringLiteral("12,0"))));
+    for (const auto setup : {BillListSetup, BillDetailSetup}) {
+        dal_rpt_Report data(setup, dir());
+        m_PageInfor page;
+        page.int_PageSize = 20;
+        page.sortKey = data.DefaultSort();
+        page.isDesc = true;
+        ASSERT_EQ(data.GetListForCondition(fill, {}, page).recordCount, 3);
+        const auto ids = [&] {
+            QList<int> shown;
+            const RecordSetPtr rows = data.GetPage(page);
+            for (int i = 0; i < rows->RecordCount(); ++i)
+                shown << rows->value(i, QStringLiteral("id")).toInt();
+            return shown;
+        };
+        page.sortKey = data.SortBy(QStringLiteral("totalAmount"));
+        page.isDesc = false;
+        EXPECT_EQ(ids(), (QList<int>{3, 2, 1}));
+        const RecordSetPtr first = data.GetPage(page);
+        EXPECT_EQ(first->value(2, QStringLiteral("totalAmount")).toString(),
+                  QStringLiteral("1000000000000000.01"));
+        page.isDesc = true;
+        EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
+    }
+}
+
+// A re-order sorts the rows of the last search only, read in that search's
+// order whatever order the clicks before it left; a new search's rows
+// replace the last one's for the clicks after it.
+TEST_P(HeaderSortTest, ClicksInARowSortTheLastSearchsRows)
+{
+    {
+        TransactionGuard tx;
+        for (int id = 1; id <= 6; ++id) {
+            addBill(id, id <= 3 ? 12 : 15, 0, QStringLiteral("2024-05-1%1").arg(id));
+            addLine(id, id, 1, 1, 10 - id);
+        }
+        tx.commit();
+    }
+    dal_rpt_Report data(BillDetailSetup, dir());
+    const auto search = [&](const char* accounts, m_PageInfor& page) {
+        ReportFill fill;
+        fill.conditions.append(
+            m_condition(SearchKey::Account, QStringLiteral("in"), NList(QLatin1String(accounts))));
+        page.int_PageSize = 2;
+        page.int_currentPageIndex = 1;
+        page.sortKey = data.DefaultSort();
+        page.isDesc = true;
+        return data.GetListForCondition(fill, {}, page).recordCount;
+    };
+    const auto kept = [&] {
+        QList<int> ids;
+        const RecordSetPtr keys =
+            ExecuteSql(QStringLiteral("SELECT id FROM temp.temp_rpt_%1Detail_keys ORDER BY pos").arg(code()));
+        for (int i = 0; i < keys->RecordCount(); ++i)
+            ids << keys->value(i, 0).toInt();
+        return ids;
+    };
+    m_PageInfor page;
+    ASSERT_EQ(search("12", page), 3);
+    EXPECT_EQ(kept(), (QList<int>{3, 2, 1}));
+    for (const bool desc : {false, true, false}) {
+        page.sortKey = data.SortBy(QStringLiteral("totalAmount"));
+        page.isDesc = desc;
+        EXPECT_EQ(data.Reorder(page), 3);
+        EXPECT_EQ(kept(), desc ? (QList<int>{1, 2, 3}) : (QList<int>{3, 2, 1}));
+        page.sortKey = data.SortBy(QStringLiteral("id"));
+        EXPECT_EQ(data.Reorder(page), 3);
+        EXPECT_EQ(kept(), desc ? (QList<int>{3, 2, 1}) : (QList<int>{1, 2, 3}));
+    }
+    ASSERT_EQ(search("15", page), 3);
+    EXPECT_EQ(kept(), (QList<int>{6, 5, 4}));
+    page.sortKey = data.SortBy(QStringLiteral("totalAmount"));
+    page.isDesc = false;
+    EXPECT_EQ(data.Reorder(page), 3);
+    EXPECT_EQ(kept(), (QList<int>{6, 5, 4}));
+    page.isDesc = true;
+    EXPECT_EQ(data.Reorder(page), 3);
+    EXPECT_EQ(kept(), (QList<int>{4, 5, 6}));
+    page.int_currentPageIndex = 2;
+    const RecordSetPtr second = data.GetPage(page);
+    ASSERT_EQ(second->RecordCount(), 1);
+    EXPECT_EQ(second->value(0, QStringLiteral("id")).toInt(), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, HeaderSortTest, ::testing::Values(BillDirection::In, BillDirection::Out),
                          DirectionName);

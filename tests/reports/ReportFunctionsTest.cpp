@@ -168,6 +168,19 @@ TEST_F(DecimalFunctionsTest, ProductsAndQuotients)
         {"dec_div(0, 0, 3)", "<null>"},
         {"dec_div(NULL, 2, 3)", "<null>"},
         {"dec_div(1, NULL, 3)", "<null>"},
+        // With significant digits, a quotient too small for its places keeps
+        // its first digits instead of reading 0; any other is as without.
+        {"dec_div(0.0001, 12, 3, 3)", "0.00000833"},
+        {"dec_div(-0.0001, 12, 3, 3)", "-0.00000833"},
+        {"dec_div(0.0001, 8, 3, 3)", "0.0000125"},
+        {"dec_div(0.0004, 1, 3, 3)", "0.0004"},
+        {"dec_div(0.0005, 1, 3, 3)", "0.001"},
+        {"dec_div(10, 3, 3, 3)", "3.333"},
+        {"dec_div(0, 12, 3, 3)", "0"},
+        {"dec_div(5e-324, 1e308, 3, 3)", "0." + Zeros(631) + "5"},
+        {"dec_div(2, 3e20, 3, 3)", "0.00000000000000000000667"},
+        {"dec_div(0.0001, 0, 3, 3)", "<null>"},
+        {"rpt_num(dec_div(0.0001, 12, 3, 3), '#0.0##', '0')", "0.00000833"},
         {"rpt_num(dec_mul(0.000000005, 100000000.0), '#0.00')", "0.50"},
         {"rpt_num('100012.345', '#0.0##')", "100012.345"},
         {"rpt_num('12.34561', '#0.0##')", "12.346"},
@@ -185,4 +198,145 @@ TEST_F(DecimalFunctionsTest, ProductsAndQuotients)
         const QVariant v = scalar(QStringLiteral("SELECT ") + QString::fromStdString(c.sql));
         EXPECT_EQ(v.isNull() ? std::string("<null>") : v.toString().toStdString(), c.result);
     }
+}
+
+// The order keys order as the exact numbers, whatever their size, places,
+// sign or form: figures a REAL holds alike (past 15 or so digits) keep their
+// order, a text is read by the number it starts with, Null comes first.
+TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
+{
+    // Ascending; each value a stored literal of any form.
+    const std::vector<std::string> ascending = {
+        "-1e300",
+        "'-100000000000000.002'",
+        "'-100000000000000.001'",
+        "-100000000000000",
+        "-12.5",
+        "'-12.49999999999999999'",
+        "-1",
+        "'-0.5kg'",
+        "-0.0000001",
+        "0",
+        "'abc'",
+        "0.0000001",
+        "0.5",
+        "1",
+        "'1.00000000000000000001'",
+        "12",
+        "'12.000000000000000001'",
+        "99.99",
+        "100",
+        "'1000000000000000.01'",
+        "'1000000000000000.02'",
+        "9007199254740993",
+        "'9007199254740993.5'",
+        "1e300",
+        "'1" + std::string(400, '0') + "'",
+    };
+    // What a REAL reads alike for some of them, to show the keys part them.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST('1000000000000000.01' AS REAL) = "
+                                    "CAST('1000000000000000.02' AS REAL)"))
+                  .toInt(),
+              1);
+    exec(QStringLiteral("CREATE TEMP TABLE v (k INTEGER PRIMARY KEY, x)"));
+    // Inserted in the reverse order, so that the order is the keys' own.
+    const int n = int(ascending.size());
+    for (int i = n - 1; i >= 0; --i)
+        exec(QStringLiteral("INSERT INTO v (k, x) VALUES (%1, %2)")
+                 .arg(i)
+                 .arg(QString::fromStdString(ascending[size_t(i)])));
+    exec(QStringLiteral("INSERT INTO v (k, x) VALUES (-1, NULL)"));
+    const RecordSetPtr keys = ExecuteSql(QStringLiteral("SELECT k FROM v ORDER BY rpt_num_key(x), k"));
+    std::vector<int> order;
+    for (int r = 0; r < keys->RecordCount(); ++r)
+        order.push_back(keys->value(r, 0).toInt());
+    std::vector<int> expected = {-1};
+    for (int i = 0; i < n; ++i)
+        expected.push_back(i);
+    // "abc" and 0, "-0.5kg" and -0.5 read as the same numbers: "abc" is 0.
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_num_key('abc') = rpt_num_key(0.0) AND rpt_num_key('-0') = "
+                                    "rpt_num_key(0) AND rpt_num_key('12.50') = rpt_num_key(12.5) AND "
+                                    "rpt_num_key('1e2') = rpt_num_key(100)"))
+                  .toInt(),
+              1);
+
+    // The line amount's key orders as the amount line_amount shows, ties
+    // being the same amount.
+    const std::vector<Row> lines = {
+        {"10000000", "'10000000.0000001'"}, // 100000000000000.001
+        {"10000000", "10000000"},           // 100000000000000.0
+        {"10000000", "'10000000.0000002'"}, // 100000000000000.002
+        {"-10000000", "'10000000.0000001'"},
+        {"1", "1.0045"},
+        {"1", "1.0044"},
+        {"0.3", "3"},
+        {"2", nullptr},
+        {"1e200", "1e200"},
+        {"12345678901234567", "1"},
+        {"12345678901234568", "1"},
+        {"0.0004", "1"},
+        {"-0.0005", "1"},
+        {"1", "'2.5kg'"},
+    };
+    exec(QStringLiteral("DROP TABLE IF EXISTS temp.t"));
+    exec(QStringLiteral("CREATE TEMP TABLE t (k INTEGER PRIMARY KEY, x REAL, y REAL)"));
+    for (const Row& r : lines)
+        exec(QStringLiteral("INSERT INTO t (x, y) VALUES (%1, %2)")
+                 .arg(QLatin1String(r.x), r.y ? QLatin1String(r.y) : QLatin1String("NULL")));
+    const RecordSetPtr byKey = ExecuteSql(QStringLiteral("SELECT k FROM t ORDER BY rpt_amount_key(x, y), k"));
+    const RecordSetPtr byAmount =
+        ExecuteSql(QStringLiteral("SELECT k FROM t ORDER BY rpt_num_key(line_amount(x, y)), k"));
+    std::vector<int> a, b;
+    for (int r = 0; r < byKey->RecordCount(); ++r) {
+        a.push_back(byKey->value(r, 0).toInt());
+        b.push_back(byAmount->value(r, 0).toInt());
+    }
+    EXPECT_EQ(a, b);
+    // Null; -100000000000000.001, -0.001, 0 (0.0004), 0.9, 1.004, 1.005,
+    // 2.5; 100000000000000.0, .001, .002; the two lines that store the
+    // same double; 10^400.
+    EXPECT_EQ(a, (std::vector<int>{8, 4, 13, 12, 7, 6, 5, 14, 2, 1, 3, 10, 11, 9}));
+    EXPECT_EQ(over(lines, QStringLiteral("COUNT(DISTINCT rpt_amount_key(x, y))")), "12");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_amount_key(2, NULL) IS NULL")).toInt(), 1);
+}
+
+// The sums per goods id in one pass give what a GROUP BY of dec_sum gives,
+// for every goods id: values of every form (15 to 17 digits, texts, exponent
+// forms, values past a double's exact integers), Nulls adding nothing, a
+// goods id none of whose rows adds, and rows without a goods id left out.
+TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
+{
+    exec(QStringLiteral(
+        "CREATE TEMP TABLE l (id INTEGER PRIMARY KEY, goodsId INTEGER, qty REAL, packQty REAL, "
+        "weight REAL)"));
+    const char* const rows[] = {
+        "3, 2, 6, 0.5",
+        "1, 0.1, 3, 0.2",
+        "3, 1.0000000000000002, 1, 1e-10",
+        "2, NULL, 6, 1",
+        "2, 5, NULL, NULL",
+        "NULL, 100, 1, 1",
+        "1, '12.5kg', 2, '0.25'",
+        "4, 999999999999999, 999999999999999, 1e300",
+        "4, -999999999999999, 999999999999999, -1e300",
+        "1, 1e-7, 0.30000000000000004, 3",
+        "5, 9e999, 1, 1",
+    };
+    for (const char* r : rows)
+        exec(QStringLiteral("INSERT INTO l (goodsId, qty, packQty, weight) VALUES (%1)")
+                 .arg(QLatin1String(r)));
+    const QString onePass = QStringLiteral(
+        "SELECT group_concat(json_extract(j.value, '$[0]') || '|' || COALESCE(json_extract(j.value, '$[1]'), "
+        "'-') || '|' || COALESCE(json_extract(j.value, '$[2]'), '-'), ';') FROM json_each((SELECT "
+        "rpt_goods_sums(goodsId, qty, packQty, weight) FROM l)) AS j");
+    const QString groupBy = QStringLiteral("SELECT group_concat(g || '|' || COALESCE(p, '-') || '|' || "
+                                           "COALESCE(w, '-'), ';') FROM (SELECT goodsId "
+                                           "AS g, dec_sum(qty, packQty) AS p, dec_sum(qty, weight) AS w FROM "
+                                           "l WHERE goodsId IS NOT NULL GROUP BY "
+                                           "goodsId ORDER BY goodsId)");
+    EXPECT_EQ(scalar(onePass).toString(), scalar(groupBy).toString());
+    EXPECT_EQ(scalar(onePass).toString().section(QLatin1Char(';'), 1, 1), QStringLiteral("2|-|-"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_goods_sums(goodsId, qty, packQty, weight) FROM l WHERE 0")),
+              QVariant(QStringLiteral("[]")));
 }

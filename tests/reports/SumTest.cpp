@@ -85,7 +85,7 @@ TEST_P(SumWithBills, WorkedExampleAndEveryGoodsItem)
     clickHeader(w, 11);
     EXPECT_EQ(w->pageInfo().sortKey.column(), QStringLiteral("total%1Qty").arg(word));
     EXPECT_EQ(w->data()->OrderText(w->pageInfo()),
-              QStringLiteral(" order by CAST(total%1Qty AS REAL) asc, id asc").arg(word));
+              QStringLiteral(" order by rpt_num_key(total%1Qty) asc, id asc").arg(word));
     EXPECT_EQ(cell(w, 2, 5), QStringLiteral("G002"));
 }
 
@@ -400,6 +400,51 @@ TEST_P(SumTest, MonthSumsOfEveryGoodsItemEqualAPlainSum)
         if (std::abs(byCode[code].pieces) >= 0.0005)
             expected << code;
     EXPECT_EQ(countedCodes, expected);
+}
+
+// A count that is not 0 never reads 0 default units: 0.0001 pieces of an
+// item whose default unit holds 12 read its first digits in the line
+// detail, and in the goods sums whether a page sums its own rows or the
+// sums of every row are written (an order by a sum, the export).
+TEST_P(SumTest, ASmallCountNeverReadsZeroDefaultUnits)
+{
+    exec(QStringLiteral("UPDATE tb_goods_detail SET packQty = 12 WHERE id = 1"));
+    addBill(1, 12, 1, QStringLiteral("2024-05-02"));
+    addLine(1, 1, 1, 0.0001, 1, 1);
+    addLine(2, 1, 1, -0.0001, 1, 0.5);
+    ReportFill fill;
+    fill.accountList = QStringLiteral("12,0");
+    fill.conditions.append(
+        m_condition(SearchKey::CreateTime, QStringLiteral(">="), QStringLiteral("2024-05-01")));
+    m_PageInfor page;
+    page.int_PageSize = 20;
+    page.isDesc = false;
+
+    dal_rpt_Report detail(BillDetailSetup, dir());
+    page.sortKey = detail.SortBy(QStringLiteral("id"));
+    const m_recordSet lines = detail.GetListForCondition(fill, {}, page);
+    ASSERT_EQ(lines.recordCount, 2);
+    EXPECT_EQ(lines.recordSet->value(0, QStringLiteral("totalDefaultQty")).toString(),
+              QStringLiteral("0.00000833"));
+    EXPECT_EQ(lines.recordSet->value(1, QStringLiteral("totalDefaultQty")).toString(),
+              QStringLiteral("-0.00000417"));
+
+    // 0.0001 - 0.00005 pieces.
+    const SumColumns sums = SumColumns::Of(t());
+    dal_rpt_Report data(GoodsSumSetup, dir());
+    const auto shown = [&](const RecordSetPtr& rows) {
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            if (rows->value(r, QStringLiteral("goodsCode")).toString() == QLatin1String("G001"))
+                return rows->value(r, sums.qty).toString() + QLatin1Char('|') +
+                       rows->value(r, sums.defaultQty).toString();
+        return QString();
+    };
+    const QString expected = QStringLiteral("0.00005|0.00000417");
+    page.sortKey = data.SortBy(QStringLiteral("goodsCode"));
+    EXPECT_EQ(shown(data.GetListForCondition(fill, {}, page).recordSet), expected);
+    page.sortKey = data.SortBy(sums.qty);
+    EXPECT_EQ(shown(data.GetPage(page)), expected);
+    EXPECT_EQ(shown(data.GetDataTable({}, true)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, SumTest, ::testing::Values(BillDirection::In, BillDirection::Out),

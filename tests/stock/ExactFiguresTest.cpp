@@ -256,6 +256,41 @@ std::string Weights(const Num& n)
     return IsZero(Round(n, 2)) ? "0" : Text(n, 1, 2);
 }
 
+// Default units as the reports take them: pieces / pack rounded to 3
+// places, or, where that reads 0 for pieces that are not 0, to the first 3
+// significant digits.
+Num Units(const Num& pieces, const Num& pack)
+{
+    const Num q = Divide(pieces, pack, 3);
+    if (!IsZero(q) || IsZero(pieces))
+        return q;
+    for (int places = 16;; places *= 2) {
+        const Num wide = Divide(pieces, pack, places);
+        if (IsZero(wide))
+            continue;
+        const int first = places - int(Trim(wide.digits).size()) + 1;
+        return Divide(pieces, pack, first + 2);
+    }
+}
+
+// A figure as the reports write it in "#0.0##": 0 as "0", one too small
+// for the places whole.
+std::string Shown(const Num& n)
+{
+    if (!IsZero(n) && IsZero(Round(n, 3)))
+        return Plain(n);
+    return Pieces(n);
+}
+
+// a - b rounded to places, whole where that reads 0 for a difference that
+// is not 0 (the stock's balances).
+Num Difference(const Num& a, const Num& b, int places)
+{
+    const Num d = Add(a, Negated(b));
+    const Num r = Round(d, places);
+    return IsZero(r) ? d : r;
+}
+
 // ---------------------------------------------------------------- the lines
 
 struct LineData {
@@ -479,7 +514,7 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
             for (const LineData& l : b.lines) {
                 amounts.push_back(Pieces(Multiply(N(l.qty), N(l.price))));
                 defaults.push_back(
-                    Pieces(Divide(Multiply(N(l.packQty), N(l.qty)), N(kDefaultPacks[l.goods - 1]), 3)));
+                    Shown(Units(Multiply(N(l.packQty), N(l.qty)), N(kDefaultPacks[l.goods - 1]))));
                 products.push_back(Plain(Multiply(N(l.packQty), N(l.qty))) + "/" +
                                    Plain(Multiply(N(l.weight), N(l.qty))));
             }
@@ -507,7 +542,7 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
         std::vector<std::string> weights;
         for (int g = 1; g <= kGoods; ++g) {
             pieces.push_back(Pieces(Sum(g, inbound, false)));
-            units.push_back(Pieces(Divide(Sum(g, inbound, false), N(kDefaultPacks[g - 1]), 3)));
+            units.push_back(Shown(Units(Sum(g, inbound, false), N(kDefaultPacks[g - 1]))));
             weights.push_back(Weights(Sum(g, inbound, true)));
         }
         const QString table = sums.setup().workTable;
@@ -529,13 +564,13 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
         const Num in = Sum(g, true, false);
         const Num out = Sum(g, false, false);
         const Num pack = N(kDefaultPacks[g - 1]);
-        const Num inUnits = Divide(in, pack, 3);
-        const Num outUnits = Divide(out, pack, 3);
+        const Num inUnits = Units(in, pack);
+        const Num outUnits = Units(out, pack);
         const Num inWeight = Sum(g, true, true);
         const Num outWeight = Sum(g, false, true);
-        rows.push_back({Pieces(in), Pieces(inUnits), Weights(inWeight), Pieces(out), Pieces(outUnits),
+        rows.push_back({Pieces(in), Shown(inUnits), Weights(inWeight), Pieces(out), Shown(outUnits),
                         Weights(outWeight), Plain(Add(Round(in, 3), Negated(Round(out, 3)))),
-                        Plain(Add(Round(inUnits, 3), Negated(Round(outUnits, 3)))),
+                        Plain(Difference(inUnits, outUnits, 3)),
                         Plain(Add(Round(inWeight, 2), Negated(Round(outWeight, 2))))});
         live.push_back(rows.back()[6]);
     }

@@ -349,12 +349,11 @@ TEST_F(StockReportTest, EveryStoredQuantityReadsExactly)
     frm_rpt_stock* w = open();
     ASSERT_EQ(rows(w), 5);
     // Codes descending: G005 first. 小件 in, 默认件数 in (a default unit of
-    // one piece, rounded to 3 places), and the balance in its plain form; a
-    // ten-thousandth of pieces never reads 0.
+    // one piece), and the balance in its plain form; a ten-thousandth of
+    // pieces, or of default units, never reads 0.
     const std::string in = "0.0001 999999999999998000000000000001.0 12.345 12.346 100012.345";
     EXPECT_EQ(column(w, 11).join(' ').toStdString(), in);
-    EXPECT_EQ(column(w, 17).join(' ').toStdString(),
-              "0 999999999999998000000000000001.0 12.345 12.346 100012.345");
+    EXPECT_EQ(column(w, 17).join(' ').toStdString(), in);
     EXPECT_EQ(column(w, 13).join(' ').toStdString(),
               "0.0001 999999999999998000000000000001 12.345 12.346 100012.345");
 
