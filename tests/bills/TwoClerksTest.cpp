@@ -10,6 +10,7 @@
 #include "GridDriver.h"
 #include "UiDriver.h"
 #include "frmBill.h"
+#include "sqlHelper.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
@@ -169,8 +170,11 @@ TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
     frmBill* a = openBill();
     {
         OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
-        other.exec(QStringLiteral("begin immediate"));
+        other.exec(QStringLiteral("begin exclusive"));
+        const int wait = BusyTimeout();
+        SetBusyTimeout(200);
         editAndSave(a, QStringLiteral("qty"), QStringLiteral("5"));
+        SetBusyTimeout(wait);
         other.exec(QStringLiteral("rollback"));
     }
     ASSERT_FALSE(MsgBox::Shown().isEmpty());
@@ -178,6 +182,8 @@ TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
     EXPECT_EQ(shown.text, QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
     const QString details = shown.details.section(QLatin1Char('('), 0, 0);
     EXPECT_FALSE(details.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        << shown.details.toStdString();
+    EXPECT_TRUE(shown.details.contains(QStringLiteral("另一个工作站正在写入数据库")))
         << shown.details.toStdString();
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
     MsgBox::QueueAnswer(MsgAnswer::Yes);
