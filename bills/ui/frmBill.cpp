@@ -369,6 +369,7 @@ QWidget* frmBill::buildEntryStrip()
     lb_NoGoods->setStyleSheet(QStringLiteral("color:red;"));
     lb_NoGoods->hide();
     auto* keys = new QLabel(Q("F3:数量       F5:价格         F6:库位  "), strip);
+    keys->setObjectName(QStringLiteral("lab_keys"));
     keys->setStyleSheet(QStringLiteral("color:rgb(128,128,128);"));
     auto* codeBox = new QHBoxLayout;
     codeBox->addWidget(txt_GoodsCode, 1);
@@ -1111,9 +1112,25 @@ void frmBill::watchHolder()
         return;
     connect(holder, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates was, Qt::WindowStates now) {
+                showKeyHints(now & Qt::WindowActive);
                 if ((now & Qt::WindowActive) && !(was & Qt::WindowActive))
                     focusHomeLater();
             });
+    showKeyHints(holder->windowState() & Qt::WindowActive);
+}
+
+void frmBill::showKeyHints(bool shown)
+{
+    // The key hints are the keys of this window: another window over it,
+    // shorter than it, does not show them as its own. Their room is kept.
+    for (const char* name : {"lab_vs_Desc", "lab_keys"}) {
+        if (auto* hint = findChild<QLabel*>(QLatin1String(name))) {
+            QSizePolicy keep = hint->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            hint->setSizePolicy(keep);
+            hint->setVisible(shown);
+        }
+    }
 }
 
 bool frmBill::isBlankPart(QWidget* w, QPointF pos) const

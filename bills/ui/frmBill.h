@@ -169,6 +169,8 @@ class frmBill : public QWidget
     // Watches the sub-window that holds the window, so its coming back (by
     // its title, the menu or another window closing) brings the focus home.
     void watchHolder();
+    // The key hint lines show while the window is the frame's active one.
+    void showKeyHints(bool shown);
     // Whether a mouse press on w at pos (w's own coordinates), inside this
     // window or on its holder, falls on a part that takes no keys: inside the
     // grid everything but a cell and its open editor (the area below the

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -486,6 +487,29 @@ TEST_F(BillWindowEdgesTest, Screenshots)
     ASSERT_NE(out, nullptr);
     menu("menu_rk_bill");
     shot("report-over-outbound-bill");
+}
+
+// A report opened over 出库业务 does not show the bill's key hints below it
+// as its own; back in the bill they show again, in their place.
+TEST_F(BillWindowEdgesTest, TheBillsKeyHintsShowOnlyWithTheBill)
+{
+    menu("menu_ck");
+    auto* out = window<frmExport>("frmExport");
+    ASSERT_NE(out, nullptr);
+    auto* keys = ui::child<QLabel>(out, "lab_keys");
+    auto* ctrlZ = ui::child<QLabel>(out, "lab_vs_Desc");
+    ASSERT_TRUE(keys && ctrlZ);
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_TRUE(ctrlZ->isVisible());
+    const QRect grid = out->vs_bill->geometry();
+    menu("menu_rk_bill");
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_FALSE(ctrlZ->isVisible());
+    EXPECT_EQ(out->vs_bill->geometry(), grid);
+    menu("menu_ck");
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_TRUE(ctrlZ->isVisible());
+    EXPECT_EQ(frame().focusWidget(), out->txt_GoodsCode);
 }
 
 } // namespace
