@@ -435,10 +435,19 @@ void frm_select::utxtkeyword_KeyDown(int keyCode)
 
 void frm_select::keyPressEvent(QKeyEvent* event)
 {
-    // The picker has no key of its own: Esc does not close it and Enter does
-    // not confirm it (only the list answers Enter).
+    // Esc closes the picker with nothing picked, as its close box does (a
+    // display without a window manager gives it none). Enter does not
+    // confirm it: only the list answers Enter.
     switch (event->key()) {
     case Qt::Key_Escape:
+        if (event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            resultVal = m_result();
+            reject();
+            return;
+        }
+        event->accept();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();

@@ -32,7 +32,7 @@ class QPushButton;
 //
 // The list is searched again on every change of the keyword. 确定 (or a double
 // click, or Enter in the list) answers the picked rows; closing the window
-// answers nothing. Esc and Enter in the keyword box do nothing.
+// answers nothing, and so does Esc. Enter in the keyword box does nothing.
 class frm_select : public QDialog
 {
     Q_OBJECT

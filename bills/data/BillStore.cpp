@@ -23,6 +23,7 @@ const QString BillStore::kAuditedSaveText = QStringLiteral("当前单据已审�
 const QString BillStore::kAuditedDeleteText = QStringLiteral("当前单据已审核,不能删除!");
 const QString BillStore::kMissingText = QStringLiteral("当前记录不存在!");
 const QString BillStore::kAccountMissingText = QStringLiteral("请选择账目标识!");
+const QString BillStore::kListChangedText = QStringLiteral("当前单据已被其他用户修改,请重新查询后再操作!");
 
 namespace
 {
@@ -414,7 +415,7 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
     for (qsizetype k = lines.size() - 1; k >= 0; --k) {
         const BillLine& l = lines.at(k);
         if (!stored(goods, l.goodsId, &dal_goods_head::Exists))
-            throw DbError(dal_goods_head::kGoodsMissingText);
+            throw DbError(GoodsMissingText(l.rowNo));
         if (l.locationId < 1)
             throw DbError(m_dir.window.locationMissing);
         if (!stored(locations, l.locationId, &dal_location::Exists))
@@ -552,6 +553,16 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     default:
         return kMissingText;
     }
+}
+
+QString BillStore::GoodsMissingText(int rowNo)
+{
+    return Q("第") + QString::number(rowNo) + Q("行:") + dal_goods_head::kGoodsMissingText;
+}
+
+QString BillStore::ListRefusal(const QString& refusal)
+{
+    return refusal == PassRefusal(PassOutcome::Changed) ? kListChangedText : refusal;
 }
 
 m_DBresult BillStore::Delete(qint64 id, const Seen& seen)

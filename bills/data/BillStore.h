@@ -51,7 +51,7 @@ class BillStore
     // "客户不能为空!"; one deleted since: "当前供应商信息不存在!" /
     // "当前客户信息不存在!"), the account tag (kAccountMissingText), the bill
     // type (the window's bill type refusal), a line's goods item
-    // ("当前货品信息不存在!") or its location (the window's location refusal;
+    // (GoodsMissingText) or its location (the window's location refusal;
     // one deleted since: "当前库位信息不存在!") is not stored.
     m_DBresult Add(BillHead& head, QList<BillLine>& lines);
     // Rewrites a stored, unaudited bill: the head's changeable columns, and its
@@ -81,6 +81,14 @@ class BillStore
                         const Seen& seen = {});
     // The refusal a window shows for an outcome other than Done.
     static QString PassRefusal(PassOutcome outcome);
+    // The refusal a bill list shows for an audit, un-audit or delete refused
+    // with refusal (PassRefusal's text, or Delete's): a bill changed since
+    // the list was searched is found by searching again (kListChangedText).
+    static QString ListRefusal(const QString& refusal);
+    static const QString kListChangedText;
+    // The refusal of a save whose line rowNo (序号) names a goods item no
+    // longer stored: "第" + rowNo + "行:当前货品信息不存在!".
+    static QString GoodsMissingText(int rowNo);
     // Deletes an unaudited bill, lines and head, checked as SetPass checks
     // (refusals with PassRefusal's texts).
     m_DBresult Delete(qint64 id, const Seen& seen = {});

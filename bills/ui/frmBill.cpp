@@ -1,7 +1,9 @@
 #include "frmBill.h"
 
 #include "BindGrid.h"
+#include "ButtonKeys.h"
 #include "Clock.h"
+#include "DateBox.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "EditPanel.h"
@@ -110,6 +112,8 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     m_uvg->IsCheckEnterToTab = true;
     m_uvg->IsResetRowNum = true;
     m_uvg->uHeightRow = 350;
+    m_uvg->AfterCellsReplaced = [this](int firstRow, int lastRow) { lineAmountsAgain(firstRow, lastRow); };
+    watchLines();
     // The window's own focus is the code box's (as when it is brought to the front).
     setFocusProxy(txt_GoodsCode);
     for (QPushButton* b : {btn_searchPartner, btn_addRow, btn_DeleteRow, btn_searchGoods})
@@ -215,10 +219,7 @@ QWidget* frmBill::buildHead()
     txt_remark->setObjectName(QStringLiteral("txt_remark"));
     txt_remark->setFixedHeight(52);
     txt_remark->setTabChangesFocus(true);
-    dt_createDate = new QDateEdit(head);
-    dt_createDate->setObjectName(QStringLiteral("dt_createDate"));
-    dt_createDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dt_createDate->setCalendarPopup(true);
+    dt_createDate = MakeDateBox(head, QStringLiteral("dt_createDate"));
     txt_creator = box(head, QStringLiteral("txt_creator"));
     txt_creator->setReadOnly(true);
     for (QLineEdit* b : {txt_billNo, txt_creator})
@@ -371,6 +372,7 @@ QWidget* frmBill::buildEntryStrip()
     lb_NoGoods->setStyleSheet(QStringLiteral("color:red;"));
     lb_NoGoods->hide();
     auto* keys = new QLabel(Q("F3:数量       F5:价格         F6:库位  "), strip);
+    keys->setObjectName(QStringLiteral("lab_keys"));
     keys->setStyleSheet(QStringLiteral("color:rgb(128,128,128);"));
     auto* codeBox = new QHBoxLayout;
     codeBox->addWidget(txt_GoodsCode, 1);
@@ -422,6 +424,18 @@ void frmBill::loadLists()
     FillComboBox(cobo_billType, dal_dictionary::EnabledOfType(direction().window.billTypeKind), Q("uname"));
     FillComboBox(cobo_location, dal_location::PermittedLocations(SysVar.Sys_locationJoinId),
                  Q("locationCode"));
+}
+
+void frmBill::reloadLists()
+{
+    QComboBox* const boxes[] = {cobo_accountType, cobo_billType, cobo_location};
+    QString shown[std::size(boxes)];
+    for (size_t i = 0; i < std::size(boxes); ++i)
+        shown[i] = boxes[i]->currentText();
+    loadLists();
+    // An entry still stored stays chosen; one deleted leaves the box empty.
+    for (size_t i = 0; i < std::size(boxes); ++i)
+        boxes[i]->setCurrentIndex(shown[i].isEmpty() ? -1 : boxes[i]->findText(shown[i]));
 }
 
 // ------------------------------------------------------------------ grid
@@ -601,6 +615,65 @@ void frmBill::set_totalAmount(int row)
     for (int r = 1; r < vs_bill->Rows(); ++r)
         total.addLineAmount(cell(r, c.amount));
     txt_BillAmount->setText(FormatNumber(total.total(), QStringLiteral("￥#,##0.0#")));
+}
+
+void frmBill::showBillAmount()
+{
+    m_amountPending = false;
+    BillAmount total;
+    for (int r = 1; r < vs_bill->Rows(); ++r)
+        total.addLineAmount(Decimal::Leading(QStringView(vs_bill->TextMatrix(r, c.amount))));
+    txt_BillAmount->setText(FormatNumber(total.total(), QStringLiteral("￥#,##0.0#")));
+}
+
+void frmBill::billAmountLater()
+{
+    if (m_amountPending)
+        return;
+    m_amountPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_amountPending)
+                Guarded(this, [&] { showBillAmount(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void frmBill::watchLines()
+{
+    QAbstractItemModel* lines = vs_bill->model();
+    // Rows come and go: the amount at once (the last line deleted moves no cursor).
+    const auto rowsChanged = [this] { Guarded(this, [&] { showBillAmount(); }); };
+    connect(lines, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(lines, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(lines, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(lines, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(lines, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    // A cell's text: once the change under way is done (a block pasted, a bill loaded).
+    connect(lines, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)) {
+                    if (from.column() <= c.amount && c.amount <= to.column())
+                        billAmountLater();
+                }
+            });
+}
+
+void frmBill::lineAmountsAgain(int firstRow, int lastRow)
+{
+    const int row = vs_bill->Row();
+    const int col = vs_bill->Col();
+    const int rowSel = vs_bill->RowSel();
+    const int colSel = vs_bill->ColSel();
+    Guarded(this, [&] {
+        for (int r = std::max(firstRow, 1); r <= std::min(lastRow, vs_bill->Rows() - 1); ++r)
+            set_totalAmount(r);
+    });
+    m_inTotal = true;
+    vs_bill->Select(row, col, rowSel, colSel);
+    m_inTotal = false;
+    showBillAmount();
 }
 
 bool frmBill::rowHasGoods(int row) const
@@ -951,7 +1024,7 @@ bool frmBill::eventFilter(QObject* watched, QEvent* event)
             static_cast<QMouseEvent*>(event)->timestamp() != m_lastPressTime) {
             m_lastPressTime = static_cast<QMouseEvent*>(event)->timestamp();
             ++m_presses;
-            m_lastPressBlank = isBlankPart(w);
+            m_lastPressBlank = isBlankPart(w, static_cast<QMouseEvent*>(event)->position());
             if (m_lastPressBlank)
                 focusHomeLater();
         }
@@ -962,6 +1035,9 @@ bool frmBill::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     if (!w || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return QWidget::eventFilter(watched, event);
+    // Enter on a focused button presses it, here as in every window.
+    if (PressesFocusedButton(watched, event))
         return QWidget::eventFilter(watched, event);
     if (redirectScanKey(w, static_cast<QKeyEvent*>(event)))
         return true;
@@ -1045,15 +1121,41 @@ void frmBill::watchHolder()
         return;
     connect(holder, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates was, Qt::WindowStates now) {
+                showKeyHints(now & Qt::WindowActive);
                 if ((now & Qt::WindowActive) && !(was & Qt::WindowActive))
                     focusHomeLater();
             });
+    showKeyHints(holder->windowState() & Qt::WindowActive);
 }
 
-bool frmBill::isBlankPart(QWidget* w) const
+void frmBill::showKeyHints(bool shown)
+{
+    // The key hints are the keys of this window: another window over it,
+    // shorter than it, does not show them as its own. Their room is kept.
+    for (const char* name : {"lab_vs_Desc", "lab_keys"}) {
+        if (auto* hint = findChild<QLabel*>(QLatin1String(name))) {
+            QSizePolicy keep = hint->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            hint->setSizePolicy(keep);
+            hint->setVisible(shown);
+        }
+    }
+}
+
+bool frmBill::isBlankPart(QWidget* w, QPointF pos) const
 {
     if (w == m_holder)
         return true; // its title bar and frame
+    // In the grid only a cell and the editor open in it take keys.
+    if (w == vs_bill->viewport())
+        return !vs_bill->indexAt(pos.toPoint()).isValid();
+    if (w == vs_bill || vs_bill->isAncestorOf(w)) {
+        for (QWidget* p = w; p && p != vs_bill; p = p->parentWidget()) {
+            if (p->parentWidget() == vs_bill->viewport())
+                return false; // a cell editor
+        }
+        return true;
+    }
     for (QWidget* p = w; p && p != this; p = p->parentWidget()) {
         // A toolbar command brings the focus home itself when it is done.
         if (qobject_cast<QToolBar*>(p))
@@ -1328,6 +1430,12 @@ void frmBill::save_Bill()
     const m_DBresult result = stored ? m_store.Update_All(h, lines) : m_store.Add(h, lines);
     set_PassInfor(0);
     if (!result.isResult) {
+        // An entry deleted at another desk leaves the lists, so the clerk
+        // picks again instead of meeting the same refusal.
+        if (result.str_MsgBox == BillStore::kAccountMissingText ||
+            result.str_MsgBox == direction().window.billTypeMissing ||
+            result.str_MsgBox == direction().window.locationDeleted)
+            reloadLists();
         MsgBox::Warn(result.str_MsgBox, title, this);
         return;
     }

@@ -169,12 +169,29 @@ class frmBill : public QWidget
     // Watches the sub-window that holds the window, so its coming back (by
     // its title, the menu or another window closing) brings the focus home.
     void watchHolder();
-    // Whether a mouse press on w, inside this window or on its holder, falls
-    // on a part that takes no keys.
-    bool isBlankPart(QWidget* w) const;
+    // The key hint lines show while the window is the frame's active one.
+    void showKeyHints(bool shown);
+    // Whether a mouse press on w at pos (w's own coordinates), inside this
+    // window or on its holder, falls on a part that takes no keys: inside the
+    // grid everything but a cell and its open editor (the area below the
+    // rows and right of the columns, the header, the scroll bars and their
+    // corner).
+    bool isBlankPart(QWidget* w, QPointF pos) const;
+    // The bill's amount (本单金额): the sum of the lines' amounts shown. It
+    // follows every change to the lines (a row deleted, inserted, moved,
+    // pasted, edited or loaded), never the cursor: watchLines.
+    void showBillAmount();
+    void watchLines();
+    void billAmountLater();
+    // Rows whose quantities or prices were cut or pasted: their amounts
+    // again, the cursor left where it was.
+    void lineAmountsAgain(int firstRow, int lastRow);
     // A key that reached a control where no key of a scan belongs (the
     // window itself, its holder, a push button) goes on to the code box.
     bool redirectScanKey(QWidget* w, QKeyEvent* event);
+    // The account tags, bill types and locations again from the store, the
+    // chosen ones kept where they are still stored.
+    void reloadLists();
     void goodsEnter();
     void searchPartner();
     void batchLocation();
@@ -230,6 +247,7 @@ class frmBill : public QWidget
     Cols c;
     std::unique_ptr<uvg> m_uvg;
     bool m_inTotal = false;
+    bool m_amountPending = false;
     bool m_codeKept = false;
     bool m_homePending = false;
     // The mouse presses on the window (and its holder) so far, at the last

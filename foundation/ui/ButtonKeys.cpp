@@ -15,22 +15,26 @@ class EnterPressesButton : public QObject
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (!PressesFocusedButton(watched, event))
             return false;
-        auto* e = static_cast<QKeyEvent*>(event);
-        if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) ||
-            (e->modifiers() & ~Qt::KeypadModifier))
-            return false;
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled())
-            return false;
-        if (!e->isAutoRepeat())
-            button->click();
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            static_cast<QPushButton*>(watched)->click();
         return true;
     }
 };
 
 } // namespace
+
+bool PressesFocusedButton(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto* button = qobject_cast<QPushButton*>(watched);
+    return button && button->hasFocus() && button->isEnabled();
+}
 
 void InstallButtonKeys()
 {

@@ -157,6 +157,8 @@ void uvg::uCut()
     }
     // Whole rows cut leave their data with the copy.
     g->setClipRowData({});
+    if (AfterCellsReplaced)
+        AfterCellsReplaced(r1, r2);
 }
 
 void uvg::uPaste()
@@ -185,6 +187,8 @@ void uvg::uPaste()
     g->setClip(text);
     // Whole rows pasted take the data of the rows copied, or none.
     g->setClipRowData(carriedRowData(clipboard));
+    if (AfterCellsReplaced)
+        AfterCellsReplaced(std::min(g->Row(), g->RowSel()), std::max(g->Row(), g->RowSel()));
 }
 
 int uvg::uGetFirstCol() const

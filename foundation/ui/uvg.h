@@ -3,6 +3,7 @@
 #include "FlexGrid.h"
 
 #include <QPointer>
+#include <functional>
 
 // The keyboard and row handling of a line-entry grid (the goods units and the
 // bill lines): row numbers in column 0, Ctrl+A adds a row, Ctrl+I inserts an
@@ -30,6 +31,9 @@ class uvg : public FlexGridHelper
     bool IsCheckEnterToTab = false; // Enter moves to the next cell
     bool IsResetRowNum = false;     // rows are renumbered when Enter appends one
     int uHeightRow = 0;             // twips: height of added rows, minimum height of the renumbering
+    // Called after a cut or a paste replaced the texts of rows firstRow to
+    // lastRow, so the window works out what follows from them.
+    std::function<void(int firstRow, int lastRow)> AfterCellsReplaced;
 
     // Binds the grid (its key and mouse events reach the helper from now on) and
     // keeps the row limit (0 or less: no limit). The grid itself is not changed.

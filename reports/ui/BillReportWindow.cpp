@@ -56,7 +56,8 @@ void BillReportWindow::deleteBill(const QString& right)
         return;
     const m_DBresult result = m_store.Delete(id, currentBillSeen(right));
     if (!result.isResult)
-        MsgBox::ShowWithDetails(result.str_MsgBox, result.str_Details, MsgIcon::Exclamation, title, this);
+        MsgBox::ShowWithDetails(BillStore::ListRefusal(result.str_MsgBox), result.str_Details,
+                                MsgIcon::Exclamation, title, this);
     search();
 }
 
@@ -99,5 +100,6 @@ void BillReportWindow::passBill(const QString& right, bool pass)
 
 void BillReportWindow::refuse(ReportBillStore::Outcome outcome)
 {
-    MsgBox::Show(BillStore::PassRefusal(outcome), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+    MsgBox::Show(BillStore::ListRefusal(BillStore::PassRefusal(outcome)), MsgIcon::Exclamation, windowTitle(),
+                 MsgButtons::Ok, this);
 }

@@ -5,6 +5,7 @@
 #include "dal_dictionary.h"
 
 #include "Clock.h"
+#include "DateBox.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "ExcelExport.h"
@@ -351,13 +352,8 @@ void ReportFrame::addDateCondition()
     auto* holder = new QWidget(pic_title);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QDateEdit** dt : {&dt_createDateFrom, &dt_createDateTo}) {
-        *dt = new QDateEdit(holder);
-        (*dt)->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        (*dt)->setCalendarPopup(true);
-    }
-    dt_createDateFrom->setObjectName(QStringLiteral("dt_createDateFrom"));
-    dt_createDateTo->setObjectName(QStringLiteral("dt_createDateTo"));
+    dt_createDateFrom = MakeDateBox(holder, QStringLiteral("dt_createDateFrom"));
+    dt_createDateTo = MakeDateBox(holder, QStringLiteral("dt_createDateTo"));
     row->addWidget(dt_createDateFrom);
     row->addWidget(new QLabel(QStringLiteral("至"), holder));
     row->addWidget(dt_createDateTo);

@@ -1,6 +1,7 @@
 #include "frmEvents.h"
 
 #include "CalendarMonth.h"
+#include "DateBox.h"
 #include "DialogRunner.h"
 #include "FormHelpers.h"
 #include "FrmCalendar.h"
@@ -47,10 +48,7 @@ frmEvents::frmEvents(QWidget* parent) : QDialog(parent)
     setWindowTitle(u"日程"_qs);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    dt_time = new QDateTimeEdit(this);
-    dt_time->setObjectName(QStringLiteral("dt_time"));
-    dt_time->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    dt_time->setCalendarPopup(true);
+    dt_time = MakeDateTimeBox(this, QStringLiteral("dt_time"), QStringLiteral("yyyy-MM-dd HH:mm"));
     comb_flgtype = new QComboBox(this);
     comb_flgtype->setObjectName(QStringLiteral("comb_flgtype"));
     comb_flgtype->addItems({u"一般"_qs, u"重要"_qs, u"非常重要"_qs});

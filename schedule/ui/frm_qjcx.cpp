@@ -2,6 +2,7 @@
 
 #include "CalendarMonth.h"
 #include "Clock.h"
+#include "DateBox.h"
 #include "DialogRunner.h"
 #include "FormHelpers.h"
 #include "FrmCalendar.h"
@@ -71,10 +72,8 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_qjcx"));
     setWindowTitle(u"日程列表"_qs);
-    dt_time = new QDateEdit(Clock::Today(), this);
-    dt_time->setObjectName(QStringLiteral("dt_time"));
-    dt_time->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dt_time->setCalendarPopup(true);
+    dt_time = MakeDateBox(this, QStringLiteral("dt_time"));
+    dt_time->setDate(Clock::Today());
     chk_date = new QCheckBox(u"指定日期"_qs, this);
     chk_date->setObjectName(QStringLiteral("chk_date"));
     chk_date->setChecked(true);

@@ -10,6 +10,10 @@
 #include "GridDriver.h"
 #include "UiDriver.h"
 #include "frmBill.h"
+#include "sqlHelper.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
 
 namespace
 {
@@ -127,6 +131,65 @@ TEST_P(TwoClerksTest, TheLaterSaveOfTheSameBillIsRefused)
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 6);
     EXPECT_DOUBLE_EQ(stored(dir().priceCol), 3);
     EXPECT_EQ(count(dir().lineTable), 1);
+}
+
+// A bill type deleted at another desk leaves the window's list when the save
+// is refused for it: the box stands empty, and the next save stops at the
+// window's own check instead of meeting the same refusal again. Nothing is
+// written either time.
+TEST_P(TwoClerksTest, ABillTypeDeletedElsewhereLeavesTheListAtItsRefusal)
+{
+    exec(QStringLiteral("insert into tb_dictionary (id,utype,uname,isstart) values (21,'%1','调拨',1)")
+             .arg(dir().window.billTypeKind));
+    frmBill* a = openBill();
+    const int type = a->cobo_billType->findText(QStringLiteral("调拨"));
+    ASSERT_GE(type, 0);
+    a->cobo_billType->setCurrentIndex(type);
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("delete from tb_dictionary where id=21"));
+    }
+    editAndSave(a, QStringLiteral("qty"), QStringLiteral("5"));
+    EXPECT_EQ(MsgBox::LastText(), dir().window.billTypeMissing);
+    EXPECT_EQ(a->cobo_billType->findText(QStringLiteral("调拨")), -1);
+    EXPECT_EQ(a->cobo_billType->currentText(), QString());
+    // The other lists keep what was chosen.
+    EXPECT_NE(a->cobo_accountType->currentText(), QString());
+    // Refused by the window before its question.
+    MsgBox::ClearShown();
+    ui::clickToolbar(a, "save");
+    EXPECT_EQ(MsgBox::ShownTexts(), QStringList{dir().window.billTypeMissing});
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
+}
+
+// A save that waits in vain for another desk's write says so in Chinese,
+// in its message and in the details the box shows on request; nothing is
+// written, and once the other desk is done the same save goes through.
+TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
+{
+    frmBill* a = openBill();
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("begin exclusive"));
+        const int wait = BusyTimeout();
+        SetBusyTimeout(200);
+        editAndSave(a, QStringLiteral("qty"), QStringLiteral("5"));
+        SetBusyTimeout(wait);
+        other.exec(QStringLiteral("rollback"));
+    }
+    ASSERT_FALSE(MsgBox::Shown().isEmpty());
+    const ShownMessage& shown = MsgBox::Shown().last();
+    EXPECT_EQ(shown.text, QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
+    const QString details = shown.details.section(QLatin1Char('('), 0, 0);
+    EXPECT_FALSE(details.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        << shown.details.toStdString();
+    EXPECT_TRUE(shown.details.contains(QStringLiteral("另一个工作站正在写入数据库")))
+        << shown.details.toStdString();
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
+    MsgBox::QueueAnswer(MsgAnswer::Yes);
+    ui::clickToolbar(a, "save");
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TwoClerksTest, ::testing::ValuesIn(kBillDirections),

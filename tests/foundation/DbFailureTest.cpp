@@ -40,7 +40,7 @@ TEST(DbFailure, EveryCodeReadsAsAChineseSentence)
         EXPECT_FALSE(e.message().isEmpty());
         EXPECT_FALSE(HasLatinLetters(e.message())) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(QLatin1Char('!'))) << e.message().toStdString();
-        EXPECT_EQ(e.details(), QStringLiteral("some engine text"));
+        EXPECT_EQ(e.details(), SqlFailureDetails(code, QStringLiteral("some engine text")));
     }
     const struct {
         int code;
@@ -59,8 +59,19 @@ TEST(DbFailure, EveryCodeReadsAsAChineseSentence)
         SCOPED_TRACE(n.text);
         const DbError e = SqlFailure(n.code, QString::fromUtf8(n.text));
         EXPECT_EQ(e.message(), QString::fromUtf8(n.sentence));
-        EXPECT_EQ(e.details(), QString::fromUtf8(n.text));
+        EXPECT_EQ(e.details(), SqlFailureDetails(n.code, QString::fromUtf8(n.text)));
     }
+    // The details are the database's own words, in Chinese first where the
+    // clerk needs them: a lock held past the wait.
+    for (const int code : {5, 6, 261, 517, 262}) {
+        SCOPED_TRACE(code);
+        const QString details = SqlFailureDetails(code, QStringLiteral("database is locked"));
+        EXPECT_TRUE(details.endsWith(QStringLiteral("\n(database is locked)"))) << details.toStdString();
+        EXPECT_FALSE(HasLatinLetters(details.section(QLatin1Char('('), 0, 0))) << details.toStdString();
+        EXPECT_TRUE(details.contains(QStringLiteral("另一个工作站正在写入数据库"))) << details.toStdString();
+    }
+    for (const int code : {0, 1, 8, 11, 19, 2067})
+        EXPECT_EQ(SqlFailureDetails(code, QStringLiteral("engine")), QStringLiteral("engine")) << code;
 }
 
 // A trigger of the schema refuses in its own words: they are the sentence.

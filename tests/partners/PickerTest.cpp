@@ -533,23 +533,18 @@ TEST_F(PickerTest, CheckPickWaysToConfirm)
     }
 }
 
-// Esc and Enter in the keyword box leave the dialog open; only the close box
-// ends it without an answer, whatever was marked.
+// Enter in the keyword box leaves the dialog open; the close box and Esc
+// end it without an answer, whatever was marked.
 TEST_F(PickerTest, KeysAndTheCloseBox)
 {
     const auto picker = open(QStringLiteral("supplier"), {}, false);
     DialogRunner::QueueHandler([](QDialog* d) {
         auto* p = static_cast<frm_select*>(d);
         ui::focusOn(p->utxtkeyword);
-        ui::press(Qt::Key_Escape);
-        EXPECT_TRUE(p->isVisible());
         ui::press(Qt::Key_Return);
         ui::press(Qt::Key_Enter);
         EXPECT_TRUE(p->isVisible());
         EXPECT_FALSE(p->resultVal.isHasObject);
-        ui::focusOn(p->B_AllSelect);
-        ui::press(Qt::Key_Escape);
-        EXPECT_TRUE(p->isVisible());
 
         // Down goes to the list's first row; Backspace there goes back and deletes nothing.
         ui::focusOn(p->utxtkeyword);
@@ -569,6 +564,24 @@ TEST_F(PickerTest, KeysAndTheCloseBox)
     EXPECT_EQ(DialogRunner::Exec(picker.get()), int(QDialog::Rejected));
     EXPECT_FALSE(picker->resultVal.isHasObject);
     EXPECT_TRUE(picker->resultVal.resultValue.isEmpty());
+
+    // Esc, wherever the focus stands, with every row marked.
+    for (const int where : {0, 1, 2}) {
+        SCOPED_TRACE(where);
+        DialogRunner::QueueHandler([where](QDialog* d) {
+            auto* p = static_cast<frm_select*>(d);
+            p->B_AllSelect->click();
+            QWidget* focus[] = {p->utxtkeyword, p->vgInput, p->B_AllSelect};
+            ui::activate(p);
+            focus[where]->setFocus(Qt::TabFocusReason);
+            ui::press(Qt::Key_Escape);
+            EXPECT_FALSE(p->isVisible());
+            return d->result();
+        });
+        EXPECT_EQ(DialogRunner::Exec(picker.get()), int(QDialog::Rejected));
+        EXPECT_FALSE(picker->resultVal.isHasObject);
+        EXPECT_TRUE(picker->resultVal.resultValue.isEmpty());
+    }
 }
 
 TEST_F(PickerTest, UnknownModeAnswersNothing)

@@ -97,7 +97,8 @@ TEST_P(KeptRightsTest, ActionsOnABillSavedElsewhereSinceThePageWasReadAreRefused
         {"list delete", false, "menu_DeleteBill", 0, 0},
         {"detail delete", true, "menu_DeleteBill", 0, 0},
     };
-    const QString changed = BillStore::PassRefusal(BillStore::PassOutcome::Changed);
+    // Nothing is saved from a list: the refusal says to search again.
+    const QString changed = QStringLiteral("当前单据已被其他用户修改,请重新查询后再操作!");
     int id = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "ButtonKeys.h"
 #include "MessageBoxes.h"
+#include "QtTranslations.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallQtTranslations();
     InstallMessageBoxes();
     InstallButtonKeys();
     ::testing::InitGoogleTest(&argc, argv);

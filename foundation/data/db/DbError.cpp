@@ -117,6 +117,19 @@ QString SqlErrorSentence(int sqliteCode)
     }
 }
 
+QString SqlFailureDetails(int sqliteCode, const QString& databaseText)
+{
+    switch (sqliteCode & 0xff) {
+    case kBusy:
+    case kLocked:
+        return QStringLiteral("另一个工作站正在写入数据库,等它写完的时间已到,这次操作没有完成。"
+                              "请稍后再试一次。\n(") +
+               databaseText + QLatin1Char(')');
+    default:
+        return databaseText;
+    }
+}
+
 DbError SqlFailure(int sqliteCode, const QString& databaseText)
 {
     const QString text = databaseText.trimmed();
@@ -124,7 +137,7 @@ DbError SqlFailure(int sqliteCode, const QString& databaseText)
         qCWarning(lcDatabase).noquote() << "SQLite" << sqliteCode << text;
     if (isTriggerRefusal(sqliteCode, text))
         return DbError(text);
-    return DbError(SqlErrorSentence(sqliteCode), text);
+    return DbError(SqlErrorSentence(sqliteCode), SqlFailureDetails(sqliteCode, text));
 }
 
 DbError SqlFailure(const QSqlError& error)

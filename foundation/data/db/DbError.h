@@ -30,8 +30,14 @@ class DbError : public std::runtime_error
 // is none (0, or a failure without a code) reads as a failed operation.
 QString SqlErrorSentence(int sqliteCode);
 
+// The details a box shows on request for a failure: the database's own
+// text, after an account of it in Chinese where the clerk needs one to know
+// what to do (a lock another workstation held past the wait: "database is
+// locked"), the database's words then in brackets.
+QString SqlFailureDetails(int sqliteCode, const QString& databaseText);
+
 // A failure the database reported, as the windows show it: the sentence of
-// its code as the message and the database's own text as the details. The
+// its code as the message and SqlFailureDetails as the details. The
 // text of a trigger's refusal (RAISE in the schema) is the schema's own
 // sentence and is the message itself. The database's text also goes to the
 // log (category "wms.db").

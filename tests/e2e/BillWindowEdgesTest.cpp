@@ -1,0 +1,515 @@
+#include "DayFixture.h"
+
+#include "uvg.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <functional>
+
+namespace
+{
+
+// Three goods, a location and a partner; the program started and logged in
+// as admin, its frame filling the screen.
+class BillWindowEdgesTest : public DayTest
+{
+  protected:
+    void SetUp() override
+    {
+        DayTest::SetUp();
+        exec(QStringLiteral(
+            "insert into tb_dictionary (id,utype,uname,isstart) values (5,'goodsType','饮料',1)"));
+        exec(QStringLiteral("insert into tb_goods_head (id,goodsTypeId,goodsCode,goodsName,goodsDesc,pinyin) "
+                            "values (1,5,'G001','可口可乐','330ml','KKKL'),(2,5,'G002','雪碧','500ml','XB'),"
+                            "(3,5,'G003','芬达','500ml','FD')"));
+        exec(QStringLiteral(
+            "insert into tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,"
+            "weight,inPrice,salePrice) values (1,1,1,1,'6901','瓶',1,0.35,2.5,3.5),"
+            "(2,2,1,1,'6903','瓶',1,0.5,2,3),(3,3,1,1,'6905','瓶',1,0.5,4,5)"));
+        exec(QStringLiteral(
+            "insert into tb_location (id,locationCode,uname,state) values (1,'A-01','一号',1)"));
+        exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (1,1)"));
+        exec(QStringLiteral("insert into tb_customer (id,utype,customerCode,uname,status) values "
+                            "(7,2,'ct-2403-00001','华联超市',1),(8,1,'ct-2403-00002','可乐公司',1)"));
+        ASSERT_TRUE(start(QStringLiteral("admin"), QStringLiteral("740")));
+        frame().setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        ui::activate(&frame());
+    }
+    // 入库业务 from the menu, for the partner.
+    frmImport* inbound()
+    {
+        menu("menu_rk");
+        auto* in = window<frmImport>("frmImport");
+        if (in)
+            in->Import_Add(7, QStringLiteral("华联超市"));
+        return in;
+    }
+
+    // Every cell of the grid's rows, cells joined by "|".
+    static QStringList gridTexts(FlexGrid* g)
+    {
+        QStringList rows;
+        for (int r = 1; r < g->Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->Cols(); ++c)
+                cells << g->TextMatrix(r, c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    static QStringList goodsLines(frmBill* w)
+    {
+        QStringList out;
+        const QStringList rows = gridTexts(w->vs_bill);
+        for (int r = 0; r < rows.size(); ++r)
+            if (w->lineIds(r + 1).goodsId != 0)
+                out << rows.at(r);
+        return out;
+    }
+    // A scan with no window active: the code and Return.
+    static void scan(const QString& code)
+    {
+        QApplication::setActiveWindow(nullptr);
+        ui::type(code);
+        ui::press(Qt::Key_Return);
+    }
+    static void pressOn(QWidget* w, QPoint pos)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, pos);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+};
+
+// The parts of the grid that are no cell, pressed with and without a cell
+// editor open: the editor's value is committed, and the next scan adds its
+// line and changes no cell.
+TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBox)
+{
+    using Where = std::function<std::pair<QWidget*, QPoint>(FlexGrid*)>;
+    const struct {
+        const char* name;
+        Where where;
+    } parts[] = {
+        {"below the last row",
+         [](FlexGrid* g) {
+             const QRect last = g->visualRect(g->model()->index(g->Rows() - 1 - g->FixedRows(), 0));
+             return std::pair<QWidget*, QPoint>(g->viewport(), QPoint(20, last.bottom() + 40));
+         }},
+        {"right of the last column",
+         [](FlexGrid* g) {
+             const int right = g->horizontalHeader()->length() - g->horizontalHeader()->offset();
+             return std::pair<QWidget*, QPoint>(g->viewport(), QPoint(right + 10, 5));
+         }},
+        {"the header's grey end",
+         [](FlexGrid* g) {
+             QHeaderView* h = g->horizontalHeader();
+             return std::pair<QWidget*, QPoint>(h->viewport(),
+                                                QPoint(h->length() - h->offset() + 10, h->height() / 2));
+         }},
+    };
+    for (const bool editorOpen : {false, true}) {
+        for (const auto& p : parts) {
+            SCOPED_TRACE(std::string(p.name) + (editorOpen ? ", editor open" : ""));
+            frmImport* in = inbound();
+            ASSERT_NE(in, nullptr);
+            enterGoods(in, QStringLiteral("6901"));
+            enterGoods(in, QStringLiteral("6903"));
+            FlexGrid* g = in->vs_bill;
+            const int qty = g->ColIndex(QStringLiteral("qty"));
+            // Narrow columns leave room right of the last one.
+            for (int c = 1; c < g->Cols(); ++c)
+                g->setColumnWidth(c, std::min(g->columnWidth(c), 40));
+            ui::clickCell(g, 1, qty);
+            if (editorOpen) {
+                ui::type(QStringLiteral("8"));
+                ASSERT_TRUE(g->IsEditing());
+            }
+            const auto [target, pos] = p.where(g);
+            ASSERT_TRUE(target->rect().contains(pos)) << pos.x() << "," << pos.y();
+            if (target == g->viewport()) {
+                ASSERT_FALSE(g->indexAt(pos).isValid());
+            }
+            pressOn(target, pos);
+
+            EXPECT_FALSE(g->IsEditing());
+            EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+            EXPECT_EQ(g->TextMatrix(1, qty), editorOpen ? QStringLiteral("8") : QStringLiteral("1"));
+            const QStringList before = goodsLines(in);
+            scan(QStringLiteral("6905"));
+            const QStringList after = goodsLines(in);
+            ASSERT_EQ(after.size(), before.size() + 1);
+            EXPECT_EQ(after.mid(0, before.size()), before);
+            EXPECT_TRUE(after.last().contains(QStringLiteral("|6905|"))) << after.last().toStdString();
+            EXPECT_EQ(faults(), QStringList());
+
+            answer(MsgAnswer::Yes);
+            in->parentWidget()->close();
+            settle();
+            MsgBox::ClearShown();
+        }
+    }
+}
+
+// The focus routine commits an open cell editor before it moves the focus,
+// also where no focus change reaches the editor: with no window active (as
+// after a dialog closed on an X display) 数量 is opened by typing "8", then
+// the title band is clicked. The 8 is kept and the scan adds its line.
+TEST_F(BillWindowEdgesTest, GoingHomeCommitsTheOpenCellEvenWithNoWindowActive)
+{
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    enterGoods(in, QStringLiteral("6901"));
+    FlexGrid* g = in->vs_bill;
+    const int qty = g->ColIndex(QStringLiteral("qty"));
+    ui::clickCell(g, 1, qty);
+    QApplication::setActiveWindow(nullptr);
+    ui::type(QStringLiteral("8"));
+    ASSERT_TRUE(g->IsEditing());
+    ui::click(in, "pic_title");
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, qty), QStringLiteral("8"));
+    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    scan(QStringLiteral("6903"));
+    EXPECT_EQ(g->TextMatrix(1, qty), QStringLiteral("8"));
+    EXPECT_EQ(goodsLines(in).size(), 2);
+}
+
+// Lines of 0.1, 25.0 and 5.0 (¥30.1): the last one deleted by "-", by the
+// menu's 删除行 and by Ctrl+D leaves ¥25.1 at once and after the save; a
+// middle line deleted, a row inserted and a line pasted over another follow
+// too.
+TEST_F(BillWindowEdgesTest, TheBillsAmountFollowsEveryChangeToTheLines)
+{
+    const struct {
+        const char* name;
+        std::function<void(frmBill*)> remove;
+    } ways[] = {
+        {"the - button", [](frmBill* w) { ui::click(w, "btn_DeleteRow"); }},
+        {"the menu's 删除行",
+         [](frmBill* w) {
+             ui::rightClickCell(w->vs_bill, 3, w->vs_bill->ColIndex(QStringLiteral("goodsName")));
+             auto* menu = QApplication::activePopupWidget();
+             ASSERT_NE(menu, nullptr);
+             ui::child<QAction>(w, "menu_deleteRow")->trigger();
+             menu->close();
+             QApplication::processEvents();
+         }},
+        {"Ctrl+D", [](frmBill*) { ui::press(Qt::Key_D, Qt::ControlModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        frmImport* in = inbound();
+        ASSERT_NE(in, nullptr);
+        enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
+        enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
+        enterGoods(in, QStringLiteral("6905"), QStringLiteral("1"), QStringLiteral("5"));
+        FlexGrid* g = in->vs_bill;
+        ASSERT_EQ(goodsLines(in).size(), 3);
+        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥30.1"));
+        ui::clickCell(g, 3, g->ColIndex(QStringLiteral("goodsName")));
+        way.remove(in);
+        EXPECT_EQ(goodsLines(in).size(), 2);
+        EXPECT_EQ(g->Row(), 2);
+        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+        answer(MsgAnswer::Yes);
+        ui::focusOn(in->txt_GoodsCode);
+        ui::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+
+        // A row inserted, a middle line deleted.
+        ui::clickCell(g, 1, g->ColIndex(QStringLiteral("goodsName")));
+        ui::press(Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+        ui::clickCell(g, 2, g->ColIndex(QStringLiteral("goodsName")));
+        ui::click(in, "btn_DeleteRow");
+        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.0"));
+        answer(MsgAnswer::Yes);
+        in->parentWidget()->close();
+        settle();
+        MsgBox::ClearShown();
+    }
+}
+
+// A quantity pasted over a line (and a cut) changes its amount and the
+// bill's at once, the cursor staying where it was.
+TEST_F(BillWindowEdgesTest, PastedQuantitiesChangeTheAmountsAtOnce)
+{
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
+    enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
+    FlexGrid* g = in->vs_bill;
+    const int qty = g->ColIndex(QStringLiteral("qty"));
+    const int amount = g->ColIndex(QStringLiteral("totalAmount"));
+    auto* helper = static_cast<uvg*>(g->helper());
+    ASSERT_NE(helper, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("3"));
+    ui::clickCell(g, 2, qty);
+    helper->uPaste();
+    EXPECT_EQ(g->TextMatrix(2, qty), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(g->TextMatrix(2, amount).toDouble(), 75.0) << g->TextMatrix(2, amount).toStdString();
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->Col(), qty);
+    QApplication::processEvents();
+    EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥75.1"));
+    ui::clickCell(g, 1, qty);
+    helper->uCut();
+    QApplication::processEvents();
+    EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥75.0"));
+}
+
+// Return on a focused button of the bill window does what a click does: "+"
+// adds a row, "-" deletes one, each "..." opens its picker.
+TEST_F(BillWindowEdgesTest, ReturnOnAFocusedButtonPressesIt)
+{
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    enterGoods(in, QStringLiteral("6901"));
+    const int rows = in->vs_bill->Rows();
+    const auto returnOn = [&](QPushButton* b) {
+        ui::activate(in);
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(b->hasFocus());
+        ui::press(Qt::Key_Return);
+    };
+    returnOn(in->btn_addRow);
+    EXPECT_EQ(in->vs_bill->Rows(), rows + 1);
+    returnOn(in->btn_DeleteRow);
+    EXPECT_EQ(in->vs_bill->Rows(), rows);
+    for (QPushButton* b : {in->btn_searchPartner, in->btn_searchGoods}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        bool opened = false;
+        DialogRunner::QueueHandler([&opened](QDialog* d) {
+            opened = qobject_cast<frm_select*>(d) != nullptr;
+            return int(QDialog::Rejected);
+        });
+        returnOn(b);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+    }
+    // Enter on the keypad too.
+    returnOn(in->btn_addRow);
+    EXPECT_EQ(in->vs_bill->Rows(), rows + 1);
+    in->btn_DeleteRow->setFocus(Qt::TabFocusReason);
+    ui::press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(in->vs_bill->Rows(), rows);
+}
+
+// Esc leaves the picker with nothing picked, in each of its modes and
+// wherever its focus stands (the keyword box with a scan typed into it, the
+// list): no partner, no line, no location is taken.
+TEST_F(BillWindowEdgesTest, EscLeavesThePickerWithNothingPicked)
+{
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    enterGoods(in, QStringLiteral("6901"));
+    in->vs_bill->setTextMatrix(1, QStringLiteral("locationCode"), QString());
+    const struct {
+        const char* name;
+        std::function<void(frmBill*)> open;
+    } modes[] = {
+        {"partner", [](frmBill* w) { ui::click(w, "btn_searchSupplier"); }},
+        {"goods", [](frmBill* w) { ui::click(w, "btn_searchGoods"); }},
+        {"location",
+         [](frmBill* w) {
+             ui::rightClickCell(w->vs_bill, 1, w->vs_bill->ColIndex(QStringLiteral("goodsName")));
+             if (QWidget* menu = QApplication::activePopupWidget())
+                 menu->close();
+             ui::child<QAction>(w, "menu_Batch_setLocation")->trigger();
+         }},
+    };
+    for (const auto& m : modes) {
+        for (const bool inList : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (inList ? ", in the list" : ", in the keyword box"));
+            const QStringList before = gridTexts(in->vs_bill);
+            const QString partner = in->txt_partnerName->text();
+            bool closed = false;
+            DialogRunner::QueueHandler([&](QDialog* d) {
+                auto* p = qobject_cast<frm_select*>(d);
+                EXPECT_NE(p, nullptr);
+                if (!p)
+                    return int(QDialog::Rejected);
+                ui::activate(p);
+                if (inList && p->vgInput->Rows() >= 2) {
+                    ui::focusOn(p->utxtkeyword);
+                    ui::press(Qt::Key_Down);
+                    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(p->vgInput));
+                } else {
+                    ui::focusOn(p->utxtkeyword);
+                    ui::type(QStringLiteral("69"));
+                }
+                ui::press(Qt::Key_Escape);
+                closed = !p->isVisible();
+                // Accepted would be a pick: the picker answers what it was left with.
+                return p->result();
+            });
+            m.open(in);
+            settle();
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+            EXPECT_EQ(gridTexts(in->vs_bill), before);
+            EXPECT_EQ(in->txt_partnerName->text(), partner);
+            EXPECT_EQ(faults(), QStringList());
+        }
+    }
+}
+
+// One Tab leaves a date box and one Shift+Tab goes back, in the bill
+// window, the report conditions and the schedule list; its drop-down
+// calendar is Chinese.
+TEST_F(BillWindowEdgesTest, OneTabLeavesADateBox)
+{
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    ui::activate(in);
+    in->dt_createDate->setFocus(Qt::TabFocusReason);
+    ui::press(Qt::Key_Tab);
+    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(in->txt_ubillNo));
+    in->dt_createDate->setFocus(Qt::TabFocusReason);
+    ui::press(Qt::Key_Backtab);
+    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(in->cobo_billType));
+    QCalendarWidget* calendar = in->dt_createDate->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale().monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+
+    menu("menu_rk_bill");
+    QWidget* report = WindowRegistry::instance(QStringLiteral("frm_rpt_rkHead"));
+    ASSERT_NE(report, nullptr);
+    for (const char* name : {"dt_createDateFrom", "dt_createDateTo"}) {
+        SCOPED_TRACE(name);
+        auto* box = ui::child<QDateEdit>(report, name);
+        ASSERT_NE(box, nullptr);
+        ui::activate(report);
+        box->setFocus(Qt::TabFocusReason);
+        ui::press(Qt::Key_Tab);
+        EXPECT_NE(ui::focused(), box);
+        box->setFocus(Qt::TabFocusReason);
+        ui::press(Qt::Key_Backtab);
+        EXPECT_NE(ui::focused(), box);
+    }
+}
+
+// Every dialog of the frame's menus is left by Esc, wherever its focus
+// stands, with nothing saved: the options, the password change (its boxes
+// filled in), the about box and the calendar.
+TEST_F(BillWindowEdgesTest, EscLeavesEveryDialogOfTheMenus)
+{
+    const QVariant password = GetFieldValue(QStringLiteral("pw"), QStringLiteral("tb_user"),
+                                            QStringLiteral(" and id=1"), ParamMap{});
+    for (const char* entry : {"menu_opt", "menu_modiflypw", "menu_aboutus", "menu_Calendar"}) {
+        SCOPED_TRACE(entry);
+        bool shown = false;
+        bool closed = false;
+        int result = -1;
+        DialogRunner::QueueHandler([&](QDialog* d) {
+            shown = true;
+            ui::activate(d);
+            // Typed into each of its boxes first.
+            for (QLineEdit* box : d->findChildren<QLineEdit*>()) {
+                if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+                    continue;
+                ui::focusOn(box);
+                ui::type(QStringLiteral("7401"));
+            }
+            ui::press(Qt::Key_Escape);
+            closed = !d->isVisible();
+            result = d->result();
+            return result;
+        });
+        menu(entry);
+        settle();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+        EXPECT_EQ(MsgBox::ShownTexts(), QStringList());
+        MsgBox::ClearShown();
+    }
+    EXPECT_EQ(GetFieldValue(QStringLiteral("pw"), QStringLiteral("tb_user"), QStringLiteral(" and id=1"),
+                            ParamMap{}),
+              password);
+}
+
+// Pictures for a person to look at, taken of the whole screen the tests run
+// on (an X display under xvfb-run at the size to be seen): the date's
+// drop-down calendar, the bill after a click below its rows and a scan, the
+// amount after the last line went, and 入库单据 opened over 出库业务.
+// WMS_SCREENSHOT_DIR names the folder; the test does nothing without it.
+TEST_F(BillWindowEdgesTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "WMS_SCREENSHOT_DIR not set";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
+    const auto shot = [&](const char* name) {
+        QApplication::processEvents();
+        QTest::qWait(200);
+        EXPECT_TRUE(screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) +
+                                               QLatin1Char('-') + size + QStringLiteral(".png")));
+    };
+    frmImport* in = inbound();
+    ASSERT_NE(in, nullptr);
+    enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
+    enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
+    enterGoods(in, QStringLiteral("6905"), QStringLiteral("1"), QStringLiteral("5"));
+
+    // The drop-down opens by its arrow.
+    QDateEdit* date = in->dt_createDate;
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    shot("date-dropdown");
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    FlexGrid* g = in->vs_bill;
+    ui::clickCell(g, 1, g->ColIndex(QStringLiteral("qty")));
+    const QRect last = g->visualRect(g->model()->index(g->Rows() - 1 - g->FixedRows(), 0));
+    pressOn(g->viewport(), QPoint(30, last.bottom() + 60));
+    scan(QStringLiteral("6905"));
+    shot("bill-after-click-below-rows-and-scan");
+
+    ui::clickCell(g, g->Rows() - 1, g->ColIndex(QStringLiteral("goodsName")));
+    ui::click(in, "btn_DeleteRow");
+    shot("bill-total-after-last-line-deleted");
+
+    menu("menu_ck");
+    auto* out = window<frmExport>("frmExport");
+    ASSERT_NE(out, nullptr);
+    menu("menu_rk_bill");
+    shot("report-over-outbound-bill");
+}
+
+// A report opened over 出库业务 does not show the bill's key hints below it
+// as its own; back in the bill they show again, in their place.
+TEST_F(BillWindowEdgesTest, TheBillsKeyHintsShowOnlyWithTheBill)
+{
+    menu("menu_ck");
+    auto* out = window<frmExport>("frmExport");
+    ASSERT_NE(out, nullptr);
+    auto* keys = ui::child<QLabel>(out, "lab_keys");
+    auto* ctrlZ = ui::child<QLabel>(out, "lab_vs_Desc");
+    ASSERT_TRUE(keys && ctrlZ);
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_TRUE(ctrlZ->isVisible());
+    const QRect grid = out->vs_bill->geometry();
+    menu("menu_rk_bill");
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_FALSE(ctrlZ->isVisible());
+    EXPECT_EQ(out->vs_bill->geometry(), grid);
+    menu("menu_ck");
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_TRUE(ctrlZ->isVisible());
+    EXPECT_EQ(frame().focusWidget(), out->txt_GoodsCode);
+}
+
+} // namespace
