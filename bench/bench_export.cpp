@@ -107,10 +107,10 @@ const Sizes& BenchSizes()
 
 // The check store: LineStore's layout in small, 50 goods items and 300
 // inbound bills of 10 lines over the same twelve months, with figures as
-// another tool writes them on some lines: 16 and 17 significant digits
-// (packQty 1.0000000000000002, a quantity of 12345678901234567000,
-// 0.1 + 0.2), a weight of 1e-10, a text in the pieces column, goods codes in
-// digits.
+// another tool writes them on some lines: 17 significant digits (packQty
+// 1.0000000000000002, a quantity of 12345678901234567000, a price of
+// 0.1 + 0.2, shown to 3 places), a weight of 1e-10, a text in the weight
+// column, goods codes in digits.
 void BuildCheckStore(BenchData& data)
 {
     BenchData::GoodsPlan plan;
@@ -148,11 +148,12 @@ void BuildCheckStore(BenchData& data)
             "CASE WHEN l.id % 4 THEN '备注' || l.id END "
             "FROM l JOIN tb_goods_head AS h ON h.id = l.goods LEFT JOIN tb_dictionary AS t ON t.id = "
             "h.goodsTypeId"));
+        // Each makes its column texts for its own reason.
         for (const char* odd : {"UPDATE tb_rk_detail SET packQty = 1.0000000000000002 WHERE id % 97 = 0",
                                 "UPDATE tb_rk_detail SET qty = 12345678901234567000.0 WHERE id % 89 = 0",
-                                "UPDATE tb_rk_detail SET qty = 0.1 + 0.2 WHERE id % 83 = 0",
                                 "UPDATE tb_rk_detail SET weight = 1e-10 WHERE id % 79 = 0",
-                                "UPDATE tb_rk_detail SET packQty = '12.5kg' WHERE id = 2903",
+                                "UPDATE tb_rk_detail SET weight = '0.5kg' WHERE id = 2903",
+                                "UPDATE tb_rk_detail SET inPrice = 0.1 + 0.2 WHERE id % 83 = 0",
                                 "UPDATE tb_rk_detail SET goodsCode = '6901234' || id WHERE id % 71 = 0"})
             ExecuteSql(QString::fromLatin1(odd));
     });
@@ -165,7 +166,7 @@ BenchData& Store()
     if (!CheckMode())
         return LineStore::Open(LineStore::kFewGoods);
     static std::unique_ptr<BenchData> store;
-    BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v1"), BuildCheckStore);
+    BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
     data.UseIfElsewhere();
     return data;
 }
@@ -860,9 +861,11 @@ void Fail(benchmark::State& state, const std::string& why)
 {
     state.SkipWithError(why.c_str());
     if (CheckMode()) {
+        // At once: the program's statics are not for ending a run half-way.
         std::fprintf(stderr, "bench_export: %s\n", why.c_str());
         std::fflush(stdout);
-        std::exit(1);
+        std::fflush(stderr);
+        std::_Exit(1);
     }
 }
 

@@ -678,6 +678,41 @@ TEST_F(ExcelExportTest, StoredValuesGiveTheCellsOfTheirTexts)
         EXPECT_EQ(book.text(QString::fromLatin1(ref)), QString()) << ref;
 }
 
+// A long export (past the few megabytes kept in memory) keeps its rows in a
+// temporary file between its two passes: every row comes back whole and in
+// order, and a value in the last row still makes its column texts from the
+// first row on.
+TEST_F(ExcelExportTest, ALongExportIsWholeAndEachColumnOneKind)
+{
+    const int rows = 30000;
+    int next = 0;
+    const QString name = QStringLiteral("螺丝 M6 不锈钢 内六角 圆柱头 ") + QString(80, QLatin1Char('x'));
+    const ExportRows source = [&](QStringList& row) {
+        if (next == rows)
+            return false;
+        ++next;
+        row = QStringList{QString::number(next), name + QString::number(next),
+                          next == rows ? QStringLiteral("12.5kg")
+                                       : QString::number(next % 7) + QStringLiteral(".5")};
+        return true;
+    };
+    ExportToExcel(source, QStringLiteral("T"), QStringLiteral("a,b,c"));
+    ASSERT_EQ(exports().size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(exportDir() + exports().at(0));
+    ASSERT_EQ(sheet.rows.size(), rows + 2);
+    for (const int r : {1, 2, 15000, rows - 1, rows}) {
+        SCOPED_TRACE(r);
+        const QString row = QString::number(r + 2);
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("A") + row), QString::number(r));
+        EXPECT_TRUE(sheet.numbers.contains(QStringLiteral("A") + row));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("B") + row), name + QString::number(r));
+        EXPECT_FALSE(sheet.numbers.contains(QStringLiteral("C") + row));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("C") + row),
+                  r == rows ? QStringLiteral("12.5kg") : QString::number(r % 7) + QStringLiteral(".5"));
+    }
+    EXPECT_EQ(sheet.numbers.size(), rows);
+}
+
 TEST_F(ExcelExportTest, StreamedQueryEmptyOrFailingWritesNothing)
 {
     exec(QStringLiteral("CREATE TABLE x (id INTEGER PRIMARY KEY, qty INTEGER)"));

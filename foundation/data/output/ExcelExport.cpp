@@ -287,7 +287,7 @@ class RowSpool
 
   private:
     static constexpr size_t kChunk = size_t(1) << 20;
-    static constexpr size_t kInMemory = size_t(16) << 20;
+    static constexpr size_t kInMemory = size_t(4) << 20;
 
     void put(std::uint8_t byte)
     {
