@@ -1,23 +1,29 @@
 // A whole report exported to a workbook, end to end: the inbound line detail
 // of the store (LineStore, 20,000 goods) over a span of months (the last 2:
-// 200,000 lines; the last 10: 1,000,000),
-// searched once, then read in its kept order with its 24 export columns and
-// written to .xlsx as the report window exports it (each value as stored to
-// the cell its text gives: numbers as numbers with their decimals, codes and
-// names as texts).
+// 200,000 lines; the last 10: 1,000,000), searched once, then read in its
+// kept order with its 24 export columns and written to .xlsx as the report
+// window exports it: each column of one kind, numbers where every value is a
+// number a spreadsheet holds as the window shows it (with its decimals), else
+// texts as the window shows them; codes and numbers of things texts.
 //
 // Beside it, interleaved (Paired.h), the bare twin reads the same lines in
 // the same order from the same file through a kept table of keys (the C API,
 // the statement prepared once), works out the same exact figures in scaled
-// integers (the products and their 3-place roundings, half away from zero)
-// and writes the same cells with libxlsxwriter in its constant-memory mode:
-// the same title, headings, texts and blanks, every number as a number with
-// the same display format and the 15 significant digits shown, font size 10
+// integers (the products and their 3-place roundings, half away from zero),
+// keeps every cell's text in a temporary file while it finds each column's
+// kind, then writes the same cells once each with a plain libxlsxwriter in
+// its constant-memory mode: the same title, headings, texts and blanks,
+// every number as a number with the same display format, font size 10
 // through the workbook's default format. After the loop the two workbooks
 // are read back cell by cell (reference, kind, text or value, display format
 // and font size, and the sheet's range) and must agree. peak_growth_MB is
 // how far the process's peak memory rose above what it held before the
 // program's export.
+//
+// With WMS_BENCH_CHECK set the benchmark runs once on a store of 3,000 lines
+// of its own (in WMS_BENCH_DATA) whose figures hold 16 and 17 significant
+// digits, texts in number columns and goods codes in digits, and exits with
+// 1 when the two workbooks differ.
 #include "BareSql.h"
 #include "ExcelExport.h"
 #include "LineStore.h"
@@ -39,11 +45,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace
@@ -77,12 +86,97 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// Whether the benchmark only checks its twin on a small store.
+bool CheckMode()
+{
+    return std::getenv("WMS_BENCH_CHECK") != nullptr;
+}
+
+// The sizes the benchmark runs at, in one place: the months of the store's
+// line detail exported (the store holds 100,000 lines a month, the check
+// store 250) and the iterations.
+struct Sizes {
+    std::vector<int> months;
+    int iterations;
+};
+const Sizes& BenchSizes()
+{
+    static const Sizes sizes = CheckMode() ? Sizes{{2, 10}, 1} : Sizes{{2, 10}, 4};
+    return sizes;
+}
+
+// The check store: LineStore's layout in small, 50 goods items and 300
+// inbound bills of 10 lines over the same twelve months, with figures as
+// another tool writes them on some lines: 17 significant digits (packQty
+// 1.0000000000000002, a quantity of 12345678901234567000, a price of
+// 0.1 + 0.2, shown to 3 places), a weight of 1e-10, a text in the weight
+// column, goods codes in digits.
+void BuildCheckStore(BenchData& data)
+{
+    BenchData::GoodsPlan plan;
+    plan.goodsCount = 50;
+    plan.unitsPerGoods = 2;
+    plan.barcodes = false;
+    data.AddGoods(plan);
+    data.Fill([&data] {
+        data.AddBillReferences(30);
+        ExecuteSql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300), "
+            "b AS (SELECT i, date('2023-06-01', '+' || ((i - 1) / 25) || ' months', '+' || (i % 28) || "
+            "' days') AS day FROM n) "
+            "INSERT INTO tb_rk_head (id, accountId, billNo, ubillNo, utypeId, supplierId, supplierName, "
+            "remark, "
+            "ispass, creator, createTime, updateLastUser, updateLastTime, userId) "
+            "SELECT i, CASE WHEN i % 2 THEN 2 ELSE 5 END, 'rk-' || substr(strftime('%Y%m', day), 3) || '-' "
+            "|| "
+            "printf('%05d', i), CASE WHEN i % 7 = 0 THEN 'U' || i END, 3, 1 + i % 30, '供应商' || (1 + i % "
+            "30), "
+            "'', CASE WHEN i % 4 THEN 1 ELSE 0 END, 'admin', day || ' 10:00:00', 'admin', day || ' "
+            "10:00:00', 1 "
+            "FROM b"));
+        ExecuteSql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999), "
+            "l AS (SELECT i + 1 AS id, i / 10 + 1 AS bill, i % 10 + 1 AS rowNo, 1 + i % 50 AS goods FROM n) "
+            "INSERT INTO tb_rk_detail (id, headId, rowNo, goodsTypeId, goodsTypeName, goodsId, goodsCode, "
+            "goodsDetailCode, goodsName, goodsDesc, unit, inPrice, packQty, weight, qty, locationId, lotNo, "
+            "remark) "
+            "SELECT l.id, l.bill, l.rowNo, h.goodsTypeId, COALESCE(t.uname, ''), l.goods, h.goodsCode, '', "
+            "h.goodsName, h.goodsDesc, CASE WHEN l.rowNo % 3 THEN '瓶' ELSE '盒' END, 1.25 + l.rowNo, "
+            "CASE WHEN l.rowNo % 3 THEN 1 ELSE 6 END, CASE WHEN l.rowNo % 3 THEN 0.5 ELSE 3 END, "
+            "1 + (l.bill + l.rowNo) % 9 + CASE WHEN l.rowNo = 5 THEN 0.25 ELSE 0 END, 1, "
+            "CASE WHEN l.id % 3 = 0 THEN 'L' || (20240000 + l.bill) END, "
+            "CASE WHEN l.id % 4 THEN '备注' || l.id END "
+            "FROM l JOIN tb_goods_head AS h ON h.id = l.goods LEFT JOIN tb_dictionary AS t ON t.id = "
+            "h.goodsTypeId"));
+        // Each makes its column texts for its own reason.
+        for (const char* odd : {"UPDATE tb_rk_detail SET packQty = 1.0000000000000002 WHERE id % 97 = 0",
+                                "UPDATE tb_rk_detail SET qty = 12345678901234567000.0 WHERE id % 89 = 0",
+                                "UPDATE tb_rk_detail SET weight = 1e-10 WHERE id % 79 = 0",
+                                "UPDATE tb_rk_detail SET weight = '0.5kg' WHERE id = 2903",
+                                "UPDATE tb_rk_detail SET inPrice = 0.1 + 0.2 WHERE id % 83 = 0",
+                                "UPDATE tb_rk_detail SET goodsCode = '6901234' || id WHERE id % 71 = 0"})
+            ExecuteSql(QString::fromLatin1(odd));
+    });
+    ExecuteSql(QStringLiteral("analyze"));
+}
+
+// The store the benchmark exports from, made the shared connection's.
+BenchData& Store()
+{
+    if (!CheckMode())
+        return LineStore::Open(LineStore::kFewGoods);
+    static std::unique_ptr<BenchData> store;
+    BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
+    data.UseIfElsewhere();
+    return data;
+}
+
 // The line detail of the last months of the store (to May 2024), kept by
 // a search as the window runs it.
 dal_rpt_Report& Searched(int months)
 {
     static std::map<int, std::unique_ptr<dal_rpt_Report>> reports;
-    LineStore::Open(LineStore::kFewGoods);
+    Store();
     std::unique_ptr<dal_rpt_Report>& report = reports[months];
     if (!report) {
         report = std::make_unique<dal_rpt_rkDetail>();
@@ -136,160 +230,28 @@ QString ExportAsTheWindow(dal_rpt_Report& report, const QString& path, int& rows
 
 // ---- the bare twin
 
-// libxlsxwriter writes a number cell's value with 16 significant digits
-// ("%.16G": 8.2 becomes 8.199999999999999); a cell is to hold the 15 digits
-// shown, so the sheet's rows pass this stream on their way to the library's
-// temporary file, and every <v> value of more than 15 digits is written
-// again with 15 (a plain decimal, no exponent).
-class FifteenDigitValues
-{
-  public:
-    static void Install(lxw_worksheet* sheet)
-    {
-        if (!sheet || !sheet->optimize_tmpfile || sheet->file != sheet->optimize_tmpfile)
-            return;
-        auto* f = new FifteenDigitValues{sheet->optimize_tmpfile};
-        const cookie_io_functions_t io{&FifteenDigitValues::read, &FifteenDigitValues::write,
-                                       &FifteenDigitValues::seek, &FifteenDigitValues::close};
-        if (FILE* stream = fopencookie(f, "w+", io)) {
-            sheet->file = stream;
-            sheet->optimize_tmpfile = stream;
-        } else {
-            delete f;
-        }
-    }
-
-  private:
-    explicit FifteenDigitValues(FILE* target) : m_target(target) {}
-
-    static ssize_t write(void* cookie, const char* data, size_t size)
-    {
-        auto* f = static_cast<FifteenDigitValues*>(cookie);
-        static constexpr char kOpen[] = "<v>";
-        size_t from = 0;
-        for (size_t i = 0; i < size;) {
-            if (f->m_inValue) {
-                const auto* lt = static_cast<const char*>(std::memchr(data + i, '<', size - i));
-                const size_t end = lt ? size_t(lt - data) : size;
-                f->m_value.append(data + i, end - i);
-                i = from = end;
-                if (lt) {
-                    f->m_inValue = false;
-                    f->putValue();
-                }
-                continue;
-            }
-            if (f->m_matched == 0) {
-                const auto* lt = static_cast<const char*>(std::memchr(data + i, '<', size - i));
-                if (!lt)
-                    break;
-                i = size_t(lt - data);
-            }
-            // A "<v>" may be split between two writes: how much of it was seen.
-            if (data[i] == kOpen[f->m_matched]) {
-                ++i;
-                if (++f->m_matched == 3) {
-                    f->m_matched = 0;
-                    f->m_inValue = true;
-                    fwrite(data + from, 1, i - from, f->m_target);
-                    from = i;
-                }
-            } else {
-                f->m_matched = 0;
-                if (data[i] != '<')
-                    ++i;
-            }
-        }
-        if (!f->m_inValue)
-            fwrite(data + from, 1, size - from, f->m_target);
-        return ferror(f->m_target) ? -1 : ssize_t(size);
-    }
-    static ssize_t read(void* cookie, char* data, size_t size)
-    {
-        auto* f = static_cast<FifteenDigitValues*>(cookie);
-        const size_t n = fread(data, 1, size, f->m_target);
-        return n == 0 && ferror(f->m_target) ? -1 : ssize_t(n);
-    }
-    static int seek(void* cookie, off64_t* offset, int whence)
-    {
-        auto* f = static_cast<FifteenDigitValues*>(cookie);
-        if (fflush(f->m_target) != 0 || fseeko(f->m_target, *offset, whence) != 0)
-            return -1;
-        *offset = ftello(f->m_target);
-        return 0;
-    }
-    static int close(void* cookie)
-    {
-        auto* f = static_cast<FifteenDigitValues*>(cookie);
-        const int closed = fclose(f->m_target);
-        delete f;
-        return closed;
-    }
-
-    void putValue()
-    {
-        int digits = 0;
-        bool plain = true;
-        for (const char c : m_value) {
-            if (c >= '1' && c <= '9')
-                ++digits;
-            else if (c == '0' && digits > 0)
-                ++digits;
-            else if (c == 'E' || c == 'e')
-                plain = false;
-        }
-        if (plain && digits <= 15) {
-            fwrite(m_value.data(), 1, m_value.size(), m_target);
-        } else {
-            const double value = std::strtod(m_value.c_str(), nullptr);
-            const int exponent = value == 0 ? 0 : int(std::floor(std::log10(std::fabs(value))));
-            char text[400];
-            int n = std::snprintf(text, sizeof text, "%.*f", std::max(0, 14 - exponent), value);
-            if (std::strchr(text, '.')) {
-                while (n > 0 && text[n - 1] == '0')
-                    --n;
-                if (n > 0 && text[n - 1] == '.')
-                    --n;
-            }
-            fwrite(text, 1, size_t(n), m_target);
-        }
-        m_value.clear();
-    }
-
-    FILE* m_target;
-    int m_matched = 0; // the characters of a "<v>" seen
-    bool m_inValue = false;
-    std::string m_value;
-};
-
-// An exact decimal, units / 10^scale, while it fits in 63 bits; no trailing
-// zero in its places.
+// An exact decimal, units / 10^scale, while it fits in 127 bits; no
+// trailing zero in its places.
+using Int128 = __int128;
 struct Scaled {
-    std::int64_t units = 0;
+    Int128 units = 0;
     int scale = 0;
 };
 
-constexpr std::int64_t kPow10[19] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000};
+// 10^0 .. 10^38.
+const std::array<Int128, 39>& Pow10()
+{
+    static const std::array<Int128, 39> powers = [] {
+        std::array<Int128, 39> p{};
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return powers;
+}
 
-bool Normal(std::int64_t units, int scale, Scaled& out)
+bool Normal(Int128 units, int scale, Scaled& out)
 {
     for (; scale < 0; ++scale) {
         if (__builtin_mul_overflow(units, 10, &units))
@@ -297,21 +259,22 @@ bool Normal(std::int64_t units, int scale, Scaled& out)
     }
     for (; scale > 0 && units % 10 == 0; --scale)
         units /= 10;
-    if (scale > 18)
+    if (scale > 38)
         return false;
     out = {units, scale};
     return true;
 }
 
-// A stored double by the digits of its shortest form.
+// A stored double by the digits of its shortest form (in exponent form: the
+// plain form of a large whole number writes every digit of its binary value).
 bool ScaledOf(double value, Scaled& out)
 {
     char text[40];
-    const auto written = std::to_chars(text, text + sizeof text, value);
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     const char* p = text;
     const bool negative = *p == '-';
     p += negative ? 1 : 0;
-    std::int64_t units = 0;
+    Int128 units = 0;
     int scale = 0;
     bool point = false;
     for (; p < written.ptr && *p != 'e'; ++p) {
@@ -319,8 +282,7 @@ bool ScaledOf(double value, Scaled& out)
             point = true;
             continue;
         }
-        if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, *p - '0', &units))
-            return false;
+        units = units * 10 + (*p - '0'); // at most 17 digits
         scale += point ? 1 : 0;
     }
     if (p < written.ptr) {
@@ -335,20 +297,21 @@ bool ScaledOf(sqlite3_stmt* stmt, int column, Scaled& out)
 {
     if (sqlite3_column_type(stmt, column) == SQLITE_INTEGER)
         return Normal(sqlite3_column_int64(stmt, column), 0, out);
+    // A text reads as the number it starts with, as SQLite reads it.
     return ScaledOf(sqlite3_column_double(stmt, column), out);
 }
 
 bool Product(const Scaled& a, const Scaled& b, Scaled& out)
 {
-    std::int64_t units = 0;
+    Int128 units = 0;
     return !__builtin_mul_overflow(a.units, b.units, &units) && Normal(units, a.scale + b.scale, out);
 }
 
 // n / d rounded half away from zero.
-std::int64_t RoundedQuotient(std::int64_t n, std::int64_t d)
+Int128 RoundedQuotient(Int128 n, Int128 d)
 {
-    const std::int64_t q = n / d;
-    const std::int64_t r = n % d;
+    const Int128 q = n / d;
+    const Int128 r = n % d;
     const bool up = (r < 0 ? -r : r) * 2 >= (d < 0 ? -d : d);
     return up ? q + ((n < 0) != (d < 0) ? -1 : 1) : q;
 }
@@ -359,19 +322,19 @@ bool RoundedTo3(const Scaled& a, Scaled& out)
         out = a;
         return true;
     }
-    return Normal(RoundedQuotient(a.units, kPow10[a.scale - 3]), 3, out);
+    return Normal(RoundedQuotient(a.units, Pow10()[size_t(a.scale - 3)]), 3, out);
 }
 
-// a / b rounded to 3 places; false for b = 0 or past 63 bits.
+// a / b rounded to 3 places; false for b = 0 or past 127 bits.
 bool QuotientTo3(const Scaled& a, const Scaled& b, Scaled& out)
 {
-    if (b.units == 0 || 3 + b.scale > 18)
+    if (b.units == 0 || 3 + b.scale > 38)
         return false;
-    std::int64_t n = 0;
-    if (__builtin_mul_overflow(a.units, kPow10[3 + b.scale], &n))
+    Int128 n = 0;
+    if (__builtin_mul_overflow(a.units, Pow10()[size_t(3 + b.scale)], &n))
         return false;
-    std::int64_t d = 0;
-    if (__builtin_mul_overflow(b.units, kPow10[a.scale], &d))
+    Int128 d = 0;
+    if (__builtin_mul_overflow(b.units, Pow10()[size_t(a.scale)], &d))
         return false;
     return Normal(RoundedQuotient(n, d), 3, out);
 }
@@ -383,10 +346,17 @@ std::string_view TextOf(const Scaled& a, int minPlaces, char* buffer, const char
     if (zero && a.units == 0)
         return zero;
     const int places = std::max(a.scale, minPlaces);
-    const std::uint64_t magnitude =
-        a.units < 0 ? std::uint64_t(0) - std::uint64_t(a.units) : std::uint64_t(a.units);
-    char digits[24];
-    const int n = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    unsigned __int128 magnitude =
+        a.units < 0 ? -static_cast<unsigned __int128>(a.units) : static_cast<unsigned __int128>(a.units);
+    char reversed[48];
+    int n = 0;
+    do {
+        reversed[n++] = char('0' + int(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char digits[48];
+    for (int i = 0; i < n; ++i)
+        digits[i] = reversed[n - 1 - i];
     const int shift = places - a.scale; // zeros after the digits
     char* p = buffer;
     if (a.units < 0)
@@ -464,10 +434,76 @@ constexpr Column kColumns[24] = {
     Column::Stored,  Column::Price, Column::Stored, Column::Amount, Column::Product, Column::PerDefault,
     Column::Product, Column::Text,  Column::Text,   Column::Text,   Column::Text,    Column::Text};
 
+// The columns of identifiers, texts whatever they hold: the bill number, the
+// partner's bill number, the goods code, the location code, the lot number.
+constexpr bool kIdentifier[24] = {false, false, true,  true,  false, false, false, true,
+                                  false, false, false, false, false, false, false, false,
+                                  false, false, false, true,  true,  false, false, false};
+
+// The cells of the export between the twin's two passes, in a temporary
+// file: per cell a tag (0 blank, 1 text, 2 number), a number's value and
+// places, a text's length, bytes and a 0 byte.
+class BareSpool
+{
+  public:
+    BareSpool() : m_file(std::tmpfile())
+    {
+        if (!m_file)
+            throw std::runtime_error("no temporary file");
+        std::setvbuf(m_file, nullptr, _IOFBF, size_t(1) << 20);
+    }
+    ~BareSpool() { std::fclose(m_file); }
+    BareSpool(const BareSpool&) = delete;
+    BareSpool& operator=(const BareSpool&) = delete;
+
+    void blank() { std::fputc(0, m_file); }
+    void text(std::string_view text)
+    {
+        std::fputc(1, m_file);
+        putText(text);
+    }
+    void number(std::string_view text, double value, int places)
+    {
+        std::fputc(2, m_file);
+        std::fwrite(&value, sizeof value, 1, m_file);
+        std::fputc(places, m_file);
+        putText(text);
+    }
+    void rewind() { std::fseek(m_file, 0, SEEK_SET); }
+
+    int tag() { return std::fgetc(m_file); }
+    double value()
+    {
+        double v = 0;
+        std::fread(&v, sizeof v, 1, m_file);
+        return v;
+    }
+    int places() { return std::fgetc(m_file); }
+    const char* readText()
+    {
+        std::uint32_t size = 0;
+        std::fread(&size, sizeof size, 1, m_file);
+        m_text.resize(size_t(size) + 1);
+        std::fread(m_text.data(), 1, size_t(size) + 1, m_file);
+        return m_text.data();
+    }
+
+  private:
+    void putText(std::string_view text)
+    {
+        const auto size = std::uint32_t(text.size());
+        std::fwrite(&size, sizeof size, 1, m_file);
+        std::fwrite(text.data(), 1, text.size(), m_file);
+        std::fputc(0, m_file);
+    }
+    std::FILE* m_file;
+    std::string m_text;
+};
+
 class BareExport
 {
   public:
-    explicit BareExport(int months)
+    BareExport(const QString& from, const QString& to)
     {
         BareStatement::ExecPlain(
             "CREATE TEMP TABLE IF NOT EXISTS bare_export_keys (pos INTEGER PRIMARY KEY, id INTEGER)");
@@ -477,7 +513,7 @@ class BareExport
             "CROSS JOIN tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id "
             "WHERE h.createTime >= ? AND h.createTime < ? AND h.accountId IN (2,5,0) "
             "ORDER BY substr(h.createTime, 1, 10) DESC, d.id DESC"));
-        rows = keep.Exec({LineStore::MonthStart(12 - months), LineStore::MonthStart(12)});
+        rows = keep.Exec({from, to});
         // The figures come raw: the quantity, the price, the pieces and the
         // weight of the line and the pieces of its goods item's one default
         // unit (Null unless exactly one holds more than 0).
@@ -500,30 +536,62 @@ class BareExport
     BareExport& operator=(const BareExport&) = delete;
 
     // Writes the workbook; the rows written, or -1 when it failed (a figure
-    // past 63 bits included: the twin does not go on inexactly).
+    // past 127 bits included: the twin does not go on inexactly). First every
+    // row's cells go to the spool and each column's kind is found, then the
+    // workbook is written from the spool, each cell once.
     int Write(const QString& path)
     {
+        BareSpool spool;
+        std::array<bool, 24> text{};
+        for (int c = 0; c < 24; ++c)
+            text[size_t(c)] = kIdentifier[c];
+        int r = 0;
+        int rc;
+        bool exact = true;
+        while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            exact = takeRow(spool, text);
+            ++r;
+        }
+        sqlite3_reset(m_stmt);
+        if (!exact || rc != SQLITE_DONE)
+            return -1;
+
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         m_sheet = workbook_add_worksheet(m_book, nullptr);
-        FifteenDigitValues::Install(m_sheet);
         m_default = STAILQ_FIRST(m_book->formats);
         format_set_font_size(m_default, 10);
         m_numbers.fill(nullptr);
         worksheet_write_string(m_sheet, 0, 0, kTitle.toUtf8().constData(), nullptr);
         for (int c = 0; c < kHeadings.size(); ++c)
             worksheet_write_string(m_sheet, 1, lxw_col_t(c), kHeadings.at(c).toUtf8().constData(), nullptr);
-        int r = 0;
-        int rc;
-        bool exact = true;
-        while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            exact = writeRow(lxw_row_t(r + 2));
-            ++r;
+        spool.rewind();
+        for (int row = 0; row < r; ++row) {
+            const auto at = lxw_row_t(row + 2);
+            for (int c = 0; c < 24; ++c) {
+                const auto col = lxw_col_t(c);
+                switch (spool.tag()) {
+                case 0:
+                    worksheet_write_blank(m_sheet, at, col, m_default);
+                    break;
+                case 1:
+                    worksheet_write_string(m_sheet, at, col, spool.readText(), nullptr);
+                    break;
+                default: {
+                    const double value = spool.value();
+                    const int places = spool.places();
+                    const char* shown = spool.readText();
+                    if (text[size_t(c)])
+                        worksheet_write_string(m_sheet, at, col, shown, nullptr);
+                    else
+                        worksheet_write_number(m_sheet, at, col, value, number(places));
+                }
+                }
+            }
         }
-        sqlite3_reset(m_stmt);
         const bool closed = workbook_close(m_book) == LXW_NO_ERROR;
-        return exact && rc == SQLITE_DONE && closed ? r : -1;
+        return closed ? r : -1;
     }
 
     int rows = 0;
@@ -533,18 +601,21 @@ class BareExport
     // 14 quantity, 15 default pieces, 16-20 texts.
     static constexpr int kPack = 11, kWeight = 12, kPrice = 13, kQty = 14, kDefault = 15;
 
-    bool writeRow(lxw_row_t at)
+    // The row's cells to the spool; a column that holds a value no number
+    // cell shows as the window does is marked a text column.
+    bool takeRow(BareSpool& spool, std::array<bool, 24>& text)
     {
-        char buffer[64];
+        char buffer[128];
         const auto isNull = [this](int k) { return sqlite3_column_type(m_stmt, k) == SQLITE_NULL; };
+        const auto textOf = [this](int k) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, k));
+            return t ? std::string_view(t, size_t(sqlite3_column_bytes(m_stmt, k))) : std::string_view();
+        };
         for (int c = 0; c < 24; ++c) {
-            const auto col = lxw_col_t(c);
             const int source = c < 15 ? c : c > 18 ? c - 3 : -1;
-            if (kColumns[c] == Column::Text) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, source));
-                writeText(at, col,
-                          text ? std::string_view(text, size_t(sqlite3_column_bytes(m_stmt, source)))
-                               : std::string_view());
+            if (kColumns[c] == Column::Text ||
+                (kColumns[c] == Column::Stored && sqlite3_column_type(m_stmt, source) == SQLITE_TEXT)) {
+                take(spool, text[size_t(c)], textOf(source));
                 continue;
             }
             // The factors of the column's figure: none may be Null.
@@ -556,74 +627,75 @@ class BareExport
             const bool timesQty = kColumns[c] != Column::Stored && kColumns[c] != Column::Price;
             if (isNull(factor) || (timesQty && isNull(kQty)) ||
                 (kColumns[c] == Column::PerDefault && isNull(kDefault))) {
-                worksheet_write_blank(m_sheet, at, col, m_default);
+                spool.blank();
                 continue;
             }
             Scaled value;
             Scaled qty;
             if (!ScaledOf(m_stmt, factor, value) || (timesQty && !ScaledOf(m_stmt, kQty, qty)))
                 return false;
-            std::string_view text;
+            std::string_view shown;
             switch (kColumns[c]) {
             case Column::Stored:
-                text = TextOf(value, 0, buffer);
+                shown = TextOf(value, 0, buffer);
                 break;
             case Column::Price: {
                 // A price too small for 3 places is written whole.
                 Scaled rounded;
                 if (!RoundedTo3(value, rounded))
                     return false;
-                text = rounded.units == 0 && value.units != 0 ? TextOf(value, 0, buffer)
-                                                              : TextOf(rounded, 1, buffer);
+                shown = rounded.units == 0 && value.units != 0 ? TextOf(value, 0, buffer)
+                                                               : TextOf(rounded, 1, buffer);
                 break;
             }
             case Column::Amount:
                 if (!Product(qty, value, value) || !RoundedTo3(value, value))
                     return false;
-                text = TextOf(value, 1, buffer, "0");
+                shown = TextOf(value, 1, buffer, "0");
                 break;
             case Column::Product:
                 if (!Product(value, qty, value))
                     return false;
-                text = TextOf(value, 0, buffer);
+                shown = TextOf(value, 0, buffer);
                 break;
             case Column::PerDefault: {
                 Scaled perUnit;
                 if (!Product(value, qty, value) || !ScaledOf(m_stmt, kDefault, perUnit))
                     return false;
                 if (perUnit.units == 0) {
-                    worksheet_write_blank(m_sheet, at, col, m_default);
+                    spool.blank();
                     continue;
                 }
                 if (!QuotientTo3(value, perUnit, value))
                     return false;
-                text = TextOf(value, 1, buffer, "0");
+                shown = TextOf(value, 1, buffer, "0");
                 break;
             }
             case Column::Text:
                 break;
             }
-            writeText(at, col, text);
+            take(spool, text[size_t(c)], shown);
         }
         return true;
     }
 
-    // A text's cell: a number when it reads as one, else the text.
-    void writeText(lxw_row_t at, lxw_col_t col, std::string_view text)
+    // A text's cell: a number when it reads as one and its column is not a
+    // text column already, else the text.
+    static void take(BareSpool& spool, bool& textColumn, std::string_view text)
     {
         if (text.empty()) {
-            worksheet_write_blank(m_sheet, at, col, m_default);
+            spool.blank();
             return;
         }
         int places = 0;
-        if (NumberShown(text, places)) {
+        if (!textColumn && NumberShown(text, places)) {
             double value = 0;
             std::from_chars(text.data(), text.data() + text.size() - (text.back() == '\n' ? 1 : 0), value);
-            worksheet_write_number(m_sheet, at, col, value, number(places));
+            spool.number(text, value + 0.0, places);
             return;
         }
-        m_text.assign(text.data(), text.size());
-        worksheet_write_string(m_sheet, at, col, m_text.c_str(), nullptr);
+        textColumn = true;
+        spool.text(text);
     }
 
     lxw_format* number(int places)
@@ -644,7 +716,6 @@ class BareExport
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_default = nullptr;
     std::array<lxw_format*, 31> m_numbers{};
-    std::string m_text;
 };
 
 // ---- the cells of a workbook, read back
@@ -784,12 +855,26 @@ QString FirstDifference(const QString& ours, const QString& bare, qint64& cells)
     return {};
 }
 
+// In check mode a difference ends the run with 1, whatever the runner does
+// with a skipped benchmark.
+void Fail(benchmark::State& state, const std::string& why)
+{
+    state.SkipWithError(why.c_str());
+    if (CheckMode()) {
+        // At once: the program's statics are not for ending a run half-way.
+        std::fprintf(stderr, "bench_export: %s\n", why.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
 void BM_ExportLineDetail(benchmark::State& state)
 {
     const int months = int(state.range(0));
     dal_rpt_Report& report = Searched(months);
-    BareExport bare(months);
-    const QString folder = LineStore::Open(LineStore::kFewGoods).folder();
+    BareExport bare(LineStore::MonthStart(12 - months), LineStore::MonthStart(12));
+    const QString folder = Store().folder();
     const QString ours = folder + QStringLiteral("ours.xlsx");
     const QString plain = folder + QStringLiteral("bare.xlsx");
     Paired pair(1e3);
@@ -809,12 +894,12 @@ void BM_ExportLineDetail(benchmark::State& state)
             },
             [&] { bareRows = bare.Write(plain); });
         if (!error.isEmpty() || bareRows < 0) {
-            state.SkipWithError("a workbook was not written");
+            Fail(state, "a workbook was not written");
             written = false;
             break;
         }
         if (rows != bareRows || rows != bare.rows) {
-            state.SkipWithError("the workbooks hold different rows");
+            Fail(state, "the workbooks hold different rows");
             written = false;
             break;
         }
@@ -823,7 +908,7 @@ void BM_ExportLineDetail(benchmark::State& state)
         qint64 cells = 0;
         const QString difference = FirstDifference(ours, plain, cells);
         if (!difference.isEmpty())
-            state.SkipWithError(("the workbooks' cells differ: " + difference.toStdString()).c_str());
+            Fail(state, "the workbooks' cells differ: " + difference.toStdString());
         state.counters["cells_compared"] = double(cells);
     }
     pair.Report(state);
@@ -836,12 +921,15 @@ void BM_ExportLineDetail(benchmark::State& state)
     QFile::remove(plain);
 }
 
-} // namespace
+// 2 months (200,000 lines) and 10 months (1,000,000); 500 and 2,500 lines
+// in check mode.
+const bool kRegistered = [] {
+    benchmark::internal::Benchmark* b =
+        benchmark::RegisterBenchmark("BM_ExportLineDetail", BM_ExportLineDetail);
+    for (const int months : BenchSizes().months)
+        b->Arg(months);
+    b->Unit(benchmark::kMillisecond)->Iterations(BenchSizes().iterations)->UseManualTime();
+    return true;
+}();
 
-// 2 months (200,000 lines) and 10 months (1,000,000).
-BENCHMARK(BM_ExportLineDetail)
-    ->Arg(2)
-    ->Arg(10)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4)
-    ->UseManualTime();
+} // namespace

@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "RowReader.h"
 #include "WorkProgress.h"
+#include "XlsxSheet.h"
 #include "sqlHelper.h"
 
 #include <QDir>
@@ -19,9 +20,11 @@
 namespace
 {
 
-// One cell read back from the workbook: its text and its font size.
+// One cell read back from the workbook: its text (a number as a spreadsheet
+// shows it in its general format: SpreadsheetDigits) and its font size.
 struct Cell {
     QString text;
+    QString stored; // a number's value as the file holds it
     bool isNumber = false;
     double fontSize = 0;
     QString numberFormat; // "General" unless a display format was set
@@ -80,7 +83,8 @@ class Workbook
             } else if (c.attribute(QStringLiteral("t")) == QLatin1String("inlineStr")) {
                 cell.text = c.firstChildElement(QStringLiteral("is")).text();
             } else {
-                cell.text = v;
+                cell.stored = v;
+                cell.text = v.isEmpty() ? v : SpreadsheetDigits(v);
                 cell.isNumber = !v.isEmpty();
             }
             const int style = c.attribute(QStringLiteral("s"), QStringLiteral("0")).toInt();
@@ -288,34 +292,46 @@ TEST_F(ExcelExportTest, NumbersKeepTheirShapeAndCodesStayTexts)
 }
 
 // A column is numbers or texts throughout, never both, so that a sum over it
-// leaves nothing out unseen: a text in digits that is no faithful number (an
-// amount of more than 15 digits, a code with a leading zero, a barcode)
-// makes its column's figures texts too, shown as the window showed them;
-// texts of other shapes leave the figures numbers.
+// leaves nothing out unseen. A value that is no number a spreadsheet holds as
+// the window shows it (an amount of more than 15 digits, a stored figure of 16
+// or 17, a code with a leading zero, a barcode, a text another tool wrote
+// into a number column, any other text) makes its whole column texts, each
+// figure as the window shows it; blanks count for neither. A field of
+// identifiers (a goods code, whatever its characters) is texts throughout.
 TEST_F(ExcelExportTest, AColumnIsOneKind)
 {
-    exec(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, amount, code TEXT, qty, note TEXT, big)"));
-    exec(QStringLiteral("INSERT INTO k (amount, code, qty, note, big) VALUES "
-                        "('12.50', '007', 1.5, '12.5', 12345678901234.5), "
-                        "('1234567890.123456789', '123', 0.00001, 'abc', 1.5), "
-                        "('3', '6901234567890', 2, '', -2)"));
+    exec(QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, amount, code TEXT, qty, note TEXT, big, "
+                        "pack REAL, seventeen, huge, goods TEXT, weight)"));
+    exec(QStringLiteral(
+        "INSERT INTO k (amount, code, qty, note, big, pack, seventeen, huge, goods, weight) VALUES "
+        "('12.50', '007', 1.5, '12.5', 12345678901234.5, 1, 1.0000000000000002, 12345678901234567000.0, "
+        "'10001', NULL), "
+        "('1234567890.123456789', '123', 0.00001, 'abc', 1.5, '12.5kg', 1, 2, '69012345', 2.5), "
+        "('3', '6901234567890', 2, '', -2, 1, 1, 3, '10003', '')"));
     const struct {
         int column;
         bool numbers;
-        QStringList texts;
+        QStringList texts; // as the window shows them; blank cells empty
     } columns[] = {
         {0, false, {QStringLiteral("12.50"), QStringLiteral("1234567890.123456789"), QStringLiteral("3")}},
         {1, false, {QStringLiteral("007"), QStringLiteral("123"), QStringLiteral("6901234567890")}},
         {2, true, {QStringLiteral("1.5"), QStringLiteral("0.00001"), QStringLiteral("2")}},
+        {3, false, {QStringLiteral("12.5"), QStringLiteral("abc"), QString()}},
         {4, false, {QStringLiteral("12345678901234.5"), QStringLiteral("1.5"), QStringLiteral("-2")}},
+        {5, false, {QStringLiteral("1"), QStringLiteral("12.5kg"), QStringLiteral("1")}},
+        {6, false, {QStringLiteral("1.0000000000000002"), QStringLiteral("1"), QStringLiteral("1")}},
+        {7, false, {QStringLiteral("12345678901234567000"), QStringLiteral("2"), QStringLiteral("3")}},
+        {8, false, {QStringLiteral("10001"), QStringLiteral("69012345"), QStringLiteral("10003")}},
+        {9, true, {QString(), QStringLiteral("2.5"), QString()}},
     };
-    const QString sql = QStringLiteral("SELECT amount, code, qty, note, big FROM k ORDER BY id");
+    const QString sql = QStringLiteral("SELECT amount, code, qty, note, big, pack, seventeen, huge, goods AS "
+                                       "goodsCode, weight FROM k ORDER BY id");
+    const QString headers = QStringLiteral("金额,编码,数量,备注,大数,内装数,十七位,大额,货品编码,重量");
     {
         const std::unique_ptr<RowReader> stored = OpenRowReader(sql);
-        ExportToExcel(*stored, QStringLiteral("t"), QStringLiteral("金额,编码,数量,备注,大数"));
+        ExportToExcel(*stored, QStringLiteral("t"), headers);
     }
-    ExportToExcel(RecordSetToArray(ExecuteSql(sql)), QStringLiteral("t"),
-                  QStringLiteral("金额,编码,数量,备注,大数"));
+    ExportToExcel(RecordSetToArray(ExecuteSql(sql)), QStringLiteral("t"), headers);
     const QStringList files = exports();
     ASSERT_EQ(files.size(), 2);
     for (const QString& file : files) {
@@ -326,24 +342,20 @@ TEST_F(ExcelExportTest, AColumnIsOneKind)
                 const QString ref = CellRef(c.column, r + 3);
                 SCOPED_TRACE(ref.toStdString());
                 const Cell cell = book.cells().value(ref);
-                EXPECT_EQ(cell.isNumber, c.numbers);
-                if (c.numbers)
-                    EXPECT_EQ(cell.text.toDouble(), c.texts.at(r).toDouble());
-                else
-                    EXPECT_EQ(cell.text, c.texts.at(r));
+                EXPECT_EQ(cell.isNumber, c.numbers && !c.texts.at(r).isEmpty());
+                EXPECT_EQ(cell.text, c.texts.at(r));
                 EXPECT_EQ(cell.fontSize, 10);
             }
         }
-        // Beside a text of another shape a figure stays a number.
-        EXPECT_TRUE(book.cells().value(QStringLiteral("D3")).isNumber);
-        EXPECT_EQ(book.text(QStringLiteral("D4")), QStringLiteral("abc"));
         // The headings stay as they are.
         EXPECT_EQ(book.text(QStringLiteral("A2")), QStringLiteral("金额"));
     }
 }
 
-// A number cell holds the digits the window showed, not the nearest double's
-// sixteen (8.2 is stored as 8.2, never 8.199999999999999).
+// A number cell holds the figure the window showed to the 15 significant
+// digits a spreadsheet keeps, with the decimals the window showed: the
+// library writes the nearest double with 16 digits (8.2 as
+// 8.199999999999999), which every spreadsheet reads back as 8.2.
 TEST_F(ExcelExportTest, ANumberCellHoldsTheDigitsShown)
 {
     const struct {
@@ -513,118 +525,192 @@ QByteArray PartOf(const QString& path, const QString& name)
 }
 
 // Stored values go to their cells without being made texts first, and the
-// sheet is the one their texts give, byte for byte: integers (up to 11
-// digits a number), doubles by their 15 significant digits (8.2 stored as
-// 8.1999..., 1e+05, 0.00001, 0.1 + 0.2, past 11 integer digits or 30
-// decimals a text), numeric and other texts, Null, an empty text, a blob,
-// and bytes that are no well-formed UTF-8. Once with the values that are
-// texts in digits (whose columns are then texts throughout) and once
-// without them.
+// sheet is the one their texts give, byte for byte. A column of figures a
+// number cell holds (integers up to 11 digits, doubles whose shortest form
+// has at most 15 significant digits: 8.2 stored as 8.1999..., 1e+05,
+// 0.00001; numeric texts; a blob of digits; Null and the empty text as
+// blanks) is numbers with the decimals shown. A column with any other value
+// (past 11 integer digits or 30 decimals, 0.1 + 0.2 of 17 digits, an
+// infinity, codes, bytes that are no well-formed UTF-8) is texts, each value
+// as the window shows it.
 TEST_F(ExcelExportTest, StoredValuesGiveTheCellsOfTheirTexts)
 {
-    exec(QStringLiteral("CREATE TABLE v (id INTEGER PRIMARY KEY, x, y TEXT)"));
-    exec(QStringLiteral(
-        "INSERT INTO v (x, y) VALUES (0, 'G0000042'), (-7, '007'), (99999999999, '12.50'), "
-        "(-99999999999, '1e+05'), (100000000000, '螺丝 M6'), (-9223372036854775807 - 1, 'a&b<c>'), "
-        "(8.2, '12\n'), (1e5, ''), (0.00001, NULL), (0.1 + 0.2, '-0.50'), (1234.56789012345, "
-        "'6901234567890'), "
-        "(0.333333333333333333, '0.333333333333333'), (123456789012.5, '1.1234567890123456'), "
-        "(1e15, ' 12'), (1e-30, '-'), (1e-31, '１２'), (-0.0, '0'), (2.5e-7, X'3132'), (8.2, 8.2), "
-        "(1e308 * 10, CAST(X'80' AS TEXT)), (-1e308 * 10, CAST(X'EFBFBE' AS TEXT)), "
-        "(12.5, CAST(X'C0AF' AS TEXT)), (3.0, 'O''Brien'), (100012.345, '99999999999.9999')"));
-    // The rows whose x or y is a text in digits: 100000000000, the smallest
-    // integer, 123456789012.5, 1e15, 1e-31; '007', '6901234567890',
-    // '1.1234567890123456'.
-    const QString withDigitTexts = QStringLiteral("SELECT x, y, x FROM v ORDER BY id");
-    const QString withoutDigitTexts =
-        QStringLiteral("SELECT CASE WHEN id IN (5, 6, 13, 14, 16) THEN NULL ELSE x END, "
-                       "CASE WHEN id IN (2, 11, 13) THEN NULL ELSE y END, "
-                       "CASE WHEN id IN (5, 6, 13, 14, 16) THEN NULL ELSE x END FROM v ORDER BY id");
-    const auto exportBoth = [this](const QString& sql) {
-        const QStringList before = exports();
-        {
-            const std::unique_ptr<RowReader> texts = OpenRowReader(sql);
-            ExportToExcel(ExportRowsOf(*texts), QStringLiteral("明细"), QStringLiteral("x,y,x"));
-        }
-        {
-            const std::unique_ptr<RowReader> stored = OpenRowReader(sql);
-            ExportToExcel(*stored, QStringLiteral("明细"), QStringLiteral("x,y,x"));
-        }
-        QStringList files = exports();
-        for (const QString& f : before)
-            files.removeOne(f);
-        EXPECT_EQ(files.size(), 2);
-        for (const QString& part :
-             {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/styles.xml")}) {
-            const QByteArray fromTexts = PartOf(exportDir() + files.value(0), part);
-            EXPECT_FALSE(fromTexts.isEmpty());
-            EXPECT_EQ(PartOf(exportDir() + files.value(1), part), fromTexts) << part.toStdString();
-        }
-        return Workbook(exportDir() + files.value(1));
-    };
+    exec(QStringLiteral("CREATE TABLE v (id INTEGER PRIMARY KEY, n, t TEXT, m)"));
+    const QStringList numbers = {"0",
+                                 "-7",
+                                 "99999999999",
+                                 "-99999999999",
+                                 "8.2",
+                                 "1e5",
+                                 "0.00001",
+                                 "NULL",
+                                 "1234.56789012345",
+                                 "0.333333333333333",
+                                 "1e-30",
+                                 "-0.0",
+                                 "2.5e-7",
+                                 "3.0",
+                                 "100012.345",
+                                 "''"};
+    const QStringList numericTexts = {
+        "'12.50'", "'12\n'", "'-0.50'", "'0.333333333333333'", "'0'", "X'3132'", "8.2",
+        "''",      "NULL",   "'1.0'",   "'99999999999.9999'",  "'-3'"};
+    const QStringList others = {"100000000000",
+                                "-9223372036854775807 - 1",
+                                "0.1 + 0.2",
+                                "1.0 / 3",
+                                "123456789012.5",
+                                "1e15",
+                                "1e-31",
+                                "1e308 * 10",
+                                "-1e308 * 10",
+                                "'G0000042'",
+                                "'007'",
+                                "'1e+05'",
+                                "'螺丝 M6'",
+                                "'a&b<c>'",
+                                "'6901234567890'",
+                                "'1.1234567890123456'",
+                                "' 12'",
+                                "'-'",
+                                "'１２'",
+                                "CAST(X'80' AS TEXT)",
+                                "CAST(X'EFBFBE' AS TEXT)",
+                                "CAST(X'C0AF' AS TEXT)",
+                                "'O''Brien'",
+                                "12.5",
+                                "8.2",
+                                "NULL",
+                                "''"};
+    for (int r = 0; r < others.size(); ++r)
+        exec(QStringLiteral("INSERT INTO v (n, t, m) VALUES (%1, %2, %3)")
+                 .arg(numbers.value(r, QStringLiteral("NULL")), numericTexts.value(r, QStringLiteral("NULL")),
+                      others.at(r)));
+    const QString sql = QStringLiteral("SELECT n, t, m, n FROM v ORDER BY id");
+    const QStringList before = exports();
+    {
+        const std::unique_ptr<RowReader> texts = OpenRowReader(sql);
+        ExportToExcel(ExportRowsOf(*texts), QStringLiteral("明细"), QStringLiteral("n,t,m,n"));
+    }
+    {
+        const std::unique_ptr<RowReader> stored = OpenRowReader(sql);
+        ExportToExcel(*stored, QStringLiteral("明细"), QStringLiteral("n,t,m,n"));
+    }
+    QStringList files = exports();
+    for (const QString& f : before)
+        files.removeOne(f);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& part :
+         {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/styles.xml")}) {
+        const QByteArray fromTexts = PartOf(exportDir() + files.value(0), part);
+        EXPECT_FALSE(fromTexts.isEmpty());
+        EXPECT_EQ(PartOf(exportDir() + files.value(1), part), fromTexts) << part.toStdString();
+    }
+    const Workbook book(exportDir() + files.value(1));
     const struct {
         const char* ref;
         bool isNumber;
         const char* text;
         const char* format;
-    } numbers[] = {
+    } cells[] = {
+        {"A3", true, "0", "0"},
         {"A5", true, "99999999999", "0"},
-        {"A9", true, "8.2", "0.0"},
-        {"A10", true, "100000", "0"},
-        {"A11", true, "0.00001", "0.00000"},
-        {"A12", true, "0.3", "0.0"},
-        {"A13", true, "1234.56789012345", "0.00000000000"},
-        {"A14", true, "0.333333333333333", "0.000000000000000"},
-        {"A17", true, "0.000000000000000000000000000001", "0.000000000000000000000000000000"},
-        {"A22", false, "inf", "General"},
-        {"B3", false, "G0000042", "General"},
-        {"B5", true, "12.5", "0.00"},
-        {"B6", false, "1e+05", "General"},
-        {"B9", true, "12", "0"},
-        {"B19", true, "0", "0"},
-        {"B20", true, "12", "0"},
-        {"B21", true, "8.2", "0.0"},
-        {"B26", true, "99999999999.9999", "0.0000"},
+        {"A7", true, "8.2", "0.0"},
+        {"A8", true, "100000", "0"},
+        {"A9", true, "0.00001", "0.00000"},
+        {"A11", true, "1234.56789012345", "0.00000000000"},
+        {"A12", true, "0.333333333333333", "0.000000000000000"},
+        {"A13", true, "0.000000000000000000000000000001", "0.000000000000000000000000000000"},
+        {"A14", true, "0", "0"},
+        {"A15", true, "0.00000025", "0.00000000"},
+        {"A16", true, "3", "0"},
+        {"D7", true, "8.2", "0.0"},
+        {"B3", true, "12.5", "0.00"},
+        {"B4", true, "12", "0"},
+        {"B5", true, "-0.5", "0.00"},
+        {"B7", true, "0", "0"},
+        {"B8", true, "12", "0"},
+        {"B9", true, "8.2", "0.0"},
+        {"B12", true, "1", "0.0"},
+        {"B13", true, "99999999999.9999", "0.0000"},
+        {"C3", false, "100000000000", "General"},
+        {"C4", false, "-9223372036854775808", "General"},
+        {"C5", false, "0.30000000000000004", "General"},
+        {"C6", false, "0.3333333333333333", "General"},
+        {"C7", false, "123456789012.5", "General"},
+        {"C8", false, "1000000000000000", "General"},
+        {"C9", false, "0.0000000000000000000000000000001", "General"},
+        {"C10", false, "inf", "General"},
+        {"C11", false, "-inf", "General"},
+        {"C12", false, "G0000042", "General"},
+        {"C13", false, "007", "General"},
+        {"C14", false, "1e+05", "General"},
+        {"C17", false, "6901234567890", "General"},
+        {"C18", false, "1.1234567890123456", "General"},
+        {"C19", false, " 12", "General"},
+        {"C21", false, "１２", "General"},
+        {"C25", false, "O'Brien", "General"},
+        {"C26", false, "12.5", "General"},
+        {"C27", false, "8.2", "General"},
     };
-    {
-        SCOPED_TRACE("without texts in digits");
-        const Workbook book = exportBoth(withoutDigitTexts);
-        for (const auto& c : numbers) {
-            SCOPED_TRACE(c.ref);
-            const Cell cell = book.cells().value(QString::fromLatin1(c.ref));
-            EXPECT_EQ(cell.isNumber, c.isNumber);
-            EXPECT_EQ(cell.text, QString::fromUtf8(c.text));
-            EXPECT_EQ(cell.numberFormat, QString::fromUtf8(c.format));
-        }
-        // Null and the empty text: blank cells.
-        EXPECT_EQ(book.text(QStringLiteral("B10")), QString());
-        EXPECT_EQ(book.text(QStringLiteral("B11")), QString());
-        EXPECT_FALSE(book.cells().value(QStringLiteral("B11")).isNumber);
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.ref);
+        const Cell cell = book.cells().value(QString::fromLatin1(c.ref));
+        EXPECT_EQ(cell.isNumber, c.isNumber);
+        EXPECT_EQ(cell.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(cell.numberFormat, QString::fromUtf8(c.format));
+        EXPECT_EQ(cell.fontSize, 10);
     }
-    {
-        SCOPED_TRACE("with texts in digits");
-        const Workbook book = exportBoth(withDigitTexts);
-        // Every column holds texts in digits: every cell is a text, a figure
-        // shown with the decimals its number cell would have shown.
-        for (auto it = book.cells().begin(); it != book.cells().end(); ++it)
-            EXPECT_FALSE(it->isNumber) << it.key().toStdString();
-        const QMap<QString, QString> texts = {
-            {QStringLiteral("A5"), QStringLiteral("99999999999")},
-            {QStringLiteral("A7"), QStringLiteral("100000000000")},
-            {QStringLiteral("A9"), QStringLiteral("8.2")},
-            {QStringLiteral("A11"), QStringLiteral("0.00001")},
-            {QStringLiteral("A15"), QStringLiteral("123456789012.5")},
-            {QStringLiteral("B4"), QStringLiteral("007")},
-            {QStringLiteral("B5"), QStringLiteral("12.50")},
-            {QStringLiteral("B12"), QStringLiteral("-0.50")},
-            {QStringLiteral("B13"), QStringLiteral("6901234567890")},
-            {QStringLiteral("B26"), QStringLiteral("99999999999.9999")},
-        };
-        for (auto it = texts.begin(); it != texts.end(); ++it) {
-            EXPECT_EQ(book.text(it.key()), it.value()) << it.key().toStdString();
-            EXPECT_EQ(book.cells().value(it.key()).fontSize, 10) << it.key().toStdString();
-        }
+    // Every value of the first two columns is a number or a blank; every
+    // value of the third a text.
+    for (auto it = book.cells().begin(); it != book.cells().end(); ++it) {
+        const QString& ref = it.key();
+        const int row = ref.mid(1).toInt();
+        if (row < 3)
+            continue;
+        if (ref.startsWith(QLatin1Char('C')))
+            EXPECT_FALSE(it->isNumber) << ref.toStdString();
+        else
+            EXPECT_EQ(it->isNumber, !it->text.isEmpty()) << ref.toStdString();
     }
+    // Null and the empty text: blank cells.
+    for (const char* ref : {"A10", "A18", "B10", "B11", "C28", "C29"})
+        EXPECT_EQ(book.text(QString::fromLatin1(ref)), QString()) << ref;
+}
+
+// A long export (past the few megabytes kept in memory) keeps its rows in a
+// temporary file between its two passes: every row comes back whole and in
+// order, and a value in the last row still makes its column texts from the
+// first row on.
+TEST_F(ExcelExportTest, ALongExportIsWholeAndEachColumnOneKind)
+{
+    const int rows = 30000;
+    int next = 0;
+    const QString name = QStringLiteral("螺丝 M6 不锈钢 内六角 圆柱头 ") + QString(80, QLatin1Char('x'));
+    const ExportRows source = [&](QStringList& row) {
+        if (next == rows)
+            return false;
+        ++next;
+        row = QStringList{QString::number(next), name + QString::number(next),
+                          next == rows ? QStringLiteral("12.5kg")
+                                       : QString::number(next % 7) + QStringLiteral(".5")};
+        return true;
+    };
+    ExportToExcel(source, QStringLiteral("T"), QStringLiteral("a,b,c"));
+    ASSERT_EQ(exports().size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(exportDir() + exports().at(0));
+    ASSERT_EQ(sheet.rows.size(), rows + 2);
+    for (const int r : {1, 2, 15000, rows - 1, rows}) {
+        SCOPED_TRACE(r);
+        const QString row = QString::number(r + 2);
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("A") + row), QString::number(r));
+        EXPECT_TRUE(sheet.numbers.contains(QStringLiteral("A") + row));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("B") + row), name + QString::number(r));
+        EXPECT_FALSE(sheet.numbers.contains(QStringLiteral("C") + row));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("C") + row),
+                  r == rows ? QStringLiteral("12.5kg") : QString::number(r % 7) + QStringLiteral(".5"));
+    }
+    EXPECT_EQ(sheet.numbers.size(), rows);
 }
 
 TEST_F(ExcelExportTest, StreamedQueryEmptyOrFailingWritesNothing)
@@ -673,9 +759,10 @@ TEST_F(ExcelExportTest, StreamedQueryEmptyOrFailingWritesNothing)
 namespace
 {
 
-// An export tells how far it has come: at the start, every thousand rows and
-// once at the end; the progress window opens past its delay, shows the rows
-// written and is gone when the export is done.
+// An export tells how far it has come: at the start, every thousand rows
+// read, every thousand rows written (the count then stays at the rows read)
+// and once at the end; the progress window opens past its delay, shows the
+// rows and is gone when the export is done.
 TEST_F(ExcelExportTest, AnExportReportsItsProgressAndTheWindowShowsIt)
 {
     const int rows = 2500;
@@ -692,7 +779,9 @@ TEST_F(ExcelExportTest, AnExportReportsItsProgressAndTheWindowShowsIt)
     QList<std::pair<qint64, bool>> told;
     SetExportProgress([&](qint64 n, bool done) { told.append({n, done}); });
     ExportToExcel(source, QStringLiteral("T"), QStringLiteral("a,b"));
-    EXPECT_EQ(told, (QList<std::pair<qint64, bool>>{{0, false}, {1000, false}, {2000, false}, {2500, true}}));
+    EXPECT_EQ(told,
+              (QList<std::pair<qint64, bool>>{
+                  {0, false}, {1000, false}, {2000, false}, {2500, false}, {2500, false}, {2500, true}}));
 
     // The window the handlers install, shown at once here.
     WorkProgress::Install();

@@ -167,7 +167,7 @@ TEST_F(PrintXmlTest, GoldenPrintDataFile)
    </DataRow>
    <DataRow>
     <code>中文</code>
-    <qty>0.3</qty>
+    <qty>0.30000000000000004</qty>
     <words> </words>
    </DataRow>
   </DataRecord>

@@ -189,22 +189,22 @@ TEST_P(DetailTest, ExportCarriesTheHiddenTotals)
 // the stored values, on screen and in the workbook, where they are numbers
 // while a spreadsheet number holds every value of their column (15 digits),
 // and otherwise all the texts shown: a column is one kind. A stored figure
-// shows on screen with every digit of its shortest form.
+// shows with every digit of its shortest form, on screen and in the
+// workbook alike (a weight of 1/3 is not cut to 15 digits there).
 TEST_P(DetailTest, StoredNumbersShowEveryDigit)
 {
     const struct {
         double qty, weight, packQty;
         const char* totalWeight;
-        const char* weightText; // in the workbook
         const char* totalQty;
-        const char* weightShown; // on screen
+        const char* weightShown; // on screen and in the workbook
     } cases[] = {
-        {0.25, 0.333, 1, "0.08325", "0.333", "0.25", "0.333"},
-        {1, 1.0 / 3, 1, "0.3333333333333333", "0.333333333333333", "1", "0.3333333333333333"},
-        {999999999999999, 0.5, 999999999, "499999999999999.5", "0.5", "999999998999999000000001", "0.5"},
-        {3, 0.1, 0.5, "0.3", "0.1", "1.5", "0.1"},
-        {2, 0.25, 12, "0.5", "0.25", "24", "0.25"},
-        {3, 0.00001, 1, "0.00003", "0.00001", "3", "0.00001"},
+        {0.25, 0.333, 1, "0.08325", "0.25", "0.333"},
+        {1, 1.0 / 3, 1, "0.3333333333333333", "1", "0.3333333333333333"},
+        {999999999999999, 0.5, 999999999, "499999999999999.5", "999999998999999000000001", "0.5"},
+        {3, 0.1, 0.5, "0.3", "1.5", "0.1"},
+        {2, 0.25, 12, "0.5", "24", "0.25"},
+        {3, 0.00001, 1, "0.00003", "3", "0.00001"},
     };
     const int n = int(std::size(cases));
     for (int i = 0; i < n; ++i) {
@@ -220,12 +220,12 @@ TEST_P(DetailTest, StoredNumbersShowEveryDigit)
     QSet<char> textColumns;
     for (const auto& c : cases) {
         for (const auto& [column, text] :
-             {std::pair{'M', c.weightText}, {'Q', c.totalQty}, {'S', c.totalWeight}}) {
+             {std::pair{'M', c.weightShown}, {'Q', c.totalQty}, {'S', c.totalWeight}}) {
             if (SignificantDigits(QString::fromUtf8(text)) > 15)
                 textColumns.insert(column);
         }
     }
-    EXPECT_EQ(textColumns, (QSet<char>{'Q', 'S'}));
+    EXPECT_EQ(textColumns, (QSet<char>{'M', 'Q', 'S'}));
     for (int i = 0; i < n; ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.totalWeight);
@@ -236,7 +236,7 @@ TEST_P(DetailTest, StoredNumbersShowEveryDigit)
         // Export columns M (weight), Q (totalQty), S (totalWeight); data from sheet row 3.
         const int sheetRow = 3 + row;
         for (const auto& [column, text] :
-             {std::pair{'M', c.weightText}, {'Q', c.totalQty}, {'S', c.totalWeight}}) {
+             {std::pair{'M', c.weightShown}, {'Q', c.totalQty}, {'S', c.totalWeight}}) {
             const QString ref = QLatin1Char(column) + QString::number(sheetRow);
             if (textColumns.contains(column)) {
                 EXPECT_FALSE(sheet.numbers.contains(ref)) << ref.toStdString();

@@ -1,9 +1,9 @@
 #include "ExcelExport.h"
 
 #include "Clock.h"
-#include "Decimal.h"
 #include "Launcher.h"
 #include "MsgBox.h"
+#include "Numbers.h"
 #include "OutputText.h"
 #include "RowReader.h"
 #include "sqlHelper.h"
@@ -12,32 +12,32 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QUrl>
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace
 {
 
-// A numeric text goes into the sheet as a number, so that the spreadsheet can
-// sum it, with the display format that shows it as the window did ("3.0",
-// "12.50", "0.333333333333333"): as many decimals as the text has. Codes stay
-// texts: a leading zero ("007", but not "0.5"), more integer digits than an
-// amount has (barcodes, more than 11), more significant digits than a double
-// holds (15), more than 30 decimals, or any other shape. A single line break
-// at the very end is let pass ("12\n" is 12).
+// A cell is a spreadsheet number only where the number holds the figure the
+// window shows exactly: at most 15 significant digits (all a double holds),
+// at most 11 integer digits (more is a code or a barcode, never an amount),
+// no leading zero ("007", but not "0.5") and at most 30 decimals. The number
+// is shown with as many decimals as the window's text has ("3.0", "12.50").
+// Every other value is a text, written as the window shows it, and so is
+// every figure of its column: a column is numbers or texts throughout, so
+// that a spreadsheet's sum never leaves a cell of it out unseen.
 constexpr int kMaxDecimals = 30;
+constexpr int kMaxWholeDigits = 11;
+constexpr qint64 kLargestWhole = 99999999999;
 
 inline char32_t CodeOf(QChar c)
 {
@@ -48,9 +48,10 @@ inline char32_t CodeOf(char c)
     return static_cast<unsigned char>(c);
 }
 
-// The shape test on the characters p[0..n) (UTF-16 or UTF-8: only ASCII
-// characters count); the value is read by the caller from the first n
-// characters, the last line break left out.
+// Whether the characters p[0..n) (UTF-16 or UTF-8: only ASCII characters
+// count) are a number a cell holds as written: an optional '-', digits with
+// at most one point, within the bounds above. A single line break at the
+// very end is let pass ("12\n" is 12); n is then one shorter.
 template <class Char> bool NumericShape(const Char* p, qsizetype& n, int& decimals)
 {
     if (n > 0 && CodeOf(p[n - 1]) == '\n')
@@ -67,7 +68,7 @@ template <class Char> bool NumericShape(const Char* p, qsizetype& n, int& decima
     } else {
         while (i < n && digit(i))
             ++i;
-        if (i - intStart > 11)
+        if (i - intStart > kMaxWholeDigits)
             return false;
     }
     const qsizetype intEnd = i;
@@ -91,53 +92,44 @@ template <class Char> bool NumericShape(const Char* p, qsizetype& n, int& decima
             break;
         --significant;
     }
-    return significant <= 15;
+    return significant <= kExactDigits;
 }
 
-bool ReadNumericText(const QString& text, double& number, int& decimals)
-{
-    qsizetype n = text.size();
-    if (!NumericShape(text.constData(), n, decimals))
-        return false;
-    bool ok = false;
-    number = QStringView(text.constData(), n).toDouble(&ok);
-    return ok;
-}
-
+// A text that is a number cell: its value, read to the nearest double, and
+// its decimals.
 bool ReadNumericText(std::string_view text, double& number, int& decimals)
 {
     qsizetype n = qsizetype(text.size());
     if (!NumericShape(text.data(), n, decimals))
         return false;
-    // The digits of the shape read to the nearest double, as toDouble reads them.
     const char* const end = text.data() + n;
     const std::from_chars_result read = std::from_chars(text.data(), end, number);
     return read.ec == std::errc() && read.ptr == end;
 }
 
-// Whether a text that is no number cell is still written in digits (an
-// optional '-', digits, at most one point followed by digits, a last line
-// break let pass): a code with a leading zero, a barcode, a figure of more
-// digits than a number cell holds. A column that holds one is all texts.
-template <class Char> bool DigitText(const Char* p, qsizetype n)
+// The decimals of a stored double that is a number cell, from the digits
+// the window shows of it (its shortest form); -1 for one that is not.
+int RealDecimals(double value)
 {
-    if (n > 0 && CodeOf(p[n - 1]) == '\n')
-        --n;
-    qsizetype i = n > 0 && CodeOf(p[0]) == '-' ? 1 : 0;
-    const auto digits = [p, n, &i] {
-        const qsizetype from = i;
-        while (i < n && CodeOf(p[i]) >= '0' && CodeOf(p[i]) <= '9')
-            ++i;
-        return i > from;
-    };
-    if (!digits())
-        return false;
-    if (i < n && CodeOf(p[i]) == '.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    return i == n;
+    if (!std::isfinite(value))
+        return -1;
+    if (value == 0)
+        return 0;
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+    // "d.ddde+XX": the digits, then the power of ten of the first.
+    const char* const e = static_cast<const char*>(std::memchr(text, 'e', size_t(written.ptr - text)));
+    if (!e)
+        return -1;
+    const int digits = e - text > 1 ? int(e - text) - 1 : 1;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    const int whole = exponent >= 0 ? exponent + 1 : 0;
+    const int decimals = std::max(0, digits - 1 - exponent);
+    if (digits > kExactDigits || whole > kMaxWholeDigits || decimals > kMaxDecimals)
+        return -1;
+    return decimals;
 }
 
 // Whether the bytes are UTF-8 that comes back unchanged through the text's
@@ -182,6 +174,343 @@ bool KeepsItsUtf8(std::string_view text)
         i += more + 1;
     }
     return true;
+}
+
+// Whether a field holds identifiers: codes (goods, units, locations,
+// partners; a barcode too), bill and lot numbers, a partner's tax, account,
+// telephone and fax numbers. Written in digits or not, an identifier is a
+// text, never a figure to sum.
+bool HoldsIdentifiers(const QString& field)
+{
+    static const QStringList numbers = {QStringLiteral("taxNumber"), QStringLiteral("bankAccount"),
+                                        QStringLiteral("tel"), QStringLiteral("fax")};
+    return field.endsWith(QLatin1String("code"), Qt::CaseInsensitive) ||
+           field.endsWith(QLatin1String("No")) || numbers.contains(field, Qt::CaseInsensitive);
+}
+
+// The rows of an export between its two passes: the first reads them from
+// their source, judges every value and keeps it here; once every column's
+// kind is known, the second writes each cell once from here. Kept in memory
+// up to kInMemory bytes, in a temporary file beyond that, so a whole report
+// never sits in memory.
+class RowSpool
+{
+  public:
+    // What a kept value is.
+    enum Tag : std::uint8_t {
+        kRowEnd,
+        kBlank,
+        kInteger,    // qint64
+        kReal,       // double, decimals (-1: no number cell)
+        kText,       // length, the UTF-8 bytes and a 0 byte
+        kNumberText, // double, decimals, then as kText
+    };
+
+    RowSpool() { m_buffer.reserve(kChunk); }
+    ~RowSpool()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    RowSpool(const RowSpool&) = delete;
+    RowSpool& operator=(const RowSpool&) = delete;
+
+    // ---- the first pass
+    void blank() { put(kBlank); }
+    void rowEnd() { put(kRowEnd); }
+    void integer(qint64 value)
+    {
+        put(kInteger);
+        putRaw(value);
+    }
+    void real(double value, int decimals)
+    {
+        put(kReal);
+        putRaw(value);
+        put(std::uint8_t(std::int8_t(decimals)));
+    }
+    void text(std::string_view utf8)
+    {
+        put(kText);
+        putBytes(utf8);
+    }
+    void numberText(std::string_view utf8, double value, int decimals)
+    {
+        put(kNumberText);
+        putRaw(value);
+        put(std::uint8_t(decimals));
+        putBytes(utf8);
+    }
+    // Ends the first pass; false when the temporary file failed.
+    bool startReading()
+    {
+        if (m_file) {
+            if (!flush() || std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0)
+                return false;
+            m_buffer.clear();
+        }
+        m_at = 0;
+        return !m_failed;
+    }
+
+    // ---- the second pass: the next value (false after the last)
+    struct Value {
+        Tag tag = kRowEnd;
+        qint64 integer = 0;
+        double number = 0;
+        int decimals = -1;
+        std::string_view text; // followed by a 0 byte
+    };
+    bool next(Value& v)
+    {
+        if (!ensure(1))
+            return false;
+        v.tag = Tag(m_buffer[m_at++]);
+        switch (v.tag) {
+        case kRowEnd:
+        case kBlank:
+            return true;
+        case kInteger:
+            return getRaw(v.integer);
+        case kReal:
+            return getRaw(v.number) && getDecimals(v.decimals);
+        case kNumberText:
+            if (!getRaw(v.number) || !getDecimals(v.decimals))
+                return false;
+            return getBytes(v.text);
+        case kText:
+            return getBytes(v.text);
+        }
+        return false;
+    }
+    bool failed() const { return m_failed; }
+
+  private:
+    static constexpr size_t kChunk = size_t(1) << 20;
+    static constexpr size_t kInMemory = size_t(4) << 20;
+
+    void put(std::uint8_t byte)
+    {
+        m_buffer.push_back(char(byte));
+        spill();
+    }
+    template <class T> void putRaw(const T& value)
+    {
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        m_buffer.append(bytes, sizeof(T));
+        spill();
+    }
+    void putBytes(std::string_view utf8)
+    {
+        putRaw(std::uint32_t(utf8.size()));
+        m_buffer.append(utf8.data(), utf8.size());
+        m_buffer.push_back('\0');
+        spill();
+    }
+    // Past kInMemory the rows go to the temporary file, a chunk at a time.
+    void spill()
+    {
+        if (m_buffer.size() < (m_file ? kChunk : kInMemory))
+            return;
+        if (!m_file) {
+            m_file = std::tmpfile();
+            if (!m_file) {
+                m_failed = true;
+                m_buffer.clear();
+                return;
+            }
+        }
+        flush();
+    }
+    bool flush()
+    {
+        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            m_failed = true;
+        m_buffer.clear();
+        return !m_failed;
+    }
+
+    // Whether n more bytes are at hand, read from the file as needed.
+    bool ensure(size_t n)
+    {
+        if (m_buffer.size() - m_at >= n)
+            return true;
+        if (!m_file)
+            return false;
+        m_buffer.erase(0, m_at);
+        m_at = 0;
+        while (m_buffer.size() < n) {
+            const size_t had = m_buffer.size();
+            m_buffer.resize(had + std::max(kChunk, n - had));
+            const size_t read = std::fread(m_buffer.data() + had, 1, m_buffer.size() - had, m_file);
+            m_buffer.resize(had + read);
+            if (read == 0)
+                return false;
+        }
+        return true;
+    }
+    template <class T> bool getRaw(T& value)
+    {
+        if (!ensure(sizeof(T)))
+            return false;
+        std::memcpy(&value, m_buffer.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+    bool getDecimals(int& decimals)
+    {
+        std::uint8_t byte = 0;
+        if (!getRaw(byte))
+            return false;
+        decimals = std::int8_t(byte);
+        return true;
+    }
+    bool getBytes(std::string_view& text)
+    {
+        std::uint32_t size = 0;
+        if (!getRaw(size) || !ensure(size_t(size) + 1))
+            return false;
+        text = std::string_view(m_buffer.data() + m_at, size);
+        m_at += size_t(size) + 1;
+        return true;
+    }
+
+    std::string m_buffer;
+    size_t m_at = 0; // reading: the next byte of m_buffer
+    std::FILE* m_file = nullptr;
+    bool m_failed = false;
+};
+
+// The first pass: the rows of a source kept in the spool, with the kind of
+// every column found on the way (a column is a text column once one of its
+// values is no number cell; blanks count for neither).
+class RowTaker
+{
+  public:
+    RowTaker(RowSpool& spool, const QStringList& fields) : m_spool(spool)
+    {
+        for (const QString& field : fields)
+            m_text.push_back(HoldsIdentifiers(field));
+    }
+
+    std::vector<bool>& textColumns() { return m_text; }
+
+    void take(const QStringList& row)
+    {
+        for (int c = 0; c < row.size(); ++c) {
+            const QString& text = row.at(c);
+            if (text.isEmpty()) {
+                m_spool.blank();
+                continue;
+            }
+            const qsizetype need = m_encoder.requiredSpace(text.size());
+            if (m_utf8.size() < need)
+                m_utf8.resize(need);
+            const char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
+            takeText(c, std::string_view(m_utf8.constData(), size_t(end - m_utf8.constData())));
+        }
+        m_spool.rowEnd();
+    }
+
+    void take(const RowReader& reader)
+    {
+        const int columns = reader.fieldCount();
+        for (int c = 0; c < columns; ++c) {
+            const StoredValue v = reader.stored(c);
+            switch (v.type) {
+            case StoredValue::Type::Null:
+                m_spool.blank();
+                break;
+            case StoredValue::Type::Integer:
+                if (v.integer < -kLargestWhole || v.integer > kLargestWhole)
+                    markText(c);
+                m_spool.integer(v.integer);
+                break;
+            case StoredValue::Type::Real: {
+                const int decimals = isText(c) ? -1 : RealDecimals(v.real);
+                if (decimals < 0)
+                    markText(c);
+                m_spool.real(v.real, decimals);
+                break;
+            }
+            case StoredValue::Type::Text:
+                if (v.bytes.empty())
+                    m_spool.blank();
+                else if (KeepsItsUtf8(v.bytes))
+                    takeText(c, v.bytes);
+                else
+                    takeQtText(c, reader.value(c));
+                break;
+            case StoredValue::Type::Blob:
+                takeQtText(c, reader.value(c));
+                break;
+            }
+        }
+        m_spool.rowEnd();
+    }
+
+  private:
+    bool isText(int c) const { return size_t(c) < m_text.size() && m_text[size_t(c)]; }
+    void markText(int c)
+    {
+        if (m_text.size() <= size_t(c))
+            m_text.resize(size_t(c) + 1);
+        m_text[size_t(c)] = true;
+    }
+
+    void takeText(int c, std::string_view utf8)
+    {
+        if (!isText(c)) {
+            double number = 0;
+            int decimals = 0;
+            if (ReadNumericText(utf8, number, decimals)) {
+                m_spool.numberText(utf8, number, decimals);
+                return;
+            }
+            markText(c);
+        }
+        m_spool.text(utf8);
+    }
+    // A value whose bytes are not kept as they are: its text as the program
+    // shows it.
+    void takeQtText(int c, const QVariant& value)
+    {
+        const QByteArray utf8 = ValueText(value).toUtf8();
+        if (utf8.isEmpty())
+            m_spool.blank();
+        else
+            takeText(c, std::string_view(utf8.constData(), size_t(utf8.size())));
+    }
+
+    RowSpool& m_spool;
+    std::vector<bool> m_text; // by column
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_utf8;
+};
+
+// The rows of an export's source, taken one at a time into the first pass:
+// false after the last. May throw DbError.
+using RowSource = std::function<bool(RowTaker& taker)>;
+
+RowSource TextSource(const ExportRows& rows)
+{
+    return [&rows, row = QStringList()](RowTaker& taker) mutable {
+        if (!rows(row))
+            return false;
+        taker.take(row);
+        return true;
+    };
+}
+
+RowSource StoredSource(RowReader& reader)
+{
+    return [&reader](RowTaker& taker) {
+        if (!reader.next())
+            return false;
+        taker.take(reader);
+        return true;
+    };
 }
 
 // A name in the export folder no earlier export has taken, so two exports in
@@ -236,489 +565,46 @@ class CellFormats
         return format;
     }
 
-    // The decimals of each number format used, by its style index.
-    std::unordered_map<int, int> placesByStyle() const
-    {
-        std::unordered_map<int, int> places;
-        for (size_t d = 0; d < m_formats.size(); ++d) {
-            if (m_formats[d] && m_formats[d]->xf_index != LXW_PROPERTY_UNSET)
-                places.emplace(int(m_formats[d]->xf_index), int(d));
-        }
-        return places;
-    }
-
   private:
     lxw_workbook* m_book;
     lxw_format* m_default;
     std::array<lxw_format*, kMaxDecimals + 1> m_formats{}; // by decimals
 };
 
-// Writes the cells of one sheet: a text's UTF-8 form is made in one buffer
-// that every cell reuses. A stored value gives the cell its text gives (its
-// ValueText), without the text being made where it need not be.
-class CellWriter
+// How far the rows have come: told at the start, every kExportProgressRows
+// rows taken in the first pass and, to keep the display going, every
+// kExportProgressRows rows written in the second (the count then stays at
+// the rows taken); done is told by the caller.
+class Progress
 {
   public:
-    CellWriter(lxw_worksheet* sheet, CellFormats& formats) : m_sheet(sheet), m_formats(formats) {}
-
-    // From here on the cells are data: their kinds are kept per column.
-    void StartData() { m_data = true; }
-    // The columns whose data hold numbers and texts in digits alike: their
-    // number cells are to be texts too.
-    std::vector<bool> MixedColumns() const
+    Progress() : m_receiver(ExportProgressReceiver()) { tell(); }
+    void taken()
     {
-        std::vector<bool> mixed(m_kinds.size());
-        for (size_t c = 0; c < m_kinds.size(); ++c)
-            mixed[c] = m_kinds[c] == (kNumber | kDigitText);
-        return mixed;
+        if (++m_rows % kExportProgressRows == 0)
+            tell();
     }
-
-    lxw_error Write(int row, int col, const QString& text)
+    void written(qint64 row)
     {
-        const auto r = lxw_row_t(row);
-        const auto c = lxw_col_t(col);
-        if (text.isEmpty())
-            return worksheet_write_blank(m_sheet, r, c, m_formats.text());
-        double number = 0;
-        int decimals = 0;
-        if (ReadNumericText(text, number, decimals))
-            return writeNumber(r, c, number, decimals);
-        const qsizetype need = m_encoder.requiredSpace(text.size()) + 1;
-        if (m_utf8.size() < need)
-            m_utf8.resize(need);
-        char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
-        *end = '\0';
-        return writeText(r, c, m_utf8.constData(), DigitText(text.constData(), text.size()));
+        if (row % kExportProgressRows == 0)
+            tell();
     }
-
-    // The cell of column column of the reader's current row.
-    lxw_error Write(int row, int col, const RowReader& reader, int column)
-    {
-        const StoredValue v = reader.stored(column);
-        const auto r = lxw_row_t(row);
-        const auto c = lxw_col_t(col);
-        switch (v.type) {
-        case StoredValue::Type::Null:
-            return worksheet_write_blank(m_sheet, r, c, m_formats.text());
-        case StoredValue::Type::Integer:
-            return writeInteger(r, c, v.integer);
-        case StoredValue::Type::Real:
-            return writeReal(r, c, v.real);
-        case StoredValue::Type::Text:
-            if (KeepsItsUtf8(v.bytes))
-                return writeUtf8(r, c, v.bytes);
-            break;
-        case StoredValue::Type::Blob:
-            break;
-        }
-        return Write(row, col, ValueText(reader.value(column)));
-    }
+    qint64 rows() const { return m_rows; }
 
   private:
-    enum Kind : std::uint8_t { kNumber = 1, kDigitText = 2 };
-
-    void mark(lxw_col_t c, Kind kind)
+    void tell() const
     {
-        if (!m_data)
-            return;
-        if (m_kinds.size() <= c)
-            m_kinds.resize(size_t(c) + 1);
-        m_kinds[c] |= kind;
+        if (m_receiver)
+            m_receiver(m_rows, false);
     }
-    lxw_error writeNumber(lxw_row_t r, lxw_col_t c, double number, int decimals)
-    {
-        mark(c, kNumber);
-        return worksheet_write_number(m_sheet, r, c, number, m_formats.number(decimals));
-    }
-    lxw_error writeText(lxw_row_t r, lxw_col_t c, const char* utf8, bool digits)
-    {
-        if (digits)
-            mark(c, kDigitText);
-        return worksheet_write_string(m_sheet, r, c, utf8, m_formats.text());
-    }
-
-    // An integer's text has no more than 11 digits for a number.
-    lxw_error writeInteger(lxw_row_t r, lxw_col_t c, qint64 value)
-    {
-        constexpr qint64 kLargest = 99999999999;
-        if (value >= -kLargest && value <= kLargest)
-            return writeNumber(r, c, double(value), 0);
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-        return writeText(r, c, digits, true);
-    }
-
-    // A double's text (DecimalText) read as any text is; kept per value, as
-    // report figures repeat.
-    lxw_error writeReal(lxw_row_t r, lxw_col_t c, double value)
-    {
-        const std::uint64_t key = std::bit_cast<std::uint64_t>(value);
-        auto it = m_reals.find(key);
-        if (it == m_reals.end()) {
-            if (m_reals.size() >= kKeptReals)
-                m_reals.clear();
-            RealCell cell;
-            if (std::isfinite(value)) {
-                cell.text = DecimalUtf8(value);
-                cell.isNumber = ReadNumericText(cell.text, cell.number, cell.decimals);
-            } else {
-                cell.text = ValueText(value).toStdString();
-            }
-            it = m_reals.emplace(key, std::move(cell)).first;
-        }
-        const RealCell& cell = it->second;
-        if (cell.isNumber)
-            return writeNumber(r, c, cell.number, cell.decimals);
-        return writeText(r, c, cell.text.c_str(), std::isfinite(value));
-    }
-
-    // A text stored as UTF-8 that its Qt form would write unchanged.
-    lxw_error writeUtf8(lxw_row_t r, lxw_col_t c, std::string_view text)
-    {
-        if (text.empty())
-            return worksheet_write_blank(m_sheet, r, c, m_formats.text());
-        double number = 0;
-        int decimals = 0;
-        if (ReadNumericText(text, number, decimals))
-            return writeNumber(r, c, number, decimals);
-        // The stored text is followed by a 0 byte.
-        return writeText(r, c, text.data(), DigitText(text.data(), qsizetype(text.size())));
-    }
-
-    struct RealCell {
-        std::string text;
-        bool isNumber = false;
-        double number = 0;
-        int decimals = 0;
-    };
-    static constexpr size_t kKeptReals = 100000;
-
-    lxw_worksheet* m_sheet;
-    CellFormats& m_formats;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_utf8;
-    std::unordered_map<std::uint64_t, RealCell> m_reals;
-    bool m_data = false;
-    std::vector<std::uint8_t> m_kinds; // by column: the Kind bits seen
+    const ExportProgress& m_receiver;
+    qint64 m_rows = 0;
 };
 
-// The sheet's rows on their way to libxlsxwriter's temporary file. The
-// library writes a number cell's value with 16 significant digits of its
-// double ("%.16G": 8.2 becomes 8.199999999999999); every number cell here
-// comes from a text of at most 15 significant digits, so the value is
-// written back as those digits (the 15-digit rounding of the 16 recovers
-// them): the cell holds the decimal the window showed. Only number cells
-// hold a <v> element in a sheet without formulas; texts are inline and
-// escaped.
-//
-// When the rows are read back (as the workbook closes), the number cells of
-// the columns given to TextColumns become texts: the value written with the
-// decimals of its display format, as the window showed it.
-class NumberCellText
-{
-  public:
-    // A stream over target that rewrites the values of number cells; null
-    // when the system cannot make one (the rows then go unchanged). filter:
-    // the stream's own object, which lives as long as the stream.
-    static FILE* Open(FILE* target, NumberCellText*& filter)
-    {
-        filter = new NumberCellText(target);
-        const cookie_io_functions_t io{&NumberCellText::read, &NumberCellText::write, &NumberCellText::seek,
-                                       &NumberCellText::close};
-        FILE* stream = fopencookie(filter, "w+", io);
-        if (!stream) {
-            delete filter;
-            filter = nullptr;
-        }
-        return stream;
-    }
-
-    // columns: by column, whether its number cells become texts; places: the
-    // decimals of each number style.
-    void TextColumns(std::vector<bool> columns, std::unordered_map<int, int> places)
-    {
-        m_textColumns = std::move(columns);
-        m_places = std::move(places);
-        if (std::find(m_textColumns.begin(), m_textColumns.end(), true) == m_textColumns.end())
-            m_textColumns.clear();
-    }
-
-  private:
-    explicit NumberCellText(FILE* target) : m_target(target) {}
-
-    static ssize_t write(void* cookie, const char* data, size_t size)
-    {
-        auto* f = static_cast<NumberCellText*>(cookie);
-        return f->pass(data, size) ? ssize_t(size) : -1;
-    }
-    static ssize_t read(void* cookie, char* data, size_t size)
-    {
-        auto* f = static_cast<NumberCellText*>(cookie);
-        if (f->m_textColumns.empty()) {
-            const size_t n = fread(data, 1, size, f->m_target);
-            return n == 0 && ferror(f->m_target) ? -1 : ssize_t(n);
-        }
-        while (f->m_out.size() - f->m_outAt < size && !f->m_readAll) {
-            if (!f->readMore())
-                return -1;
-        }
-        const size_t n = std::min(size, f->m_out.size() - f->m_outAt);
-        std::memcpy(data, f->m_out.data() + f->m_outAt, n);
-        f->m_outAt += n;
-        return ssize_t(n);
-    }
-    static int seek(void* cookie, off64_t* offset, int whence)
-    {
-        auto* f = static_cast<NumberCellText*>(cookie);
-        if (!f->finish() || fflush(f->m_target) != 0 || fseeko(f->m_target, *offset, whence) != 0)
-            return -1;
-        *offset = ftello(f->m_target);
-        f->m_in.clear();
-        f->m_out.clear();
-        f->m_outAt = 0;
-        f->m_readAll = false;
-        return 0;
-    }
-
-    // Reads the next part of the rows and passes on its whole rows
-    // rewritten; false on a read error.
-    bool readMore()
-    {
-        m_out.erase(0, m_outAt);
-        m_outAt = 0;
-        char buffer[65536];
-        const size_t n = fread(buffer, 1, sizeof buffer, m_target);
-        if (n == 0) {
-            if (ferror(m_target))
-                return false;
-            m_readAll = true;
-            rewriteRows(m_in);
-            m_in.clear();
-            return true;
-        }
-        m_in.append(buffer, n);
-        const size_t rowsEnd = m_in.rfind("</row>");
-        if (rowsEnd != std::string::npos) {
-            const size_t end = rowsEnd + 6;
-            rewriteRows(std::string_view(m_in).substr(0, end));
-            m_in.erase(0, end);
-        }
-        return true;
-    }
-
-    // Appends whole rows to the output, the number cells of the text
-    // columns made texts: <c r="B3" s="2"><v>12.5</v></c> becomes
-    // <c r="B3" t="inlineStr"><is><t>12.50</t></is></c>.
-    void rewriteRows(std::string_view rows)
-    {
-        static constexpr std::string_view kCell = "<c r=\"";
-        size_t i = 0;
-        for (;;) {
-            const size_t at = rows.find(kCell, i);
-            const size_t tagEnd = at == std::string_view::npos ? at : rows.find('>', at);
-            if (tagEnd == std::string_view::npos) {
-                m_out.append(rows.substr(i));
-                return;
-            }
-            m_out.append(rows.substr(i, at - i));
-            const std::string_view tag = rows.substr(at, tagEnd + 1 - at);
-            size_t k = kCell.size();
-            size_t column = 0;
-            for (; k < tag.size() && tag[k] >= 'A' && tag[k] <= 'Z'; ++k)
-                column = column * 26 + size_t(tag[k] - 'A' + 1);
-            const size_t refEnd = tag.find('"', kCell.size());
-            const size_t valueEnd = rows.find("</v></c>", tagEnd);
-            const bool numberCell = column > 0 && column <= m_textColumns.size() &&
-                                    m_textColumns[column - 1] && tag[tag.size() - 2] != '/' &&
-                                    tag.find(" t=\"") == std::string_view::npos &&
-                                    rows.substr(tagEnd + 1, 3) == "<v>" && valueEnd != std::string_view::npos;
-            if (!numberCell) {
-                m_out.append(tag);
-                i = tagEnd + 1;
-                continue;
-            }
-            int places = 0;
-            const size_t style = tag.find(" s=\"");
-            if (style != std::string_view::npos) {
-                int index = 0;
-                std::from_chars(tag.data() + style + 4, tag.data() + tag.size(), index);
-                const auto found = m_places.find(index);
-                places = found == m_places.end() ? 0 : found->second;
-            }
-            const std::string_view value = rows.substr(tagEnd + 4, valueEnd - tagEnd - 4);
-            m_out.append(kCell).append(tag.substr(kCell.size(), refEnd - kCell.size()));
-            m_out.append("\" t=\"inlineStr\"><is><t>").append(value);
-            const size_t point = value.find('.');
-            const int has = point == std::string_view::npos ? 0 : int(value.size() - point - 1);
-            if (places > has) {
-                if (has == 0)
-                    m_out.push_back('.');
-                m_out.append(size_t(places - has), '0');
-            }
-            m_out.append("</t></is></c>");
-            i = valueEnd + 8;
-        }
-    }
-    static int close(void* cookie)
-    {
-        auto* f = static_cast<NumberCellText*>(cookie);
-        const bool written = f->finish();
-        const int closed = fclose(f->m_target);
-        delete f;
-        return written && closed == 0 ? 0 : -1;
-    }
-
-    bool put(const char* data, size_t size) { return size == 0 || fwrite(data, 1, size, m_target) == size; }
-
-    // Passes the text on, a value between "<v>" and "</v>" rewritten. A tag
-    // or a value may be split between two calls: how far a "<v>" was seen
-    // and the value read so far are kept.
-    bool pass(const char* data, size_t size)
-    {
-        size_t from = 0; // the start of the text not yet passed on
-        size_t i = 0;
-        while (i < size) {
-            if (m_inValue) {
-                const auto* lt = static_cast<const char*>(std::memchr(data + i, '<', size - i));
-                const size_t end = lt ? size_t(lt - data) : size;
-                m_value.append(data + i, end - i);
-                i = from = end;
-                if (!lt)
-                    break;
-                m_inValue = false;
-                if (!putValue())
-                    return false;
-                continue;
-            }
-            if (m_seen == 0) {
-                const auto* lt = static_cast<const char*>(std::memchr(data + i, '<', size - i));
-                if (!lt)
-                    break;
-                i = size_t(lt - data) + 1;
-                m_seen = 1;
-                continue;
-            }
-            const char c = data[i++];
-            if (m_seen == 1) {
-                m_seen = c == 'v' ? 2 : c == '<' ? 1 : 0;
-            } else if (c == '>') {
-                m_seen = 0;
-                m_inValue = true;
-                if (!put(data + from, i - from))
-                    return false;
-                from = i;
-            } else {
-                m_seen = c == '<' ? 1 : 0;
-            }
-        }
-        return m_inValue || put(data + from, size - from);
-    }
-
-    // The end of the text: a value left open goes as it is.
-    bool finish()
-    {
-        if (!m_inValue)
-            return true;
-        m_inValue = false;
-        const bool written = put(m_value.data(), m_value.size());
-        m_value.clear();
-        return written;
-    }
-
-    // Writes the value read as its 15 significant digits.
-    bool putValue()
-    {
-        bool written = false;
-        if (IsShortest15(m_value)) {
-            written = put(m_value.data(), m_value.size());
-        } else {
-            const std::optional<Decimal> number = Decimal::FromText(m_value);
-            const std::string digits = number ? number->roundedSignificant(15).toStdString() : m_value;
-            written = put(digits.data(), digits.size());
-        }
-        m_value.clear();
-        return written;
-    }
-
-    // Whether a value is written already as its 15 significant digits
-    // would be: plain, no more than 15 digits from the first that is not 0,
-    // no zero at the end of its decimals or before its integer digits.
-    static bool IsShortest15(std::string_view v)
-    {
-        size_t i = 0;
-        if (i < v.size() && v[i] == '-')
-            ++i;
-        const size_t start = i;
-        if (i >= v.size() || v[i] < '0' || v[i] > '9')
-            return false;
-        if (v[i] == '0' && (i + 1 >= v.size() || v[i + 1] != '.'))
-            return false; // "0" and "-0" are rewritten; so is "01"
-        int significant = 0;
-        bool leading = true;
-        for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-            leading = leading && v[i] == '0';
-            if (!leading)
-                ++significant;
-        }
-        if (i < v.size()) {
-            if (v[i] != '.' || i + 1 >= v.size() || v.back() == '0')
-                return false;
-            for (++i; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-                leading = leading && v[i] == '0';
-                if (!leading)
-                    ++significant;
-            }
-        }
-        return i == v.size() && i > start && significant >= 1 && significant <= 15;
-    }
-
-    FILE* m_target;
-    int m_seen = 0; // how much of a "<v>" was seen (0 to 2)
-    bool m_inValue = false;
-    std::string m_value;
-    // Reading back.
-    std::vector<bool> m_textColumns;
-    std::unordered_map<int, int> m_places;
-    std::string m_in;  // read, not yet a whole row
-    std::string m_out; // rewritten, from m_outAt not yet given
-    size_t m_outAt = 0;
-    bool m_readAll = false;
-};
-
-// The rows of an export as they are written: each call writes the next
-// row's cells at row (error: the first write that failed) and answers true,
-// or answers false after the last row. May throw DbError.
-using RowWriter = std::function<bool(CellWriter& cells, int row, lxw_error& error)>;
-
-// The rows of texts.
-RowWriter TextRows(const ExportRows& rows)
-{
-    return [&rows, row = QStringList()](CellWriter& cells, int r, lxw_error& error) mutable {
-        if (!rows(row))
-            return false;
-        for (int c = 0; !error && c < row.size(); ++c)
-            error = cells.Write(r, c, row.at(c));
-        return true;
-    };
-}
-
-// The rows of a reader; with onFirst, its current row is the first.
-RowWriter StoredRows(RowReader& reader, bool onFirst = false)
-{
-    return [&reader, onFirst](CellWriter& cells, int r, lxw_error& error) mutable {
-        if (onFirst)
-            onFirst = false;
-        else if (!reader.next())
-            return false;
-        for (int c = 0; !error && c < reader.fieldCount(); ++c)
-            error = cells.Write(r, c, reader, c);
-        return true;
-    };
-}
-
-// Writes the workbook; the error of the first step that failed.
-lxw_error WriteWorkbook(const QString& path, const RowWriter& rows, const QString& title,
-                        const QStringList& headings)
+// The second pass: writes the workbook from the spool, every cell once in
+// its column's kind. The error of the first step that failed.
+lxw_error WriteSpool(const QString& path, RowSpool& spool, const std::vector<bool>& textColumns,
+                     const QString& title, const QStringList& headings, Progress* progress)
 {
     // Constant memory: each row goes to the file as soon as the next begins,
     // so a whole report never sits in memory (the texts are stored inline).
@@ -728,94 +614,157 @@ lxw_error WriteWorkbook(const QString& path, const RowWriter& rows, const QStrin
     if (!book)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    // In constant-memory mode the rows go to one temporary file, read back
-    // when the workbook closes: the number cells pass through NumberCellText.
-    NumberCellText* filter = nullptr;
-    if (sheet && sheet->optimize_tmpfile && sheet->file == sheet->optimize_tmpfile) {
-        if (FILE* rows = NumberCellText::Open(sheet->optimize_tmpfile, filter)) {
-            sheet->file = rows;
-            sheet->optimize_tmpfile = rows;
-        }
-    }
     CellFormats formats(book);
-    lxw_format* format = formats.text();
-    lxw_error error = sheet && format ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    lxw_format* const text = formats.text();
+    lxw_error error = sheet && text ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     if (!error)
-        error = worksheet_write_string(sheet, 0, 0, title.toUtf8().constData(), format);
-    CellWriter cells(sheet, formats);
-    for (int c = 0; !error && c < headings.size(); ++c)
-        error = cells.Write(1, c, headings.at(c));
-    cells.StartData();
-    try {
-        for (int r = 2; !error && rows(cells, r, error); ++r) {
-        }
-    } catch (...) {
-        workbook_close(book);
-        throw;
+        error = worksheet_write_string(sheet, 0, 0, title.toUtf8().constData(), text);
+    for (int c = 0; !error && c < headings.size(); ++c) {
+        const QByteArray heading = headings.at(c).toUtf8();
+        error = heading.isEmpty() ? worksheet_write_blank(sheet, 1, lxw_col_t(c), text)
+                                  : worksheet_write_string(sheet, 1, lxw_col_t(c), heading.constData(), text);
     }
-    // A column is one kind: where figures and texts in digits meet (a code
-    // "007" beside "123", an amount of more digits than a number cell holds
-    // beside short ones), every cell is a text, so that a spreadsheet's sum
-    // never leaves some of them out unseen.
-    if (filter)
-        filter->TextColumns(cells.MixedColumns(), formats.placesByStyle());
+    if (!error && !spool.startReading())
+        error = LXW_ERROR_CREATING_TMPFILE;
+
+    RowSpool::Value v;
+    lxw_row_t row = 2;
+    lxw_col_t col = 0;
+    char digits[24];
+    QByteArray shown;
+    while (!error && spool.next(v)) {
+        const bool asText = col < textColumns.size() && textColumns[col];
+        switch (v.tag) {
+        case RowSpool::kRowEnd:
+            if (progress)
+                progress->written(row - 1);
+            ++row;
+            col = 0;
+            continue;
+        case RowSpool::kBlank:
+            error = worksheet_write_blank(sheet, row, col, text);
+            break;
+        case RowSpool::kInteger:
+            if (asText) {
+                *std::to_chars(digits, digits + sizeof digits - 1, v.integer).ptr = '\0';
+                error = worksheet_write_string(sheet, row, col, digits, text);
+            } else {
+                error = worksheet_write_number(sheet, row, col, double(v.integer), formats.number(0));
+            }
+            break;
+        case RowSpool::kReal:
+            if (asText) {
+                shown = DecimalText(v.number).toUtf8();
+                error = worksheet_write_string(sheet, row, col, shown.constData(), text);
+            } else {
+                // No "-0": the window shows 0.
+                error = worksheet_write_number(sheet, row, col, v.number + 0.0, formats.number(v.decimals));
+            }
+            break;
+        case RowSpool::kNumberText:
+            if (!asText) {
+                error = worksheet_write_number(sheet, row, col, v.number + 0.0, formats.number(v.decimals));
+                break;
+            }
+            [[fallthrough]];
+        case RowSpool::kText:
+            error = worksheet_write_string(sheet, row, col, v.text.data(), text);
+            break;
+        }
+        ++col;
+    }
+    if (!error && spool.failed())
+        error = LXW_ERROR_CREATING_TMPFILE;
     // Closing frees the workbook whatever happened; it writes the file.
     const lxw_error closeError = workbook_close(book);
     return error ? error : closeError;
 }
 
-// WriteExcelWorkbook for any rows: a row that cannot be read (a query
-// failing half-way) fails the export with the database's message.
-QString WriteRows(const QString& path, const RowWriter& rows, const QString& title,
-                  const QStringList& headings)
+// Both passes: the rows of source kept and judged, then written at path.
+// The rows taken; failure: what failed (empty when written). Throws DbError
+// when the source cannot be read; no file is made then.
+class TwoPassExport
 {
-    QString failure;
-    lxw_error error = LXW_NO_ERROR;
-    try {
-        error = WriteWorkbook(path, rows, title, headings);
-    } catch (const DbError& e) {
-        failure = e.message();
+  public:
+    TwoPassExport(const RowSource& source, const QStringList& fields, Progress* progress)
+        : m_taker(m_spool, fields)
+    {
+        while (source(m_taker)) {
+            ++m_rows;
+            if (progress)
+                progress->taken();
+        }
     }
-    if (!failure.isEmpty())
-        return failure;
-    return error ? QString::fromUtf8(lxw_strerror(error)) : QString();
+    qint64 rows() const { return m_rows; }
+    QString write(const QString& path, const QString& title, const QStringList& headings, Progress* progress)
+    {
+        const lxw_error error = WriteSpool(path, m_spool, m_taker.textColumns(), title, headings, progress);
+        return error ? QString::fromUtf8(lxw_strerror(error)) : QString();
+    }
+
+  private:
+    RowSpool m_spool;
+    RowTaker m_taker;
+    qint64 m_rows = 0;
+};
+
+// WriteExcelWorkbook for any source: a row that cannot be read (a query
+// failing half-way) fails the export with the database's message.
+QString WriteRows(const QString& path, const RowSource& source, const QStringList& fields,
+                  const QString& title, const QStringList& headings)
+{
+    try {
+        TwoPassExport rows(source, fields, nullptr);
+        return rows.write(path, title, headings, nullptr);
+    } catch (const DbError& e) {
+        return e.message();
+    }
 }
 
-// Writes the export into a new workbook, then says so and opens it.
-void ExportRowsToExcel(const RowWriter& rows, const QString& title, const QString& headers)
+void SayNothingToExport()
+{
+    MsgBox::Show(QStringLiteral("无记录导出!"), MsgIcon::Exclamation, QStringLiteral("System"));
+}
+
+// Reads the rows, writes them into a new workbook, then says so and opens it.
+// Without a row it says "无记录导出!" and makes no file.
+void ExportRowsToExcel(const RowSource& source, const QStringList& fields, const QString& title,
+                       const QString& headers)
 {
     const QStringList headings = headers.isEmpty() ? QStringList() : headers.split(QLatin1Char(','));
-
     const QString folder = GetAppPath() + QStringLiteral("qvPrint/generateXls/");
+    const ExportProgress& receiver = ExportProgressReceiver();
+    Progress progress;
+    const auto done = [&] {
+        if (receiver)
+            receiver(progress.rows(), true);
+    };
+    std::unique_ptr<TwoPassExport> rows;
+    try {
+        rows = std::make_unique<TwoPassExport>(source, fields, &progress);
+    } catch (const DbError& e) {
+        done();
+        ShowExportError(QDir::toNativeSeparators(FreeExportName(folder)) + QStringLiteral("\n") + e.message(),
+                        e.details());
+        return;
+    }
+    if (rows->rows() == 0) {
+        done();
+        SayNothingToExport();
+        return;
+    }
     if (!QDir().mkpath(folder)) {
+        done();
         ShowExportError(QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(folder));
         return;
     }
     const QString path = FreeExportName(folder);
-    // The rows are counted as they are read, for the progress display.
-    const ExportProgress& progress = ExportProgressReceiver();
-    qint64 written = 0;
-    QString details; // the database's own text of a row that failed
-    const RowWriter counted = [&](CellWriter& cells, int row, lxw_error& error) {
-        bool more = false;
-        try {
-            more = rows(cells, row, error);
-        } catch (const DbError& e) {
-            details = e.details();
-            throw;
-        }
-        if (more && ++written % kExportProgressRows == 0 && progress)
-            progress(written, false);
-        return more;
-    };
-    if (progress)
-        progress(0, false);
-    const QString error = WriteRows(path, counted, title, headings);
-    if (progress)
-        progress(written, true);
+    const QString error = rows->write(path, title, headings, &progress);
+    rows.reset();
+    done();
     if (!error.isEmpty()) {
         QFile::remove(path);
-        ShowExportError(QDir::toNativeSeparators(path) + QStringLiteral("\n") + error, details);
+        ShowExportError(QDir::toNativeSeparators(path) + QStringLiteral("\n") + error);
         return;
     }
 
@@ -830,11 +779,6 @@ void ExportRowsToExcel(const RowWriter& rows, const QString& title, const QStrin
                      QStringLiteral("System"));
 }
 
-void SayNothingToExport()
-{
-    MsgBox::Show(QStringLiteral("无记录导出!"), MsgIcon::Exclamation, QStringLiteral("System"));
-}
-
 } // namespace
 
 void SetExportProgress(ExportProgress progress)
@@ -847,6 +791,7 @@ ExportData RecordSetToArray(RecordSet& rs)
     ExportData result;
     if (rs.eof())
         return result;
+    result.fields = rs.fields();
     rs.MoveFirst();
     while (!rs.eof()) {
         QStringList row;
@@ -871,13 +816,13 @@ ExportData RecordSetToArray(const RecordSetPtr& rs)
 QString WriteExcelWorkbook(const QString& path, const ExportRows& rows, const QString& title,
                            const QStringList& headings)
 {
-    return WriteRows(path, TextRows(rows), title, headings);
+    return WriteRows(path, TextSource(rows), {}, title, headings);
 }
 
 QString WriteExcelWorkbook(const QString& path, RowReader& rows, const QString& title,
                            const QStringList& headings)
 {
-    return WriteRows(path, StoredRows(rows), title, headings);
+    return WriteRows(path, StoredSource(rows), rows.fields(), title, headings);
 }
 
 ExportRows ExportRowsOf(const ExportData& exportData)
@@ -909,50 +854,16 @@ void ExportToExcel(const ExportData& exportData, const QString& title, const QSt
         SayNothingToExport();
         return;
     }
-    ExportRowsToExcel(TextRows(ExportRowsOf(exportData)), title, headers);
+    const ExportRows rows = ExportRowsOf(exportData);
+    ExportRowsToExcel(TextSource(rows), exportData.fields, title, headers);
 }
-
-namespace
-{
-
-// The first row is read before anything is written: without one there is
-// nothing to export and no file is made. Answers whether read gave a row;
-// otherwise the clerk is told why nothing is exported.
-bool ReadFirstRow(const std::function<bool()>& read)
-{
-    try {
-        if (read())
-            return true;
-    } catch (const DbError& e) {
-        ShowExportError(e.message(), e.details());
-        return false;
-    }
-    SayNothingToExport();
-    return false;
-}
-
-} // namespace
 
 void ExportToExcel(const ExportRows& rows, const QString& title, const QString& headers)
 {
-    QStringList first;
-    if (!ReadFirstRow([&] { return rows(first); }))
-        return;
-    bool firstTaken = false;
-    const ExportRows all = [&](QStringList& row) {
-        if (!firstTaken) {
-            firstTaken = true;
-            row = first;
-            return true;
-        }
-        return rows(row);
-    };
-    ExportRowsToExcel(TextRows(all), title, headers);
+    ExportRowsToExcel(TextSource(rows), {}, title, headers);
 }
 
 void ExportToExcel(RowReader& rows, const QString& title, const QString& headers)
 {
-    if (!ReadFirstRow([&] { return rows.next(); }))
-        return;
-    ExportRowsToExcel(StoredRows(rows, true), title, headers);
+    ExportRowsToExcel(StoredSource(rows), rows.fields(), title, headers);
 }

@@ -13,6 +13,7 @@ class RowReader;
 // The rows of a result as texts, ready for ExportToExcel.
 struct ExportData {
     QList<QStringList> data; // rows by fields; empty when hasData is false
+    QStringList fields;      // the field names, when known
     bool hasData = false;
     int rowCount = 0;
 };
@@ -29,6 +30,14 @@ ExportData RecordSetToArray(const RecordSetPtr& rs);
 // opens it with the desktop's spreadsheet program. Without data it says
 // "无记录导出!" and writes nothing. A failed export leaves no file behind and
 // is reported under the title "Error".
+//
+// Each column is of one kind, decided from all its values before a cell is
+// written: numbers where every value is a number a spreadsheet holds as the
+// window shows it (at most 15 significant digits, 11 integer digits and 30
+// decimals, no leading zero; shown with the decimals of its text), else
+// texts throughout, each as the window shows it. Blanks count for neither.
+// A field that holds identifiers (a name ending in "Code" or "No", a
+// partner's tax, account, telephone and fax numbers) is a text column.
 void ExportToExcel(const ExportData& exportData, const QString& title, const QString& headers);
 
 // The rows of an export read one at a time: each call fills row with the next
@@ -44,20 +53,24 @@ ExportRows ExportRowsOf(RowReader& reader);
 void ExportToExcel(const ExportRows& rows, const QString& title, const QString& headers);
 // The same for the rows of a reader, from its next row on. Each value goes
 // to its cell as stored, without being made a text first; the cells are
-// those its text (ValueText) gives.
+// those its text (ValueText) gives. The reader's field names tell the
+// columns of identifiers.
 void ExportToExcel(RowReader& rows, const QString& title, const QString& headers);
 
 // Writes the workbook at path (title in A1, headings in row 2, the rows from
-// row 3) in libxlsxwriter's constant-memory mode, row by row. An empty answer
+// row 3) in libxlsxwriter's constant-memory mode, row by row: the rows are
+// read once and kept (in a temporary file past a few megabytes) while their
+// columns' kinds are found, then each cell is written once. An empty answer
 // when it was written; otherwise what failed, and the file may be incomplete.
 QString WriteExcelWorkbook(const QString& path, const ExportRows& rows, const QString& title,
                            const QStringList& headings);
 QString WriteExcelWorkbook(const QString& path, RowReader& rows, const QString& title,
                            const QStringList& headings);
 
-// How far an export has come: the rows written so far, then done once the
+// How far an export has come: the rows taken so far, then done once the
 // workbook is closed (written or failed). Told at the start, every
-// kExportProgressRows rows and at the end.
+// kExportProgressRows rows read, every kExportProgressRows rows written (the
+// count then stays at the rows read) and at the end.
 using ExportProgress = std::function<void(qint64 rows, bool done)>;
 constexpr int kExportProgressRows = 1000;
 // The one receiver of every export's progress (the windows' progress

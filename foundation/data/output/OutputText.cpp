@@ -1,26 +1,14 @@
 #include "OutputText.h"
 
+#include "Numbers.h"
+
 #include <QMetaType>
 #include <cmath>
 
-namespace
-{
-
-// A double with up to 15 significant digits, the digits a double holds.
-Decimal FifteenDigits(double value)
-{
-    const std::optional<Decimal> d = Decimal::FromDouble(value);
-    return d ? d->roundedSignificant(15) : Decimal();
-}
-
-} // namespace
-
 QString DecimalText(double value, bool leadingZero)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    QString text = FifteenDigits(value).toString();
-    if (!leadingZero) {
+    QString text = WholeNumber(value);
+    if (!leadingZero && std::isfinite(value)) {
         const qsizetype zero = text.startsWith(QLatin1Char('-')) ? 1 : 0;
         if (text.mid(zero, 2) == QLatin1String("0."))
             text.remove(zero, 1);
@@ -28,20 +16,12 @@ QString DecimalText(double value, bool leadingZero)
     return text;
 }
 
-std::string DecimalUtf8(double value)
-{
-    return FifteenDigits(value).toStdString();
-}
-
 std::optional<Decimal> NumberOf(const QVariant& value)
 {
     if (!IsNumberValue(value))
         return Decimal::FromText(QStringView(value.toString()));
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        if (!std::isfinite(value.toDouble()))
-            return std::nullopt;
-        return FifteenDigits(value.toDouble());
-    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return Decimal::FromDouble(value.toDouble());
     return ReadDecimal(value);
 }
 
