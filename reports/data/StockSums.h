@@ -56,15 +56,6 @@ enum class DefaultUnitRule {
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits = {});
 
-// An SQL expression: the bytes (a BLOB) that order as the number figure
-// reads (a stored form, read as the report functions read a value), exactly
-// whatever its digits: 100000000000000.001 orders after 100000000000000.0.
-// Null stays Null. The function comes with RegisterOrderKey.
-QString OrderKey(const QString& figure);
-// Gives the connection the function of OrderKey (again after it was opened
-// anew); a registration SQLite refuses throws DbError with its text.
-void RegisterOrderKey();
-
 // The names of the three sum columns of a direction's goods sums and of the
 // stock report: total<word>Qty, total<word>DefaultQty and total<word>Weight,
 // where the word is the direction's sumWord, or "Blance" for the stock

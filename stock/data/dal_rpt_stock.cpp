@@ -70,7 +70,7 @@ QString SumsColumnDefs()
     for (const QString& c : Totals())
         defs += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
     for (const QString& c : Totals())
-        defs += QStringLiteral(", ") + KeyColumn(c) + QStringLiteral(" BLOB");
+        defs += QStringLiteral(", ") + KeyColumn(c) + QStringLiteral(" TEXT");
     return defs;
 }
 
@@ -123,11 +123,10 @@ QString UnitSums()
 // The balances of a search written into the emptied sums table.
 ConditionSql SumsFill(const ReportFill& fill)
 {
-    StockSums::RegisterOrderKey();
     QStringList keyColumns, keys;
     for (const QString& c : Totals()) {
         keyColumns << KeyColumn(c);
-        keys << StockSums::OrderKey(c);
+        keys << ReportColumns::NumberKey(c);
     }
     const QString totals = Totals().join(QLatin1Char(','));
     ConditionSql out;
@@ -153,7 +152,7 @@ QString RowColumns(const QString& sums, bool withKeys)
     if (withKeys) {
         for (const QString& c : Totals())
             columns += QStringLiteral(", COALESCE(%1.%2, %3) AS %4")
-                           .arg(sums, KeyColumn(c), StockSums::OrderKey(QStringLiteral("0")),
+                           .arg(sums, KeyColumn(c), ReportColumns::NumberKey(QStringLiteral("0")),
                                 dal_rpt_stock::OrderExpression(c));
     }
     return columns;

@@ -5,6 +5,8 @@
 #include "StockFixture.h"
 
 #include "Decimal.h"
+#include "ReportColumns.h"
+#include "ReportFunctions.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
 
@@ -40,7 +42,7 @@ QStringList Shown(const RecordSetPtr& rs, const QString& field)
 // past the point, in any spelling the functions read.
 TEST_F(StockTest, OrderKeysOrderAsTheExactNumbers)
 {
-    StockSums::RegisterOrderKey();
+    RegisterReportFunctions();
     const QStringList numbers = {"-100000000000000000000.5",
                                  "-100000000000000.001",
                                  "-100000000000000.0",
@@ -79,8 +81,8 @@ TEST_F(StockTest, OrderKeysOrderAsTheExactNumbers)
     // Spellings of the same number share one key.
     ExecuteSql(QStringLiteral("insert into t values ('-0'), ('0.000'), ('1e1'), ('12.50')"));
     const RecordSetPtr rs =
-        ExecuteSql(QStringLiteral("select v, hex(") + StockSums::OrderKey(QStringLiteral("v")) +
-                   QStringLiteral(") as k from t order by ") + StockSums::OrderKey(QStringLiteral("v")) +
+        ExecuteSql(QStringLiteral("select v, hex(") + ReportColumns::NumberKey(QStringLiteral("v")) +
+                   QStringLiteral(") as k from t order by ") + ReportColumns::NumberKey(QStringLiteral("v")) +
                    QStringLiteral(", v"));
     QStringList ordered;
     QMap<QString, QString> keyOf;
@@ -98,7 +100,7 @@ TEST_F(StockTest, OrderKeysOrderAsTheExactNumbers)
     for (const QString& n : numbers)
         expected << Decimal::FromText(n)->toString();
     EXPECT_EQ(ordered, expected);
-    EXPECT_TRUE(ExecuteSql(QStringLiteral("select ") + StockSums::OrderKey(QStringLiteral("null")))
+    EXPECT_TRUE(ExecuteSql(QStringLiteral("select ") + ReportColumns::NumberKey(QStringLiteral("null")))
                     ->value(0, 0)
                     .isNull());
 }
