@@ -611,10 +611,7 @@ void frmBill::set_totalAmount(int row)
         finite(c.qty) && finite(c.price)
             ? FormatNumber(LineAmount(cell(row, c.qty), cell(row, c.price)), SysVar.Sys_AmountFormat)
             : QString());
-    BillAmount total;
-    for (int r = 1; r < vs_bill->Rows(); ++r)
-        total.addLineAmount(cell(r, c.amount));
-    txt_BillAmount->setText(FormatNumber(total.total(), QStringLiteral("￥#,##0.0#")));
+    showBillAmount();
 }
 
 void frmBill::showBillAmount()
