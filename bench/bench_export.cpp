@@ -25,6 +25,7 @@
 // digits, texts in number columns and goods codes in digits, and exits with
 // 1 when the two workbooks differ.
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "ExcelExport.h"
 #include "LineStore.h"
 #include "Paired.h"
@@ -86,12 +87,6 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-// Whether the benchmark only checks its twin on a small store.
-bool CheckMode()
-{
-    return std::getenv("WMS_BENCH_CHECK") != nullptr;
-}
-
 // The sizes the benchmark runs at, in one place: the months of the store's
 // line detail exported (the store holds 100,000 lines a month, the check
 // store 250) and the iterations.
@@ -101,7 +96,7 @@ struct Sizes {
 };
 const Sizes& BenchSizes()
 {
-    static const Sizes sizes = CheckMode() ? Sizes{{2, 10}, 1} : Sizes{{2, 10}, 4};
+    static const Sizes sizes = BenchChecking() ? Sizes{{2, 10}, 1} : Sizes{{2, 10}, 4};
     return sizes;
 }
 
@@ -163,7 +158,7 @@ void BuildCheckStore(BenchData& data)
 // The store the benchmark exports from, made the shared connection's.
 BenchData& Store()
 {
-    if (!CheckMode())
+    if (!BenchChecking())
         return LineStore::Open(LineStore::kFewGoods);
     static std::unique_ptr<BenchData> store;
     BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
@@ -855,18 +850,10 @@ QString FirstDifference(const QString& ours, const QString& bare, qint64& cells)
     return {};
 }
 
-// In check mode a difference ends the run with 1, whatever the runner does
-// with a skipped benchmark.
+// A difference stops the measure; the runner then ends with 1.
 void Fail(benchmark::State& state, const std::string& why)
 {
     state.SkipWithError(why.c_str());
-    if (CheckMode()) {
-        // At once: the program's statics are not for ending a run half-way.
-        std::fprintf(stderr, "bench_export: %s\n", why.c_str());
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
 }
 
 void BM_ExportLineDetail(benchmark::State& state)

@@ -23,6 +23,7 @@
 // Sizes() alone; with WMS_BENCH_CHECK set they are a few rows and one run, so
 // the comparisons run in seconds, and a mismatch ends the run with exit code 1.
 #include "BarePrint.h"
+#include "BenchCheck.h"
 #include "BenchData.h"
 #include "Paired.h"
 #include "PrintJob.h"
@@ -61,7 +62,7 @@ const BenchSizes& Sizes()
 {
     static const BenchSizes sizes = [] {
         BenchSizes s;
-        s.check = std::getenv("WMS_BENCH_CHECK") != nullptr;
+        s.check = BenchChecking();
         if (s.check) {
             s.pdf = {{30, 1}, {120, 1}};
             s.preview = {{120, 1}};

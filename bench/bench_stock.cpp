@@ -21,6 +21,7 @@
 // few seconds, each comparison made.
 #include "BareExact.h"
 #include "BareSql.h"
+#include "BenchCheck.h"
 #include "LineStore.h"
 #include "Paired.h"
 #include "ReportSetup.h"
@@ -54,7 +55,7 @@ const BenchSizes& Sizes()
 {
     static const BenchSizes sizes = [] {
         BenchSizes s;
-        if (std::getenv("WMS_BENCH_CHECK")) {
+        if (BenchChecking()) {
             s.check = true;
             s.fewGoods = 2000;
             s.manyGoods = 5000;

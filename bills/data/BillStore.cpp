@@ -43,7 +43,8 @@ enum Use : unsigned {
 constexpr unsigned Stored = Shown | Written | Changed;
 
 template <class Record>
-using Member = std::variant<int Record::*, qint64 Record::*, QString Record::*, double Record::*, Decimal Record::*>;
+using Member =
+    std::variant<int Record::*, qint64 Record::*, QString Record::*, double Record::*, Decimal Record::*>;
 
 // A field of a bill record: the name it is bound under in a write (and its
 // column, unless the direction names the column), the record's member that
