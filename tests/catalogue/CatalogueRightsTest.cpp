@@ -69,12 +69,7 @@ TEST_F(CatalogueRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
     m_dictionary storedItem = dictionaryItem(QStringLiteral("果汁"));
     ASSERT_TRUE(dal_dictionary().Save(storedItem).isEmpty());
 
-    const struct {
-        const char* what;
-        QString right;
-        std::function<QString()> write;
-        QString unchanged; // a query whose answer the refused write leaves as it was
-    } cases[] = {
+    const GuardedWrite cases[] = {
         {"new goods item", FunCodeTable.goodsInfor_save(),
          [&] { return saveGoods(item(QStringLiteral("G2"))); },
          QStringLiteral("select count(*) from tb_goods_head")},
@@ -105,25 +100,8 @@ TEST_F(CatalogueRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
          [&] { return dal_dictionary().Delete(storedItem.id).str_MsgBox; },
          QStringLiteral("select count(*) from tb_dictionary")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QVariant before = scalar(c.unchanged);
-        {
-            WriteBeforeTransaction race(
-                *other,
-                {QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
-                     .arg(c.right)},
-                1);
-            EXPECT_EQ(c.write(), kForbiddenText);
-            ASSERT_TRUE(race.wrote());
-        }
-        EXPECT_EQ(scalar(c.unchanged), before);
-
-        exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) values ('%1', 1)")
-                 .arg(c.right));
-        EXPECT_EQ(c.write(), QString());
-        EXPECT_NE(scalar(c.unchanged), before);
-    }
+    for (const GuardedWrite& c : cases)
+        ExpectRightCheckedInside(c);
     // The refusal is shown as the goods window's own warning.
     EXPECT_TRUE(dal_goods_head::IsSaveRefusal(kForbiddenText));
 }

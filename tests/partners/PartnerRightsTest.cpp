@@ -64,12 +64,7 @@ TEST_F(PartnerRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
     m_customer storedPartner = partner(QStringLiteral("宏达商贸"));
     ASSERT_EQ(dal_customer().Save(storedPartner, false), dal_customer::SaveOutcome::Saved);
 
-    const struct {
-        const char* what;
-        QString right;
-        std::function<QString()> write;
-        QString unchanged; // a query whose answer the refused write leaves as it was
-    } cases[] = {
+    const GuardedWrite cases[] = {
         {"new location", FunCodeTable.locationInfor_save(),
          [] {
              m_location m = location(QStringLiteral("B"));
@@ -102,23 +97,6 @@ TEST_F(PartnerRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
          [&] { return dal_customer().Delete(storedPartner.id).str_MsgBox; },
          QStringLiteral("select count(*) from tb_customer")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QVariant before = scalar(c.unchanged);
-        {
-            WriteBeforeTransaction race(
-                *other,
-                {QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
-                     .arg(c.right)},
-                1);
-            EXPECT_EQ(c.write(), kForbiddenText);
-            ASSERT_TRUE(race.wrote());
-        }
-        EXPECT_EQ(scalar(c.unchanged), before);
-
-        exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) values ('%1', 1)")
-                 .arg(c.right));
-        EXPECT_EQ(c.write(), QString());
-        EXPECT_NE(scalar(c.unchanged), before);
-    }
+    for (const GuardedWrite& c : cases)
+        ExpectRightCheckedInside(c);
 }

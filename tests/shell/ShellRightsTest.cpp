@@ -56,12 +56,7 @@ TEST_F(ShellRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
     m_user stored = user(QStringLiteral("张三"));
     ASSERT_TRUE(dal_user().Save(stored).isEmpty());
 
-    const struct {
-        const char* what;
-        QString right;
-        std::function<QString()> write;
-        QString unchanged; // a query whose answer the refused write leaves as it was
-    } cases[] = {
+    const GuardedWrite cases[] = {
         {"new user", FunCodeTable.user_save(),
          [] {
              m_user u = user(QStringLiteral("李四"));
@@ -97,23 +92,6 @@ TEST_F(ShellRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
         {"data initialised", FunCodeTable.optionset(), [] { return InitialiseData().str_MsgBox; },
          QStringLiteral("select count(*) from tb_account_fun")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QVariant before = scalar(c.unchanged);
-        {
-            WriteBeforeTransaction race(
-                *other,
-                {QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
-                     .arg(c.right)},
-                1);
-            EXPECT_EQ(c.write(), kForbiddenText);
-            ASSERT_TRUE(race.wrote());
-        }
-        EXPECT_EQ(scalar(c.unchanged), before);
-
-        exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) values ('%1', 1)")
-                 .arg(c.right));
-        EXPECT_EQ(c.write(), QString());
-        EXPECT_NE(scalar(c.unchanged), before);
-    }
+    for (const GuardedWrite& c : cases)
+        ExpectRightCheckedInside(c);
 }
