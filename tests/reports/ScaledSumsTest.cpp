@@ -140,11 +140,11 @@ TEST_F(ScaledSqlTest, ASumOutgrowingTheWordGoesOnInTheDigitCore)
     EXPECT_EQ(expected.toString(), QStringLiteral("170141183460469231694793815568465002498.0000001"));
 }
 
-// The amount a line sorts by is the very double its amount's text reads as,
-// for every form of value above and for amounts of every size and place
-// (whole, three places, up to 16 digits, negative), so a header click on
-// 金额 orders the lines as their amounts read.
-TEST_F(ScaledSqlTest, TheAmountKeyIsTheNumberOfTheAmountText)
+// The key a line sorts by is the exact order key of its amount's text, for
+// every form of value above and for amounts of every size and place (whole,
+// three places, up to 16 digits, negative), so a header click on 金额 orders
+// the lines as their amounts read.
+TEST_F(ScaledSqlTest, TheAmountKeyIsTheKeyOfTheAmountText)
 {
     std::vector<std::pair<const char*, const char*>> rows = kRows;
     // Products of 22 to 29 places, rounded up or to nothing, and products at
@@ -182,16 +182,11 @@ TEST_F(ScaledSqlTest, TheAmountKeyIsTheNumberOfTheAmountText)
     RegisterReportFunctions();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t WHERE line_amount(x, y) IS NOT NULL")).toInt(),
               int(rows.size()) - 2);
-    const RecordSetPtr differ = ExecuteSql(QStringLiteral(
-        "SELECT x, y, line_amount(x, y) FROM t "
-        "WHERE CAST(line_amount_key(x, y) AS REAL) IS NOT CAST(line_amount(x, y) AS REAL) LIMIT 5"));
+    const RecordSetPtr differ = ExecuteSql(
+        QStringLiteral("SELECT x, y, line_amount(x, y) FROM t "
+                       "WHERE rpt_amount_key(x, y) IS NOT rpt_num_key(line_amount(x, y)) LIMIT 5"));
     for (int r = 0; r < differ->RecordCount(); ++r)
         ADD_FAILURE() << differ->value(r, 0).toString().toStdString() << " × "
                       << differ->value(r, 1).toString().toStdString() << " = "
                       << differ->value(r, 2).toString().toStdString();
-    // Every amount of up to 15 digits is ordered as a double straight away.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t WHERE typeof(line_amount_key(x, y)) <> 'real' "
-                                    "AND length(replace(replace(line_amount(x, y), '-', ''), '.', '')) < 16"))
-                  .toInt(),
-              0);
 }

@@ -2,7 +2,6 @@
 
 #include "Numbers.h"
 #include "ScaledNumber.h"
-#include "WordPowers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,108 +67,6 @@ void lineAmount(sqlite3_context* ctx, int, sqlite3_value** argv)
         const LineAmountOf amount = lineAmountOf(argv);
         if (amount.isNull)
             sqlite3_result_null(ctx);
-        else
-            SqlResult(ctx, amount.scaled ? amount.scaled->amountText() : amount.text);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
-}
-
-// The amount as a number to order by: what CAST(line_amount(..) AS REAL)
-// gives, without writing the text first. An amount whose digits (trailing
-// zeros dropped) make an integer below 2^53 is that integer divided by its
-// power of ten, the double nearest the amount whichever way it was worked
-// out; any other is left to SQLite's own reading of the text.
-constexpr unsigned long long kExactDoubleLimit = 1ULL << 53;
-constexpr double kPow10Double[] = {1.0, 10.0, 100.0, 1000.0};
-
-bool amountValue(ScaledNumber::U128 magnitude, int scale, bool negative, double& out)
-{
-    while (scale > 0 && magnitude % 10 == 0) {
-        magnitude /= 10;
-        --scale;
-    }
-    if (magnitude >= kExactDoubleLimit || scale < 0 || scale > 3)
-        return false;
-    out = double(static_cast<unsigned long long>(magnitude)) / kPow10Double[scale];
-    if (negative)
-        out = -out;
-    return true;
-}
-
-// The same for an amount's text ("-12.5").
-bool amountValue(std::string_view text, double& out)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    ScaledNumber::U128 magnitude = 0;
-    int scale = -1;
-    for (const char c : text) {
-        if (c == '.' && scale < 0) {
-            scale = 0;
-            continue;
-        }
-        if (c < '0' || c > '9' || magnitude >= kExactDoubleLimit * 10ULL)
-            return false;
-        magnitude = magnitude * 10 + unsigned(c - '0');
-        if (scale >= 0)
-            ++scale;
-    }
-    return amountValue(magnitude, std::max(scale, 0), negative, out);
-}
-
-// The key of the common line in 64-bit words: both values in the scaled
-// form with magnitudes of a word, their product fitting a word and, rounded
-// to the amount's places, below 2^53. The double is then the amount's digits
-// divided by their power of ten, as above; false for any other line.
-constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
-
-bool wordAmountValue(sqlite3_value** argv, double& out)
-{
-    ScaledNumber q, p;
-    if (SqlScaled(argv[0], q) != SqlNumberKind::Scaled || SqlScaled(argv[1], p) != SqlNumberKind::Scaled ||
-        (q.magnitude >> 64) != 0 || (p.magnitude >> 64) != 0)
-        return false;
-    std::uint64_t amount = 0;
-    if (__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &amount))
-        return false;
-    int scale = q.scale + p.scale;
-    if (scale > kLineAmountPlaces) {
-        const int drop = scale - kLineAmountPlaces;
-        // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
-        if (drop > kWordPlaces) {
-            amount = 0;
-        } else {
-            const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
-            const std::uint64_t rest = amount % unit;
-            amount = amount / unit + (rest >= unit - rest ? 1 : 0);
-        }
-        scale = kLineAmountPlaces;
-    }
-    if (amount >= kExactDoubleLimit)
-        return false;
-    out = double(amount) / kPow10Double[scale];
-    if (amount != 0 && q.negative != p.negative)
-        out = -out;
-    return true;
-}
-
-void lineAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    double value = 0;
-    if (wordAmountValue(argv, value)) {
-        sqlite3_result_double(ctx, value);
-        return;
-    }
-    try {
-        const LineAmountOf amount = lineAmountOf(argv);
-        if (amount.isNull)
-            sqlite3_result_null(ctx);
-        else if (amount.scaled ? amountValue(amount.scaled->magnitude, amount.scaled->scale,
-                                             amount.scaled->negative, value)
-                               : amountValue(amount.text, value))
-            sqlite3_result_double(ctx, value);
         else
             SqlResult(ctx, amount.scaled ? amount.scaled->amountText() : amount.text);
     } catch (const std::bad_alloc&) {
@@ -265,8 +162,6 @@ QString RegisterNumberFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function_v2(db, "line_amount", 2, flags, nullptr, lineAmount, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(db, "line_amount_key", 2, flags, nullptr, lineAmountKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "bill_amount", 2, flags, nullptr, nullptr, billAmountStep,
                                    billAmountFinal, nullptr) != SQLITE_OK)

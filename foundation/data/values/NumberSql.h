@@ -14,10 +14,6 @@ struct sqlite3_context;
 //
 //   line_amount(qty, price): the amount of a bill line (LineAmount) in the
 //     form "#0.0##" ("1.005", "12.0"); Null when a value is Null.
-//   line_amount_key(qty, price): the same amount as a number to order by,
-//     what CAST(line_amount(qty, price) AS REAL) reads (a REAL, or for an
-//     amount of more digits than a double holds exactly, its text: order
-//     by it through CAST .. AS REAL).
 //   bill_amount(qty, price) (aggregate): the amount of a bill (BillAmount)
 //     over its lines, in the form "#0.0#" ("1.91", "12.0"); "0.0" for a bill
 //     without lines. Lines with a Null value count nothing.
