@@ -43,10 +43,15 @@ void readUnit(const RecordSet& rs, m_goods_detail& m)
     m.status = rs.text(0, QStringLiteral("status"));
     m.upqty = rs.number(0, QStringLiteral("upqty"));
     m.downqty = rs.number(0, QStringLiteral("downqty"));
-    m.packQty = rs.number(0, QStringLiteral("packQty"));
-    m.weight = rs.number(0, QStringLiteral("weight"));
-    m.inPrice = rs.number(0, QStringLiteral("inPrice"));
-    m.salePrice = rs.number(0, QStringLiteral("salePrice"));
+    // Each figure as stored, of its kind, and the number it holds.
+    const auto figure = [&rs](const char* field, double& number, StoredFigure& stored) {
+        stored = StoredFigure(rs.value(0, QLatin1String(field)));
+        number = stored.number();
+    };
+    figure("packQty", m.packQty, m.packQtyStored);
+    figure("weight", m.weight, m.weightStored);
+    figure("inPrice", m.inPrice, m.inPriceStored);
+    figure("salePrice", m.salePrice, m.salePriceStored);
     m.goodsTypeName = rs.text(0, QStringLiteral("goodsTypeName"));
     m.goodsCode = rs.text(0, QStringLiteral("goodsCode"));
     m.goodsName = rs.text(0, QStringLiteral("goodsName"));
@@ -284,10 +289,10 @@ ParamMap dal_goods_detail::UnitParams(const m_goods_detail& m)
                     {QStringLiteral("@rowNo"), m.rowNo},
                     {QStringLiteral("@goodsDetailCode"), m.goodsDetailCode},
                     {QStringLiteral("@unit"), m.unit},
-                    {QStringLiteral("@packQty"), m.packQty},
-                    {QStringLiteral("@weight"), m.weight},
-                    {QStringLiteral("@inPrice"), m.inPrice},
-                    {QStringLiteral("@salePrice"), m.salePrice}};
+                    {QStringLiteral("@packQty"), m.packQtyStored.bind(m.packQty)},
+                    {QStringLiteral("@weight"), m.weightStored.bind(m.weight)},
+                    {QStringLiteral("@inPrice"), m.inPriceStored.bind(m.inPrice)},
+                    {QStringLiteral("@salePrice"), m.salePriceStored.bind(m.salePrice)}};
 }
 
 void dal_goods_detail::RequireOneDefaultUnit(qint64 headId)

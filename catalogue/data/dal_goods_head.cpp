@@ -40,8 +40,8 @@ ParamMap headParams(const m_goods_head& m, bool withCreator)
                {QStringLiteral("@goodsName"), m.goodsName},
                {QStringLiteral("@goodsDesc"), m.goodsDesc},
                {QStringLiteral("@pinyin"), m.pinyin},
-               {QStringLiteral("@upqty"), m.upqty},
-               {QStringLiteral("@downqty"), m.downqty},
+               {QStringLiteral("@upqty"), m.upqtyStored.bind(m.upqty)},
+               {QStringLiteral("@downqty"), m.downqtyStored.bind(m.downqty)},
                {QStringLiteral("@status"), m.status},
                {QStringLiteral("@imageUrl"), m.imageUrl}};
     if (withCreator) {
@@ -112,8 +112,10 @@ m_goods_head dal_goods_head::GetModel(qint64 int_Id)
     m.goodsName = rs->text(0, QStringLiteral("goodsName"));
     m.goodsDesc = rs->text(0, QStringLiteral("goodsDesc"));
     m.pinyin = rs->text(0, QStringLiteral("pinyin"));
-    m.upqty = rs->number(0, QStringLiteral("upqty"));
-    m.downqty = rs->number(0, QStringLiteral("downqty"));
+    m.upqtyStored = StoredFigure(rs->value(0, QStringLiteral("upqty")));
+    m.upqty = m.upqtyStored.number();
+    m.downqtyStored = StoredFigure(rs->value(0, QStringLiteral("downqty")));
+    m.downqty = m.downqtyStored.number();
     m.status = rs->text(0, QStringLiteral("status"));
     m.imageUrl = rs->text(0, QStringLiteral("imageUrl"));
     m.creator = rs->text(0, QStringLiteral("creator"));

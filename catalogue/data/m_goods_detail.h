@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredFigure.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -20,6 +22,11 @@ class m_goods_detail
     double weight = 0;
     double inPrice = 0;
     double salePrice = 0;
+    // The four figures as the unit's row stored them, written back while unchanged.
+    StoredFigure packQtyStored;
+    StoredFigure weightStored;
+    StoredFigure inPriceStored;
+    StoredFigure salePriceStored;
     qint64 goodsTypeId = 0;
     QString goodsTypeName;
     QString goodsCode;

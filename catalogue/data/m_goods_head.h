@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredFigure.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,6 +18,9 @@ class m_goods_head
     QString pinyin;
     double upqty = 0;
     double downqty = 0;
+    // upqty and downqty as the row stored them, written back while unchanged.
+    StoredFigure upqtyStored;
+    StoredFigure downqtyStored;
     QString status; // "启用", "替代" or "禁用"
     QString imageUrl;
     QString creator;

@@ -94,20 +94,6 @@ QString numberText(double value)
     return WholeNumber(value);
 }
 
-// The figure a stored value holds, when it is a number (a text another tool
-// wrote into a number column is none: it is shown as read and judged as typed).
-std::optional<double> storedNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toDouble();
-    default:
-        return std::nullopt;
-    }
-}
-
 // The unit grid's number columns and the fields they are read from.
 constexpr int kUnitFigureCols[] = {frmGoods::dcPackQty, frmGoods::dcWeight, frmGoods::dcInPrice,
                                    frmGoods::dcSalePrice};
@@ -660,39 +646,41 @@ void frmGoods::removeExtraTypes()
             cobo_goodsTypeName->removeItem(i);
 }
 
-void frmGoods::showStored(QLineEdit* box, double value)
+void frmGoods::showStored(QLineEdit* box, const StoredFigure& value)
 {
-    box->setText(numberText(value));
+    box->setText(value.text());
     m_storedBoxes.insert(box, value);
 }
 
-std::optional<double> frmGoods::storedBox(const QLineEdit* box) const
+StoredFigure frmGoods::storedBox(const QLineEdit* box) const
 {
     const auto it = m_storedBoxes.constFind(box);
-    if (it == m_storedBoxes.constEnd() || box->text() != numberText(it.value()))
-        return std::nullopt;
+    if (it == m_storedBoxes.constEnd() || box->text() != it->text())
+        return {};
     return it.value();
 }
 
 double frmGoods::boxFigure(const QLineEdit* box) const
 {
-    return storedBox(box).value_or(ReadNumber(box->text()));
+    const StoredFigure stored = storedBox(box);
+    return stored.isRead() ? stored.number() : ReadNumber(box->text());
 }
 
-std::optional<double> frmGoods::storedCell(int row, int col) const
+StoredFigure frmGoods::storedCell(int row, int col) const
 {
     const QVariantList stored = vsflg_Detail->RowData(row).toList();
     const qsizetype i = qsizetype(std::find(std::begin(kUnitFigureCols), std::end(kUnitFigureCols), col) -
                                   std::begin(kUnitFigureCols));
-    const std::optional<double> figure = storedNumber(stored.value(i));
-    if (!figure || vsflg_Detail->TextMatrix(row, col) != numberText(*figure))
-        return std::nullopt;
+    const StoredFigure figure(stored.value(i));
+    if (!figure.isRead() || vsflg_Detail->TextMatrix(row, col) != figure.text())
+        return {};
     return figure;
 }
 
 double frmGoods::cellFigure(int row, int col) const
 {
-    return storedCell(row, col).value_or(ReadNumber(vsflg_Detail->TextMatrix(row, col)));
+    const StoredFigure stored = storedCell(row, col);
+    return stored.isRead() ? stored.number() : ReadNumber(vsflg_Detail->TextMatrix(row, col));
 }
 
 void frmGoods::ClearForm()
@@ -806,7 +794,7 @@ void frmGoods::saveGoods()
           std::pair{txt_packQty, QStringLiteral("内装数")}, std::pair{txt_weight, QStringLiteral("重量")},
           std::pair{txt_inPrice, QStringLiteral("进货价")},
           std::pair{txt_salePrice, QStringLiteral("销售价")}}) {
-        const NumberFit fit = storedBox(box) ? NumberFit::Kept : fitOf(box->text());
+        const NumberFit fit = storedBox(box).isRead() ? NumberFit::Kept : fitOf(box->text());
         if (fit != NumberFit::Kept) {
             warn(tooLongText(name, fit));
             box->setFocus();
@@ -860,6 +848,8 @@ void frmGoods::saveGoods()
     m_goods.goodsTypeId = typeId;
     m_goods.downqty = boxFigure(txt_downqty);
     m_goods.upqty = boxFigure(txt_upqty);
+    m_goods.downqtyStored = storedBox(txt_downqty);
+    m_goods.upqtyStored = storedBox(txt_upqty);
     m_goods.imageUrl.clear();
     m_goods.status = cobo_status->currentText();
     m_goods.creator = CurrentUser.user;
@@ -875,6 +865,10 @@ void frmGoods::saveGoods()
     m_defaultUnit.weight = boxFigure(txt_weight);
     m_defaultUnit.inPrice = boxFigure(txt_inPrice);
     m_defaultUnit.salePrice = boxFigure(txt_salePrice);
+    m_defaultUnit.packQtyStored = storedBox(txt_packQty);
+    m_defaultUnit.weightStored = storedBox(txt_weight);
+    m_defaultUnit.inPriceStored = storedBox(txt_inPrice);
+    m_defaultUnit.salePriceStored = storedBox(txt_salePrice);
 
     m_goods_head goods = m_goods;
     goods.id = stored ? storedId : 0;
@@ -967,22 +961,20 @@ void frmGoods::vsGoodsDetail_init(RecordSetPtr rs)
     }
     for (int r = 1; r < g->Rows(); ++r) {
         g->setTextMatrix(r, dcNo, QString::number(r));
-        // Numbers as the boxes show them: whole, whatever the stored form.
-        QVariantList kept;
+        // Figures as the boxes show them: whole, whatever the stored form;
+        // a text another tool wrote as it is.
         for (size_t i = 0; i < std::size(kUnitFigureCols); ++i) {
             const int c = kUnitFigureCols[i];
-            const QVariant value =
-                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant();
-            const std::optional<double> figure = storedNumber(value);
-            kept.append(figure ? QVariant(*figure) : QVariant());
+            const StoredFigure figure(
+                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant());
             const QString text = g->TextMatrix(r, c);
-            if (figure)
-                g->setTextMatrix(r, c, numberText(*figure));
+            if (figure.isRead())
+                g->setTextMatrix(r, c, figure.text());
             else if (!text.isEmpty())
                 g->setTextMatrix(r, c, numberText(ReadNumber(text)));
         }
-        if (!stored.empty())
-            g->setRowData(r, kept);
+        if (size_t(r - 1) < stored.size())
+            g->setRowData(r, stored[size_t(r - 1)]);
         if (!IsNullOrEmpty(g->TextMatrix(r, dcIsDefault))) {
             if (g->TextMatrix(r, dcIsDefault).trimmed() == QLatin1String("1"))
                 g->setCellPicture(r, dcDefaultMark, okPixmap());
@@ -1109,7 +1101,8 @@ void frmGoods::saveUnits()
              {std::pair{dcPackQty, QStringLiteral("内装数")}, std::pair{dcWeight, QStringLiteral("重量")},
               std::pair{dcInPrice, QStringLiteral("进价")},
               std::pair{dcSalePrice, QStringLiteral("销售价")}}) {
-            const NumberFit fit = storedCell(r, col) ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
+            const NumberFit fit =
+                storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
             if (fit != NumberFit::Kept) {
                 warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) + QStringLiteral("行") +
                      tooLongText(name, fit));
@@ -1127,6 +1120,10 @@ void frmGoods::saveUnits()
         m.weight = cellFigure(r, dcWeight);
         m.inPrice = cellFigure(r, dcInPrice);
         m.salePrice = cellFigure(r, dcSalePrice);
+        m.packQtyStored = storedCell(r, dcPackQty);
+        m.weightStored = storedCell(r, dcWeight);
+        m.inPriceStored = storedCell(r, dcInPrice);
+        m.salePriceStored = storedCell(r, dcSalePrice);
         if (!IsNullOrEmpty(m.goodsDetailCode)) {
             if (unitId > 0)
                 storedBarcodes.append({unitId, m.goodsDetailCode});
@@ -1281,18 +1278,18 @@ void frmGoods::vsGoodsList_Click()
     txt_goodsCode->setText(m_goods.goodsCode);
     txt_goodsName->setText(m_goods.goodsName);
     txt_goodsDesc->setText(m_goods.goodsDesc);
-    showStored(txt_upqty, m_goods.upqty);
-    showStored(txt_downqty, m_goods.downqty);
+    showStored(txt_upqty, m_goods.upqtyStored);
+    showStored(txt_downqty, m_goods.downqtyStored);
     cobo_status->setCurrentIndex(cobo_status->findText(m_goods.status));
     vsGoodsDetail_init(units.recordSet);
     m_defaultUnit = defaultUnit;
     if (m_defaultUnit.id > 0) {
         txt_goodsDetailCode->setText(m_defaultUnit.goodsDetailCode);
         txt_unit->setText(m_defaultUnit.unit);
-        showStored(txt_packQty, m_defaultUnit.packQty);
-        showStored(txt_weight, m_defaultUnit.weight);
-        showStored(txt_inPrice, m_defaultUnit.inPrice);
-        showStored(txt_salePrice, m_defaultUnit.salePrice);
+        showStored(txt_packQty, m_defaultUnit.packQtyStored);
+        showStored(txt_weight, m_defaultUnit.weightStored);
+        showStored(txt_inPrice, m_defaultUnit.inPriceStored);
+        showStored(txt_salePrice, m_defaultUnit.salePriceStored);
     }
 }
 

@@ -146,13 +146,13 @@ class frmGoods : public QWidget
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
     // A stored figure shown in its box; the box keeps it while it shows it.
-    void showStored(QLineEdit* box, double value);
-    // The stored figure a box still shows, if any.
-    std::optional<double> storedBox(const QLineEdit* box) const;
+    void showStored(QLineEdit* box, const StoredFigure& value);
+    // The stored figure a box still shows; none once the clerk changed it.
+    StoredFigure storedBox(const QLineEdit* box) const;
     // The figure a box holds: the stored one it still shows, else the number typed.
     double boxFigure(const QLineEdit* box) const;
     // The same for a number cell of the unit grid.
-    std::optional<double> storedCell(int row, int col) const;
+    StoredFigure storedCell(int row, int col) const;
     double cellFigure(int row, int col) const;
     void deleteGoods();
     void saveUnits();
@@ -209,7 +209,7 @@ class frmGoods : public QWidget
     m_goods_head m_goods;
     m_goods_detail m_defaultUnit;
     // The stored figures the boxes were filled with.
-    QHash<const QLineEdit*, double> m_storedBoxes;
+    QHash<const QLineEdit*, StoredFigure> m_storedBoxes;
     m_dictionary m_type;
     // The conditions of the last search; the export repeats it.
     m_conditions m_conditionList;

@@ -21,7 +21,7 @@ const RecordColumns<m_location>& locationColumns()
         {"id", &L::id, Listed | Inserted},
         {"locationCode", &L::locationCode, Listed | Inserted | Updated},
         {"uname", &L::uname, Listed | Inserted | Updated},
-        {"capacity", &L::capacity, Listed | Inserted | Updated},
+        {"capacity", &L::capacity, Listed | Inserted | Updated, &L::capacityStored},
         {"parentId", &L::parentId, Listed | Inserted | Updated},
         {"parentlocationCode", &L::parentlocationCode, Listed},
         {"parentName", &L::parentName, Listed},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredFigure.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -13,6 +15,8 @@ class m_location
     QString locationCode;
     QString uname;
     double capacity = 0;
+    // The capacity as the row stored it, written back while unchanged.
+    StoredFigure capacityStored;
     qint64 parentId = 0; // 0 at the top of the tree
     int orderby = 0;
     int isLock = 0;

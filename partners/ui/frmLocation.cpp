@@ -415,12 +415,9 @@ void frmLocation::fill_LocationList(const RecordSetPtr& rs)
         QList<QStandardItem*> items;
         for (const ListColumn& c : kColumns) {
             const QString field = QLatin1String(c.key);
-            QString text = rs->text(r, field);
-            if (field == QLatin1String("capacity")) {
-                const QVariant value = rs->value(r, field);
-                text =
-                    WholeNumber(value.typeId() == QMetaType::Double ? value.toDouble() : ReadNumber(value));
-            }
+            // The capacity as the box shows it: a stored figure whole, a text as it is.
+            const QString text = field == QLatin1String("capacity") ? StoredFigure(rs->value(r, field)).text()
+                                                                    : rs->text(r, field);
             auto* item = new QStandardItem(text);
             item->setEditable(false);
             items << item;
@@ -566,8 +563,8 @@ void frmLocation::show_LocationInfor(qint64 int_Id)
     if (objModel_current.id > 0) {
         txt_id->setText(QString::number(objModel_current.id));
         txt_Name->setText(objModel_current.uname);
-        txt_capacity->setText(WholeNumber(objModel_current.capacity));
-        m_storedCapacity = objModel_current.capacity;
+        m_storedCapacity = objModel_current.capacityStored;
+        txt_capacity->setText(m_storedCapacity.text());
         txt_locationCode->setText(objModel_current.locationCode);
         txt_parentLocationCode->setText(objModel_current.parentlocationCode);
         txt_remark->setPlainText(objModel_current.remark);
@@ -587,7 +584,7 @@ void frmLocation::clear_LocationInfor()
     txt_parentLocationCode->clear();
     txt_remark->clear();
     txt_capacity->setText(QStringLiteral("0"));
-    m_storedCapacity.reset();
+    m_storedCapacity = StoredFigure();
     chk_start->setChecked(true);
     chk_lock->setChecked(false);
     chk_virtual->setChecked(false);
@@ -610,10 +607,10 @@ void frmLocation::save_LocationInfor()
         return;
     }
     // A capacity the box still shows as stored is saved as stored, whatever
-    // digits it holds; a typed one is stored as typed, or refused: a stored
-    // number keeps 15 significant digits and kCapacityPlaces decimals.
-    // A blank box holds no capacity (0).
-    const bool untouched = m_storedCapacity && txt_capacity->text() == WholeNumber(*m_storedCapacity);
+    // it holds (every digit, an infinity, another tool's text); a typed one is
+    // stored as typed, or refused: a stored number keeps 15 significant digits
+    // and kCapacityPlaces decimals. A blank box holds no capacity (0).
+    const bool untouched = m_storedCapacity.isRead() && txt_capacity->text() == m_storedCapacity.text();
     const NumberFit capacityFit = untouched || IsNullOrEmpty(txt_capacity->text())
                                       ? NumberFit::Kept
                                       : FitOfNumber(txt_capacity->text(), kCapacityPlaces);
@@ -628,7 +625,8 @@ void frmLocation::save_LocationInfor()
     objModel_current.id = n;
     objModel_current.locationCode = txt_locationCode->text();
     objModel_current.uname = txt_Name->text();
-    objModel_current.capacity = untouched ? *m_storedCapacity : ReadNumber(txt_capacity->text());
+    objModel_current.capacityStored = untouched ? m_storedCapacity : StoredFigure();
+    objModel_current.capacity = untouched ? m_storedCapacity.number() : ReadNumber(txt_capacity->text());
     objModel_current.parentId = idOf(txt_parentId->text());
     objModel_current.orderby = 0;
     objModel_current.remark = txt_remark->toPlainText();

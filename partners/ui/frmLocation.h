@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -124,5 +122,5 @@ class frmLocation : public QWidget
     dal_location objDal_location;
     m_location objModel_current;
     // The stored capacity the box was filled with.
-    std::optional<double> m_storedCapacity;
+    StoredFigure m_storedCapacity;
 };

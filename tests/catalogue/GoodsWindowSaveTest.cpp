@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace ui;
 
@@ -339,16 +341,12 @@ TEST_F(GoodsSaveTest, UpdatingRewritesTheItemAndItsDefaultUnitOnly)
     EXPECT_EQ(text("txt_inPrice"), QStringLiteral("3.25"));
 }
 
-// Figures another tool wrote, of every form a REAL holds, shown whole and
-// written back exactly as stored by a save that changes only a name, and by a
-// save of the untouched unit grid.
+// Figures another tool wrote, of every form a REAL holds, an infinity, and
+// texts in the number columns, shown whole or as written and written back
+// exactly as stored (kind and value) by a save that changes only a name, and
+// by a save of the untouched unit grid.
 TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
 {
-    exec("update tb_goods_head set upqty=1e-10, downqty=123456789.12345679 where id=2");
-    exec("update tb_goods_detail set packQty=1.0000000000000002, weight=5e-10, inPrice=0.30000000000000004, "
-         "salePrice=2.0000000001 where id=21");
-    exec("update tb_goods_detail set packQty=12345678901234567, weight=1.5e-300, inPrice=1e20, "
-         "salePrice=-0.000000001234567 where id=22");
     const auto rows = [this] {
         return scalar("select group_concat(f, '|') from (select typeof(upqty)||' '||quote(upqty)||' '||"
                       "typeof(downqty)||' '||quote(downqty) as f from tb_goods_head where id=2 union all "
@@ -358,29 +356,69 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
                       "id))")
             .toString();
     };
-    const QString before = rows();
+    // The head's, the default unit's and the second unit's figures; what the
+    // boxes and the second unit's cells show (nullptr: not looked at).
+    const struct {
+        const char* head;
+        const char* defaultUnit;
+        const char* secondUnit;
+        std::vector<std::pair<const char*, const char*>> boxes;
+        std::vector<std::pair<int, const char*>> cells;
+    } cases[] = {
+        {"upqty=9e999, downqty='12.5kg'",
+         "packQty=9e999, weight=-9e999, inPrice='12.5kg', salePrice=''",
+         "packQty='3 箱', weight='inf', inPrice=1, salePrice=x'00ff'",
+         {{"txt_upqty", "inf"},
+          {"txt_downqty", "12.5kg"},
+          {"txt_packQty", "inf"},
+          {"txt_weight", "-inf"},
+          {"txt_inPrice", "12.5kg"},
+          {"txt_salePrice", ""}},
+         {{frmGoods::dcPackQty, "3 箱"}, {frmGoods::dcWeight, "inf"}, {frmGoods::dcInPrice, "1"}}},
+        {"upqty=1e-10, downqty=123456789.12345679",
+         "packQty=1.0000000000000002, weight=5e-10, inPrice=0.30000000000000004, salePrice=2.0000000001",
+         "packQty=12345678901234567, weight=1.5e-300, inPrice=1e20, salePrice=-0.000000001234567",
+         {{"txt_upqty", "0.0000000001"},
+          {"txt_downqty", "123456789.12345679"},
+          {"txt_packQty", "1.0000000000000002"},
+          {"txt_weight", "0.0000000005"},
+          {"txt_inPrice", "0.30000000000000004"},
+          {"txt_salePrice", "2.0000000001"}},
+         {{frmGoods::dcPackQty, "12345678901234568"},
+          {frmGoods::dcInPrice, "100000000000000000000"},
+          {frmGoods::dcSalePrice, "-0.000000001234567"}}},
+    };
     open();
-    ASSERT_TRUE(clickGoods(QStringLiteral("C3")));
-    EXPECT_EQ(text("txt_upqty"), QStringLiteral("0.0000000001"));
-    EXPECT_EQ(text("txt_downqty"), QStringLiteral("123456789.12345679"));
-    EXPECT_EQ(text("txt_packQty"), QStringLiteral("1.0000000000000002"));
-    EXPECT_EQ(text("txt_weight"), QStringLiteral("0.0000000005"));
-    EXPECT_EQ(text("txt_inPrice"), QStringLiteral("0.30000000000000004"));
-    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcPackQty), QStringLiteral("12345678901234568"));
-    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcInPrice), QStringLiteral("100000000000000000000"));
-    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcSalePrice), QStringLiteral("-0.000000001234567"));
+    QString before;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultUnit);
+        exec(QStringLiteral("update tb_goods_head set %1 where id=2").arg(QString::fromUtf8(c.head)));
+        exec(QStringLiteral("update tb_goods_detail set %1 where headId=2 and isDefault=1")
+                 .arg(QString::fromUtf8(c.defaultUnit)));
+        exec(QStringLiteral("update tb_goods_detail set %1 where headId=2 and isDefault=0")
+                 .arg(QString::fromUtf8(c.secondUnit)));
+        before = rows();
+        ASSERT_TRUE(clickGoods(QStringLiteral("A1")));
+        ASSERT_TRUE(clickGoods(QStringLiteral("C3")));
+        for (const auto& [box, shownText] : c.boxes)
+            EXPECT_EQ(text(box).toStdString(), shownText) << box;
+        for (const auto& [col, shownText] : c.cells)
+            EXPECT_EQ(units()->TextMatrix(2, col).toStdString(), shownText) << col;
 
-    typeInto(window.get(), "txt_goodsName", QStringLiteral("浴巾"));
-    MsgBox::ClearShown();
-    saveGoods();
-    EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
-    EXPECT_EQ(scalar("select goodsName from tb_goods_head where id=2").toString(), QStringLiteral("浴巾"));
-    EXPECT_EQ(rows().toStdString(), before.toStdString());
+        const QString name = QStringLiteral("浴巾%1").arg(++n);
+        typeInto(window.get(), "txt_goodsName", name);
+        MsgBox::ClearShown();
+        saveGoods();
+        EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
+        EXPECT_EQ(scalar("select goodsName from tb_goods_head where id=2").toString(), name);
+        EXPECT_EQ(rows().toStdString(), before.toStdString());
 
-    MsgBox::ClearShown();
-    saveUnits();
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("确定保存当前货品包装单位?"), kSaved}));
-    EXPECT_EQ(rows().toStdString(), before.toStdString());
+        MsgBox::ClearShown();
+        saveUnits();
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("确定保存当前货品包装单位?"), kSaved}));
+        EXPECT_EQ(rows().toStdString(), before.toStdString());
+    }
 
     // A figure the clerk types is judged as typed: the same digits typed
     // into a cell are refused, and nothing is written.
@@ -405,6 +443,42 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
     saveGoods();
     EXPECT_EQ(shown().last(), kSaved);
     EXPECT_EQ(scalar("select weight from tb_goods_detail where headId=2 and isDefault=1").toDouble(), 0.25);
+}
+
+// A box or cell showing another tool's text or an infinity, once the clerk
+// types into it, holds what the clerk typed, judged by the gate as any typed
+// figure: the number it spells is stored as a number.
+TEST_F(GoodsSaveTest, AnEditedStoredTextOrInfinityIsJudgedAsTyped)
+{
+    exec("update tb_goods_detail set weight=-9e999, inPrice='12.5kg' where id=21");
+    exec("update tb_goods_detail set weight='inf' where id=22");
+    open();
+    ASSERT_TRUE(clickGoods(QStringLiteral("C3")));
+    const auto stored = [this](const char* where) {
+        return scalar(QStringLiteral("select typeof(weight)||' '||quote(weight)||' '||typeof(inPrice)||' '||"
+                                     "quote(inPrice) from tb_goods_detail where headId=2 and %1")
+                          .arg(QLatin1String(where)))
+            .toString()
+            .toStdString();
+    };
+
+    pasteInto("txt_weight", QStringLiteral("inf"));
+    EXPECT_EQ(text("txt_weight"), QStringLiteral("inf"));
+    MsgBox::ClearShown();
+    ui::click(window.get(), "btn_GoodsSave");
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("重量必须是数字!")});
+    typeInto(window.get(), "txt_weight", QStringLiteral("2"));
+    typeInto(window.get(), "txt_inPrice", QStringLiteral("12.5"));
+    MsgBox::ClearShown();
+    saveGoods();
+    EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
+    EXPECT_EQ(stored("isDefault=1"), "real 2.0 real 12.5");
+
+    ui::typeCell(units(), 2, frmGoods::dcWeight, QStringLiteral("3"));
+    MsgBox::ClearShown();
+    saveUnits();
+    EXPECT_EQ(shown().last(), kSaved);
+    EXPECT_EQ(stored("isDefault=0"), "real 3.0 real 0.0");
 }
 
 TEST_F(GoodsSaveTest, AnItemDeletedElsewhereIsNeverSavedAsSuccess)

@@ -148,6 +148,33 @@ TEST_F(LocationDataTest, TreeLevelsAndLists)
     EXPECT_EQ(some.recordSet->text(0, QStringLiteral("locationCode")), QStringLiteral("A-1"));
 }
 
+// A record read and written back keeps its capacity as stored, of its kind
+// (another tool's text, an infinity); one whose capacity was changed writes
+// the number it holds.
+TEST_F(LocationDataTest, AnUnchangedCapacityIsWrittenBackAsStored)
+{
+    dal.Add(location(1, QStringLiteral("A")));
+    const auto stored = [this] {
+        return scalar(QStringLiteral(
+                          "select typeof(capacity)||' '||quote(capacity) from tb_location where id=1"))
+            .toString()
+            .toStdString();
+    };
+    for (const char* value : {"'12.5kg'", "9e999", "-9e999", "''", "1.0000000000000002"}) {
+        SCOPED_TRACE(value);
+        exec(QStringLiteral("update tb_location set capacity=%1 where id=1").arg(QLatin1String(value)));
+        const std::string before = stored();
+        m_location m = dal.GetModel(1);
+        m.uname = QStringLiteral("改名");
+        dal.Update(m);
+        EXPECT_EQ(stored(), before);
+        m = dal.GetModel(1);
+        m.capacity = 3;
+        dal.Update(m);
+        EXPECT_EQ(stored(), "real 3.0");
+    }
+}
+
 TEST_F(LocationDataTest, UpdateKeepsOrderAndFailsForAMissingLocation)
 {
     dal.Add(location(1, QStringLiteral("A")));

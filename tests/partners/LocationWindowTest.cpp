@@ -309,8 +309,9 @@ TEST_F(LocationWindowTest, SaveRefusals)
     EXPECT_EQ(scalar("select uname from tb_location where id=2").toString(), "某处");
 }
 
-// A capacity another tool wrote shows whole, in the list and the box, and a
-// save that changes only the name writes it back exactly as stored.
+// A capacity another tool wrote shows whole, in the list and the box, an
+// infinity as "inf" and a text as written, and a save that changes only the
+// name writes it back exactly as stored, of its kind.
 TEST_F(LocationWindowTest, AnUntouchedCapacityIsSavedAsStored)
 {
     const struct {
@@ -324,6 +325,12 @@ TEST_F(LocationWindowTest, AnUntouchedCapacityIsSavedAsStored)
         {"12345678901234567", "12345678901234568"},
         {"1e20", "100000000000000000000"},
         {"-2.5e-12", "-0.0000000000025"},
+        {"1", "1"},
+        {"9e999", "inf"},
+        {"-9e999", "-inf"},
+        {"'12.5kg'", "12.5kg"},
+        {"'inf'", "inf"},
+        {"''", ""},
     };
     const auto row = [this] {
         return scalar("select typeof(capacity)||' '||quote(capacity) from tb_location where id=2").toString();
@@ -347,6 +354,15 @@ TEST_F(LocationWindowTest, AnUntouchedCapacityIsSavedAsStored)
                   QStringLiteral("某处%1").arg(n));
         EXPECT_EQ(row(), before);
     }
+
+    // Typed over another tool's text, the capacity is the number typed.
+    exec("update tb_location set capacity='12.5kg' where id=2");
+    clickNode(1);
+    clickNode(2);
+    ui::typeInto(window.get(), "txt_capacity", QStringLiteral("12.5"));
+    save();
+    EXPECT_EQ(shown().last(), "保存成功!");
+    EXPECT_EQ(row(), "real 12.5");
 }
 
 // The capacity is stored as typed and reads back the same, or the save

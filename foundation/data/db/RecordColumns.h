@@ -2,6 +2,7 @@
 
 #include "KeyValue.h"
 #include "RecordSet.h"
+#include "StoredFigure.h"
 
 #include <QLatin1Char>
 #include <QList>
@@ -20,10 +21,13 @@ enum ColumnUse : unsigned {
 };
 
 // One column, named as in the table and the view, with the record's member that holds it.
+// A figure may name the member that keeps it as stored: the row's value is read
+// into it, and the statements write it back while the figure is unchanged.
 template <class Record> struct RecordColumn {
     const char* name;
     std::variant<int Record::*, qint64 Record::*, double Record::*, QString Record::*> member;
     unsigned use;
+    StoredFigure Record::*stored = nullptr;
 };
 
 // A row's value into a record's member, Null-tolerantly (RecordSet's reads).
@@ -83,10 +87,16 @@ template <class Record> class RecordColumns
     ParamMap params(const Record& r) const
     {
         ParamMap out;
-        for (const RecordColumn<Record>& c : m_columns)
-            if (c.use & (Inserted | Updated | Stamp))
-                std::visit([&](auto m) { out.Add(QLatin1Char('@') + QString::fromUtf8(c.name), r.*m); },
-                           c.member);
+        for (const RecordColumn<Record>& c : m_columns) {
+            if (!(c.use & (Inserted | Updated | Stamp)))
+                continue;
+            const QString name = QLatin1Char('@') + QString::fromUtf8(c.name);
+            const auto* figure = std::get_if<double Record::*>(&c.member);
+            if (figure && c.stored)
+                out.Add(name, (r.*c.stored).bind(r.*(*figure)));
+            else
+                std::visit([&](auto m) { out.Add(name, r.*m); }, c.member);
+        }
         return out;
     }
     // The record of the first row: every listed column and the stamp (a
@@ -94,9 +104,18 @@ template <class Record> class RecordColumns
     Record read(const RecordSet& rs) const
     {
         Record r;
-        for (const RecordColumn<Record>& c : m_columns)
-            if (c.use & (Listed | Stamp))
-                std::visit([&](auto m) { ReadColumn(rs, QString::fromUtf8(c.name), r.*m); }, c.member);
+        for (const RecordColumn<Record>& c : m_columns) {
+            if (!(c.use & (Listed | Stamp)))
+                continue;
+            const QString name = QString::fromUtf8(c.name);
+            const auto* figure = std::get_if<double Record::*>(&c.member);
+            if (figure && c.stored) {
+                r.*c.stored = StoredFigure(rs.value(0, name));
+                r.*(*figure) = (r.*c.stored).number();
+            } else {
+                std::visit([&](auto m) { ReadColumn(rs, name, r.*m); }, c.member);
+            }
+        }
         return r;
     }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// A figure as its row stored it, kept beside the number a record holds, so
+// that a save writes back what nobody changed exactly as it was read: a REAL
+// of any value (an infinity too), a whole number, Null, or a text another
+// tool wrote into the number column ('12.5kg'), each of its kind.
+class StoredFigure
+{
+  public:
+    // No stored figure: a save writes the record's number.
+    StoredFigure() = default;
+    // The value a row holds (a Null of the row too); an invalid value is none.
+    explicit StoredFigure(QVariant stored) : m_stored(std::move(stored)) {}
+
+    bool isRead() const { return m_stored.isValid(); }
+    const QVariant& value() const { return m_stored; }
+
+    // The number it holds: a REAL as it is (an infinity too), a whole
+    // number, the number a text starts with (ReadNumber); Null and none hold 0.
+    double number() const;
+    // As a window shows it: a REAL whole ("0.0000001", "inf", "-inf"), a
+    // whole number in its digits, Null as nothing, a text as it is.
+    QString text() const;
+    // What a save binds for a record's number: the stored value while the
+    // number is still the one it holds, else the number.
+    QVariant bind(double number) const;
+
+  private:
+    QVariant m_stored;
+};
