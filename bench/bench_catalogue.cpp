@@ -345,8 +345,8 @@ void BM_PickerKeywordSearch(benchmark::State& state)
             state,
             [&] {
                 result = dal.GetListForInputAndCondition(
-                    {m_condition(SearchKey::Status, QStringLiteral("="), QStringLiteral("启用")),
-                     m_condition(SearchKey::Keyword, QStringLiteral("like"), keyword)},
+                    {m_condition(SearchKey::Status, LinkOp::Eq, QStringLiteral("启用")),
+                     m_condition(SearchKey::Keyword, LinkOp::Like, keyword)},
                     SelectListOf(select));
             },
             [&] { bareRows = bare.Run(values); });
@@ -384,8 +384,7 @@ void BM_GoodsListKeywordSearch(benchmark::State& state)
         pair.Run(
             state,
             [&] {
-                result = dal.GetListForCondition(
-                    {m_condition(SearchKey::Keyword, QStringLiteral("like"), keyword)});
+                result = dal.GetListForCondition({m_condition(SearchKey::Keyword, LinkOp::Like, keyword)});
             },
             [&] { bareRows = bare.Run(values); });
         rows = result.recordCount;

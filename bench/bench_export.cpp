@@ -178,11 +178,9 @@ dal_rpt_Report& Searched(int months)
         ReportFill fill;
         fill.accountList = QStringLiteral("2,5,0");
         fill.conditions.append(
-            m_condition(SearchKey::CreateTime, QStringLiteral(">="), LineStore::MonthStart(12 - months)));
-        fill.conditions.append(
-            m_condition(SearchKey::CreateTime, QStringLiteral("<"), LineStore::MonthStart(12)));
-        fill.conditions.append(
-            m_condition(SearchKey::Account, QStringLiteral("in"), NList(fill.accountList)));
+            m_condition(SearchKey::CreateTime, LinkOp::Ge, LineStore::MonthStart(12 - months)));
+        fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Lt, LineStore::MonthStart(12)));
+        fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(fill.accountList)));
         m_PageInfor page;
         page.int_PageSize = 20;
         page.int_currentPageIndex = 1;

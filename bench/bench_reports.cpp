@@ -53,13 +53,11 @@ ReportFill FillFor(Kind kind, Range range)
 {
     ReportFill fill;
     fill.accountList = kAccounts;
-    fill.conditions.append(m_condition(SearchKey::CreateTime, QStringLiteral(">="), From(range)));
-    fill.conditions.append(m_condition(SearchKey::CreateTime, QStringLiteral("<"), kTo));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge, From(range)));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Lt, kTo));
     if (kind != Sums) {
-        fill.conditions.append(
-            m_condition(SearchKey::Account, QStringLiteral("in"), NList(fill.accountList)));
-        fill.conditions.append(
-            m_condition(SearchKey::Audit, QStringLiteral("in"), NList(QStringLiteral("1,0,3"))));
+        fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(fill.accountList)));
+        fill.conditions.append(m_condition(SearchKey::Audit, LinkOp::In, NList(QStringLiteral("1,0,3"))));
     }
     return fill;
 }

@@ -125,9 +125,9 @@ m_conditions Conditions(Filter filter)
 {
     m_conditions conds;
     if (filter == Keyword)
-        conds.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), QStringLiteral("可乐")));
+        conds.append(m_condition(SearchKey::Keyword, LinkOp::Like, QStringLiteral("可乐")));
     if (filter == NonZero)
-        conds.append(m_condition(SearchKey::Balance, QStringLiteral("<>"), 0));
+        conds.append(m_condition(SearchKey::Balance, LinkOp::Ne, 0));
     return conds;
 }
 

@@ -35,6 +35,9 @@
     sqlite3_preupdate_hook sqlite3_trace_v2 sqlite3_progress_handler sqlite3_busy_handler
 #pragma GCC poison sqlite3_load_extension sqlite3_enable_load_extension sqlite3_db_config                    \
     sqlite3_deserialize sqlite3_serialize sqlite3_wal_checkpoint sqlite3_wal_checkpoint_v2 sqlite3_interrupt
+// Nor does one find those calls by name at run time: resolving a symbol of a
+// loaded library (QLibrary::resolve is refused by the window source test).
+#pragma GCC poison dlopen dlmopen dlsym dlvsym
 #pragma GCC poison SharedConn SharedRs CalendarRs
 // Statements, readers of a query's rows and transactions.
 #pragma GCC poison ExecuteSql ExecuteParaSql OpenForwardQuery OpenRowReader RepeatedWrite ExecuteTrans       \
@@ -53,4 +56,5 @@
 // place of its own, and ConditionSql, a condition's SQL with its values, are
 // poisoned where they are declared: m_condition.h.)
 // Pages, tree levels and subtrees, read by the data classes for the windows.
-#pragma GCC poison GetRecordSetInfo GetPageSql GetRecordCount ReadTreeLevel GetStrSql GetChildIds
+#pragma GCC poison GetRecordSetInfo GetPageSql GetOrderBySql GetRecordCount ReadTreeLevel GetStrSql          \
+    GetChildIds

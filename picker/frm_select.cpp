@@ -205,18 +205,18 @@ m_recordSet frm_select::search(QString& format)
     if (name == in.partnerKind || name == out.partnerKind) {
         // Suppliers are kinds 0 and 2, customers 1 and 2 (both).
         conds.append(
-            m_condition(SearchKey::Type, QStringLiteral("in"),
+            m_condition(SearchKey::Type, LinkOp::In,
                         NList(name == in.partnerKind ? QStringLiteral("0,2") : QStringLiteral("1,2"))));
-        conds.append(m_condition(SearchKey::Status, QStringLiteral("="), 1));
+        conds.append(m_condition(SearchKey::Status, LinkOp::Eq, 1));
     } else if (name == QLatin1String("location")) {
-        conds.append(m_condition(SearchKey::State, QStringLiteral("="), 1));
-        conds.append(m_condition(SearchKey::Id, QStringLiteral("in"), NList(SysVar.Sys_locationJoinId)));
+        conds.append(m_condition(SearchKey::State, LinkOp::Eq, 1));
+        conds.append(m_condition(SearchKey::Id, LinkOp::In, NList(SysVar.Sys_locationJoinId)));
     } else if (name == in.goodsList || name == out.goodsList) {
-        conds.append(m_condition(SearchKey::Status, QStringLiteral("="), QStringLiteral("启用")));
+        conds.append(m_condition(SearchKey::Status, LinkOp::Eq, QStringLiteral("启用")));
     } else if (name == QLatin1String("dictionary")) {
-        conds.append(m_condition(SearchKey::Started, QStringLiteral("="), 1));
+        conds.append(m_condition(SearchKey::Started, LinkOp::Eq, 1));
     } else {
-        conds.append(m_condition(SearchKey::Account, QStringLiteral("in"), NList(SysVar.Sys_accountJoinId)));
+        conds.append(m_condition(SearchKey::Account, LinkOp::In, NList(SysVar.Sys_accountJoinId)));
     }
     if (name == QLatin1String("dictionary") && append_Condition)
         conds.append(*append_Condition);

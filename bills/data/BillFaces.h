@@ -26,7 +26,6 @@ template <class Head, class Line> class BillHeadFace
   public:
     explicit BillHeadFace(const BillSetup& direction) : m_store(direction) {}
 
-    QString GetSqlSearch(const QString& utype = {}) const { return m_store.GetSqlSearch(utype); }
     // The new bill's id and number, and the lines' ids, are written back.
     m_DBresult Add(Head& head, QList<Line>& lines)
     {
@@ -74,7 +73,6 @@ template <class Line> class BillLineFace
   public:
     explicit BillLineFace(const BillSetup& direction) : m_store(direction) {}
 
-    QString GetSqlSearch(const QString& utype = {}) const { return m_store.GetLineSqlSearch(utype); }
     Line GetModel(qint64 int_Id) { return Line(m_store.GetLineModel(int_Id)); }
     m_recordSet GetListForCondition(const m_conditions& ilstPara)
     {

@@ -240,24 +240,6 @@ QString BillStore::lineColumns() const
     return QLatin1Char(' ') + columnList(lineFields(), m_dir, Shown) + QLatin1Char(' ');
 }
 
-QString BillStore::GetSqlSearch(const QString& utype) const
-{
-    if (utype == QLatin1String("a"))
-        return Q("select ") + headColumns() + Q(" from ") + m_dir.headView;
-    if (utype == QLatin1String("f"))
-        return headColumns();
-    return {};
-}
-
-QString BillStore::GetLineSqlSearch(const QString& utype) const
-{
-    if (utype == QLatin1String("a"))
-        return Q("select ") + lineColumns() + Q(" from ") + m_dir.lineView;
-    if (utype == QLatin1String("f"))
-        return lineColumns();
-    return {};
-}
-
 QString BillStore::lineInsertSql() const
 {
     return insertSql(lineFields(), m_dir, m_dir.lineTable);
@@ -613,8 +595,8 @@ BillHead BillStore::GetModel(qint64 id)
 
 BillLine BillStore::GetLineModel(qint64 id)
 {
-    return ReadFirstShared(GetLineSqlSearch(Q("a")) + Q(" where id=@id"), ParamMap{{Q("@id"), id}},
-                           [this](const RecordSet& rs) { return readLine(rs); });
+    return ReadFirstShared(Q("select ") + lineColumns() + Q(" from ") + m_dir.lineView + Q(" where id=@id"),
+                           ParamMap{{Q("@id"), id}}, [this](const RecordSet& rs) { return readLine(rs); });
 }
 
 // What a bill search may name: a head or a line by its id, the lines of a head.
@@ -640,7 +622,7 @@ m_recordSet BillStore::GetBillLines(qint64 headId)
 {
     return SelectForConditions(Q("select 0 as selected,") + columnList(lineFields(), m_dir, Grid) +
                                    Q(" from ") + m_dir.lineView + Q(" "),
-                               {m_condition(SearchKey::HeadId, Q("="), headId)}, searchFields(),
+                               {m_condition(SearchKey::HeadId, LinkOp::Eq, headId)}, searchFields(),
                                Q(" order by rowNo,id"));
 }
 

@@ -39,9 +39,6 @@ class BillStore
 
     // ---- heads ----
 
-    // "a": the select of every view column; "f": the column list alone, with a
-    // blank at each end; anything else the empty text.
-    QString GetSqlSearch(const QString& utype = {}) const;
     // Stores a new bill, refused ("功能受限,请与系统管理联系!") unless the user's
     // department holds the direction's save right and the bill's account tag
     // when the write runs. head.id, head.billNo (from the bill date createTime)
@@ -100,7 +97,6 @@ class BillStore
 
     // ---- lines ----
 
-    QString GetLineSqlSearch(const QString& utype = {}) const;
     BillLine GetLineModel(qint64 id);
     // The lines (every view column) that meet the conditions (by Id or HeadId).
     m_recordSet GetLineListForCondition(const m_conditions& ilstPara);

@@ -1372,8 +1372,8 @@ void frmBill::goodsEnter()
         txt_GoodsCode->setFocus();
         return;
     }
-    m_conditions conds{m_condition(SearchKey::Status, QStringLiteral("="), Q("启用"))};
-    conds.append(m_condition(SearchKey::ShortKeyword, QStringLiteral("like"), code));
+    m_conditions conds{m_condition(SearchKey::Status, LinkOp::Eq, Q("启用"))};
+    conds.append(m_condition(SearchKey::ShortKeyword, LinkOp::Like, code));
     if (goodsData.GetListForInputAndCondition(conds).recordCount > 0) {
         txt_GoodsCode->clear();
         searchGoods(code);
@@ -1636,13 +1636,12 @@ void frmBill::print_Bill()
     // The data file and the command name the same template.
     const QString templ = direction().printTemplate;
     const QDomElement lines =
-        m_store.GetDetailRowNode({m_condition(SearchKey::HeadId, QStringLiteral("="), id)}, templ);
+        m_store.GetDetailRowNode({m_condition(SearchKey::HeadId, LinkOp::Eq, id)}, templ);
     if (lines.isNull()) {
         MsgBox::Warn(direction().window.lineMissing, title, this);
         return;
     }
-    const QDomElement head =
-        m_store.GetGroupHeadRowNode({m_condition(SearchKey::Id, QStringLiteral("="), id)}, templ);
+    const QDomElement head = m_store.GetGroupHeadRowNode({m_condition(SearchKey::Id, LinkOp::Eq, id)}, templ);
     if (head.isNull()) {
         MsgBox::Warn(direction().window.headMissing, title, this);
         return;

@@ -201,9 +201,9 @@ QString dal_dictionary::SystemItemText(qint64 int_Id)
 
 QString dal_dictionary::NameTakenText(qint64 int_Id, const QString& str_Type, const QString& str_Name)
 {
-    const m_conditions sameName = {m_condition(SearchKey::Id, QStringLiteral("<>"), int_Id),
-                                   m_condition(SearchKey::Name, QStringLiteral("="), str_Name),
-                                   m_condition(SearchKey::Type, QStringLiteral("="), str_Type)};
+    const m_conditions sameName = {m_condition(SearchKey::Id, LinkOp::Ne, int_Id),
+                                   m_condition(SearchKey::Name, LinkOp::Eq, str_Name),
+                                   m_condition(SearchKey::Type, LinkOp::Eq, str_Type)};
     if (GetListForCondition(sameName).recordCount < 1)
         return {};
     return QStringLiteral("名称[") + str_Name + QStringLiteral("]重复,请重新输入!");

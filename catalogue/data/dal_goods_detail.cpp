@@ -547,7 +547,7 @@ m_DBresult dal_goods_detail::Batch_Update(qint64 int_headId, const KeyValue& ils
 m_recordSet dal_goods_detail::GetUnitRows(qint64 headId)
 {
     return GetListForCondition(
-        {m_condition(SearchKey::HeadId, QStringLiteral("="), headId)},
+        {m_condition(SearchKey::HeadId, LinkOp::Eq, headId)},
         SelectListOf(QStringLiteral("select 0,id,isDefault,isDefault as "
                                     "flgIco,goodsDetailCode,unit,packQty,weight,inPrice,salePrice  ")));
 }

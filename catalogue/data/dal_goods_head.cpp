@@ -235,8 +235,8 @@ bool dal_goods_head::AllExist(const QSet<qint64>& ids)
 QString dal_goods_head::CodeTakenText(qint64 id, const QString& code)
 {
     m_conditions taken;
-    taken.append(m_condition(SearchKey::Code, QStringLiteral("="), code));
-    taken.append(m_condition(SearchKey::Id, QStringLiteral("<>"), id));
+    taken.append(m_condition(SearchKey::Code, LinkOp::Eq, code));
+    taken.append(m_condition(SearchKey::Id, LinkOp::Ne, id));
     if (dal_goods_head().GetListForCondition(taken).recordCount > 0)
         return QStringLiteral("货品编码[") + code + QStringLiteral("]存在,请重新输入!");
     return {};

@@ -1171,10 +1171,10 @@ void frmGoods::btn_search_Click()
         const qint64 typeId = idOfKey(nodeKey(node));
         if (typeId > 0)
             m_conditionList.append(
-                m_condition(SearchKey::GoodsType, QStringLiteral("in"), NList(DictionarySubtreeIds(typeId))));
+                m_condition(SearchKey::GoodsType, LinkOp::In, NList(DictionarySubtreeIds(typeId))));
     }
     if (!IsNullOrEmpty(txt_KeyWord->text()))
-        m_conditionList.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), txt_KeyWord->text()));
+        m_conditionList.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
     const m_recordSet rs = m_dalHead.GetListRows(m_conditionList);
     vsGoodsList_init(rs.recordSet, rs.recordCount);
 }

@@ -175,8 +175,8 @@ bool dal_customer::Exists(qint64 int_Id)
 
 bool dal_customer::NameTaken(qint64 int_Id, const QString& str_customerName)
 {
-    const m_conditions sameName = {m_condition(SearchKey::Name, QStringLiteral("="), str_customerName),
-                                   m_condition(SearchKey::Id, QStringLiteral("<>"), int_Id)};
+    const m_conditions sameName = {m_condition(SearchKey::Name, LinkOp::Eq, str_customerName),
+                                   m_condition(SearchKey::Id, LinkOp::Ne, int_Id)};
     return GetListForCondition(sameName).recordCount >= 1;
 }
 

@@ -14,10 +14,6 @@
 class dal_customer
 {
   public:
-    // "a": the whole select over v_customer; "f": the column list alone
-    // (with a blank before and after); anything else: "".
-    QString GetSqlSearch(const QString& utype = {}) const;
-
     // Inserts the record as it stands, its id and code included.
     void Add(const m_customer& obj_Model);
     // A new partner: takes the id (largest + 1) and the code "ct-YYMM-nnnnn"
@@ -73,6 +69,9 @@ class dal_customer
     static const QString kCategoryMissingText;
 
   private:
+    // "a": the whole select over v_customer; "f": the column list alone
+    // (with a blank before and after); anything else: "".
+    QString GetSqlSearch(const QString& utype = {}) const;
     static const SearchFields& searchFields();
     static m_customer readModel(const RecordSet& rs);
     m_customer readFirst(const QString& sql, const ParamMap& params);

@@ -409,14 +409,13 @@ void frm_customer::btn_search_Click()
         if (txt_TreeType->text() != kFixedTree && n > 0) {
             // A category lists its partners and those of every category below it.
             m_searchConditions.append(
-                m_condition(SearchKey::Category, QStringLiteral("in"), NList(DictionarySubtreeIds(n))));
+                m_condition(SearchKey::Category, LinkOp::In, NList(DictionarySubtreeIds(n))));
         } else if (txt_TreeType->text() == kFixedTree && n < 3) {
-            m_searchConditions.append(m_condition(SearchKey::Type, QStringLiteral("="), n));
+            m_searchConditions.append(m_condition(SearchKey::Type, LinkOp::Eq, n));
         }
     }
     if (!IsNullOrEmpty(txt_KeyWord->text()))
-        m_searchConditions.append(
-            m_condition(SearchKey::Keyword, QStringLiteral("like"), txt_KeyWord->text()));
+        m_searchConditions.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
     load_CustomerList();
 }
 

@@ -122,7 +122,7 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
                               {SearchKey::Account, QStringLiteral("accountId")},
                               {SearchKey::Keyword, JoinedText(source->keywordFields)}};
     if (!IsNullOrEmpty(keyword))
-        conditions.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), keyword));
+        conditions.append(m_condition(SearchKey::Keyword, LinkOp::Like, keyword));
     const ConditionSql where = GetConditionSql(conditions, fields);
     m_from = QStringLiteral(" from ") + source->view + QStringLiteral("  where 1=1 ") + where.sql;
     m_params = where.params;

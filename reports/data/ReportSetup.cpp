@@ -40,7 +40,8 @@ ConditionSql ReportConditionSql(const m_conditions& conditions, const SearchFiel
     for (const m_condition& c : conditions) {
         const QString name = prefix + QString::number(++k);
         const QString field = SearchField(fields, c.uField);
-        if (c.uLinkType.simplified().toLower() != QLatin1String("like")) {
+        const bool notLike = c.uLinkType == LinkOp::NotLike;
+        if (c.uLinkType != LinkOp::Like && !notLike) {
             out += GetConditionItem(field, c, name);
             continue;
         }
@@ -49,7 +50,8 @@ ConditionSql ReportConditionSql(const m_conditions& conditions, const SearchFiel
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
         ConditionSql one;
-        one.sql = QStringLiteral(" and (") + field + QStringLiteral(" like ") + name +
+        one.sql = QStringLiteral(" and (") + field +
+                  (notLike ? QStringLiteral(" not like ") : QStringLiteral(" like ")) + name +
                   QStringLiteral(" escape '\\')");
         one.params.Add(name, QStringLiteral("%") + text + QStringLiteral("%"));
         out += one;

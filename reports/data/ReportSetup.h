@@ -92,6 +92,6 @@ QMap<QString, QString> SortColumns(const QString& columns, const QStringList& nu
 SearchFields GoodsListFields(const QString& balance);
 
 // Conditions as SQL text with bound values, like GetConditionSql, except that
-// a "like" value is matched as typed: its "%", "_" and "\" are literal.
+// a like (or not like) value is matched as typed: its "%", "_" and "\" are literal.
 ConditionSql ReportConditionSql(const m_conditions& conditions, const SearchFields& fields,
                                 const QString& prefix);

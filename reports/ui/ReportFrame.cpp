@@ -438,12 +438,11 @@ m_conditions ReportFrame::goodsConditions() const
 {
     m_conditions list;
     if (!IsBlank(cobo_goodsTypeName->currentText()))
-        list.append(
-            m_condition(SearchKey::GoodsTypeName, QStringLiteral("="), cobo_goodsTypeName->currentText()));
+        list.append(m_condition(SearchKey::GoodsTypeName, LinkOp::Eq, cobo_goodsTypeName->currentText()));
     if (!IsBlank(txt_KeyWord->text()))
-        list.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), txt_KeyWord->text()));
+        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
     if (!Chk_ContainerZero->isChecked())
-        list.append(m_condition(SearchKey::Balance, QStringLiteral("<>"), 0));
+        list.append(m_condition(SearchKey::Balance, LinkOp::Ne, 0));
     return list;
 }
 
@@ -540,17 +539,16 @@ ReportFill ReportFrame::fillConditions()
     if (dt_createDateFrom) {
         // The bill date is the first ten characters of createTime; comparing
         // the whole text against the day after "to" keeps the index usable.
-        fill.conditions.append(m_condition(SearchKey::CreateTime, QStringLiteral(">="),
+        fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge,
                                            dt_createDateFrom->date().toString(QStringLiteral("yyyy-MM-dd"))));
         fill.conditions.append(
-            m_condition(SearchKey::CreateTime, QStringLiteral("<"),
+            m_condition(SearchKey::CreateTime, LinkOp::Lt,
                         dt_createDateTo->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
     }
     const QString tag = txt_accountType ? txt_accountType->property("Tag").toString() : QString();
     fill.accountList = tag + QLatin1Char('0');
     if (!IsBlank(tag))
-        fill.conditions.append(
-            m_condition(SearchKey::Account, QStringLiteral("in"), NList(fill.accountList)));
+        fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(fill.accountList)));
     if (check_pass) {
         QString list;
         if (check_pass->isChecked())
@@ -558,7 +556,7 @@ ReportFill ReportFrame::fillConditions()
         if (check_nopass->isChecked())
             list += QStringLiteral("0,");
         list += QStringLiteral("3"); // no bill has 3: with both boxes clear nothing is found
-        fill.conditions.append(m_condition(SearchKey::Audit, QStringLiteral("in"), NList(list)));
+        fill.conditions.append(m_condition(SearchKey::Audit, LinkOp::In, NList(list)));
     }
     return fill;
 }

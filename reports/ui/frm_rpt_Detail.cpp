@@ -128,16 +128,15 @@ m_conditions frm_rpt_Detail::listConditions()
 {
     m_conditions list;
     if (!IsBlank(cobo_goodsTypeName->currentText()))
-        list.append(
-            m_condition(SearchKey::GoodsTypeName, QStringLiteral("="), cobo_goodsTypeName->currentText()));
+        list.append(m_condition(SearchKey::GoodsTypeName, LinkOp::Eq, cobo_goodsTypeName->currentText()));
     if (!IsBlank(cobo_type->currentText()))
-        list.append(m_condition(SearchKey::Type, QStringLiteral("="), cobo_type->currentText()));
+        list.append(m_condition(SearchKey::Type, LinkOp::Eq, cobo_type->currentText()));
     if (!IsBlank(txt_partnerName->text()))
-        list.append(m_condition(SearchKey::Partner, QStringLiteral("like"), txt_partnerName->text()));
+        list.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
     if (!IsBlank(txt_goodsCode->text()))
-        list.append(m_condition(SearchKey::Code, QStringLiteral("like"), txt_goodsCode->text()));
+        list.append(m_condition(SearchKey::Code, LinkOp::Like, txt_goodsCode->text()));
     if (!IsBlank(txt_KeyWord->text()))
-        list.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), txt_KeyWord->text()));
+        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
     return list;
 }
 

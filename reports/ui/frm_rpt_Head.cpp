@@ -103,11 +103,11 @@ m_conditions frm_rpt_Head::listConditions()
 {
     m_conditions list;
     if (!IsBlank(cobo_type->currentText()))
-        list.append(m_condition(SearchKey::Type, QStringLiteral("="), cobo_type->currentText()));
+        list.append(m_condition(SearchKey::Type, LinkOp::Eq, cobo_type->currentText()));
     if (!IsBlank(txt_partnerName->text()))
-        list.append(m_condition(SearchKey::Partner, QStringLiteral("like"), txt_partnerName->text()));
+        list.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
     if (!IsBlank(txt_KeyWord->text()))
-        list.append(m_condition(SearchKey::Keyword, QStringLiteral("like"), txt_KeyWord->text()));
+        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
     return list;
 }
 

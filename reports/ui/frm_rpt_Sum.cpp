@@ -198,15 +198,14 @@ ReportFill frm_rpt_Sum::fillConditions()
     ReportFill fill;
     fill.accountList = CheckIdList(txt_accountType->property("Tag").toString() + QLatin1Char('0'));
     if (!IsBlank(txt_partnerName->text()))
-        fill.conditions.append(
-            m_condition(SearchKey::Partner, QStringLiteral("like"), txt_partnerName->text()));
+        fill.conditions.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
     const QString type = txt_type->property("Tag").toString();
     if (!IsBlank(type))
-        fill.conditions.append(m_condition(SearchKey::TypeId, QStringLiteral("="), type.trimmed().toInt()));
-    fill.conditions.append(m_condition(SearchKey::CreateTime, QStringLiteral(">="),
+        fill.conditions.append(m_condition(SearchKey::TypeId, LinkOp::Eq, type.trimmed().toInt()));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge,
                                        dt_createDateFrom->date().toString(QStringLiteral("yyyy-MM-dd"))));
     fill.conditions.append(
-        m_condition(SearchKey::CreateTime, QStringLiteral("<"),
+        m_condition(SearchKey::CreateTime, LinkOp::Lt,
                     dt_createDateTo->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
     return fill;
 }

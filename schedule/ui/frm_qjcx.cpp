@@ -72,6 +72,24 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frm_qjcx"));
     setWindowTitle(u"日程列表"_qs);
+    buildFilter();
+    buildList();
+    buildPager();
+    buildMenu();
+    layOut();
+    connectControls();
+}
+
+// Runs f when sender sends signal, with the window's guard around it.
+template <class Sender, class Signal>
+void frm_qjcx::onGuarded(Sender* sender, Signal signal, std::function<void()> f)
+{
+    connect(sender, signal, this, [this, f] { Guarded(this, f); });
+}
+
+// The day, the keyword and the search button.
+void frm_qjcx::buildFilter()
+{
     dt_time = MakeDateBox(this, QStringLiteral("dt_time"));
     dt_time->setDate(Clock::Today());
     chk_date = new QCheckBox(u"指定日期"_qs, this);
@@ -81,7 +99,11 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
     txt_KeyWord->setObjectName(QStringLiteral("txt_KeyWord"));
     txt_KeyWord->setMaxLength(20);
     btn_search = makeButton(this, "btn_search", u"查询"_qs);
+}
 
+// The list: a check box, the mark, the subject and the start of each entry.
+void frm_qjcx::buildList()
+{
     listview_List = new QTreeWidget(this);
     listview_List->setObjectName(QStringLiteral("listview_List"));
     listview_List->setRootIsDecorated(false);
@@ -94,7 +116,11 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
     listview_List->header()->setSectionsClickable(true);
     listview_List->setContextMenuPolicy(Qt::CustomContextMenu);
     listview_List->installEventFilter(this);
+}
 
+// The pager below the list: check all, the record count, the page size and the page buttons.
+void frm_qjcx::buildPager()
+{
     m_pager = new QWidget(this);
     m_pager->setObjectName(QStringLiteral("Pic_PagerBottom"));
     CheckAll = new QCheckBox(u"全选"_qs, m_pager);
@@ -134,14 +160,23 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
                        static_cast<QWidget*>(btn_LastPage)})
         innerLayout->addWidget(w);
     pagerLayout->addWidget(inner);
+}
 
+// The list's context menu: delete the current or the checked entries.
+void frm_qjcx::buildMenu()
+{
     menu_pop = new QMenu(this);
     menu_pop->setObjectName(QStringLiteral("menu_pop"));
     QAction* mu_delete = menu_pop->addAction(u"删除当前行"_qs);
     mu_delete->setObjectName(QStringLiteral("mu_delete"));
     QAction* mu_deleteSelect = menu_pop->addAction(u"删除选中行"_qs);
     mu_deleteSelect->setObjectName(QStringLiteral("mu_deleteSelect"));
+    onGuarded(mu_delete, &QAction::triggered, [this] { deleteCurrent(); });
+    onGuarded(mu_deleteSelect, &QAction::triggered, [this] { deleteChecked(); });
+}
 
+void frm_qjcx::layOut()
+{
     auto* filter = new QHBoxLayout;
     filter->addWidget(new QLabel(u"日期:"_qs, this));
     filter->addWidget(dt_time);
@@ -155,18 +190,22 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
     layout->addWidget(listview_List, 1);
     layout->addWidget(m_pager);
     resize(px(this, 10000), px(this, 6000));
+}
 
-    auto on = [this](auto* sender, auto signal, std::function<void()> f) {
-        connect(sender, signal, this, [this, f] { Guarded(this, f); });
-    };
-    on(btn_search, &QPushButton::clicked, [this] { btn_search_Click(); });
-    on(txt_KeyWord, &QLineEdit::returnPressed, [this] { btn_search_Click(); });
-    on(chk_date, &QCheckBox::clicked, [this] { dt_time->setEnabled(chk_date->isChecked()); });
-    on(btn_FirstPage, &QPushButton::clicked, [this] { goPage(1); });
-    on(btn_PrevPage, &QPushButton::clicked, [this] { goPage(int(ReadNumber(txt_PageIndex->text())) - 1); });
-    on(btn_NextPage, &QPushButton::clicked, [this] { goPage(int(ReadNumber(txt_PageIndex->text())) + 1); });
-    on(btn_LastPage, &QPushButton::clicked, [this] { goPage(int(ReadNumber(txt_MaxPageIndex->text()))); });
-    on(txt_PageIndex, &QLineEdit::returnPressed, [this] { goPage(int(ReadNumber(txt_PageIndex->text()))); });
+void frm_qjcx::connectControls()
+{
+    onGuarded(btn_search, &QPushButton::clicked, [this] { btn_search_Click(); });
+    onGuarded(txt_KeyWord, &QLineEdit::returnPressed, [this] { btn_search_Click(); });
+    onGuarded(chk_date, &QCheckBox::clicked, [this] { dt_time->setEnabled(chk_date->isChecked()); });
+    onGuarded(btn_FirstPage, &QPushButton::clicked, [this] { goPage(1); });
+    onGuarded(btn_PrevPage, &QPushButton::clicked,
+              [this] { goPage(int(ReadNumber(txt_PageIndex->text())) - 1); });
+    onGuarded(btn_NextPage, &QPushButton::clicked,
+              [this] { goPage(int(ReadNumber(txt_PageIndex->text())) + 1); });
+    onGuarded(btn_LastPage, &QPushButton::clicked,
+              [this] { goPage(int(ReadNumber(txt_MaxPageIndex->text()))); });
+    onGuarded(txt_PageIndex, &QLineEdit::returnPressed,
+              [this] { goPage(int(ReadNumber(txt_PageIndex->text()))); });
     connect(comb_pageSize, &QComboBox::activated, this, [this] {
         Guarded(this, [this] {
             if (!IsLoad)
@@ -182,9 +221,7 @@ frm_qjcx::frm_qjcx(QWidget* parent) : QDialog(parent)
             load_listView();
         });
     });
-    on(CheckAll, &QCheckBox::clicked, [this] { Check_All(CheckAll->checkState() != Qt::Unchecked); });
-    on(mu_delete, &QAction::triggered, [this] { deleteCurrent(); });
-    on(mu_deleteSelect, &QAction::triggered, [this] { deleteChecked(); });
+    onGuarded(CheckAll, &QCheckBox::clicked, [this] { Check_All(CheckAll->checkState() != Qt::Unchecked); });
     connect(listview_List, &QTreeWidget::itemDoubleClicked, this,
             [this] { Guarded(this, [this] { openCurrent(); }); });
     connect(listview_List, &QWidget::customContextMenuRequested, this,

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -49,6 +51,15 @@ class frm_qjcx : public QDialog
     void resizeEvent(QResizeEvent* e) override;
 
   private:
+    // The parts of the window, built in this order.
+    void buildFilter();
+    void buildList();
+    void buildPager();
+    void buildMenu();
+    void layOut();
+    void connectControls();
+    template <class Sender, class Signal>
+    void onGuarded(Sender* sender, Signal signal, std::function<void()> f);
     void updatePager(int pageIndex, int count);
     void goPage(int page);
     void deleteCurrent();

@@ -53,7 +53,39 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     m_pages = new QStackedWidget(this);
     m_pages->setFrameShape(QFrame::StyledPanel);
 
-    // 系统初始化
+    m_pages->addWidget(buildInitPage());
+    m_pages->addWidget(buildDataPage());
+    picOptions = {m_pages->widget(0), m_pages->widget(1)};
+
+    QPushButton* cmdCancel = button("cmdCancel", "关闭", this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tbsOptions);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(bottom);
+    resize(470, 330);
+
+    connect(tbsOptions, &QTabBar::tabBarClicked, this, &frmOptions::tbsOptions_Click);
+    connect(tbsOptions, &QTabBar::currentChanged, this, &frmOptions::tbsOptions_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The window sees Ctrl+Tab before any of its controls.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    // Load
+    load_DbTableTree();
+    selectTab(0);
+    m_loaded = check_FunRight(FunCodeTable.optionset(), true);
+}
+
+// 系统初始化: the warning and the button that empties everything.
+QWidget* frmOptions::buildInitPage()
+{
     auto* page0 = new QWidget(m_pages);
     page0->setObjectName(QStringLiteral("picOptions_0"));
     auto* icon = new QLabel(page0);
@@ -70,8 +102,13 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     grid0->setRowStretch(3, 1);
     grid0->addWidget(cmd_clearAll, 4, 1, Qt::AlignRight);
     grid0->setColumnStretch(1, 1);
+    connect(cmd_clearAll, &QPushButton::clicked, this, &frmOptions::cmd_clearAll_Click);
+    return page0;
+}
 
-    // 数据管理
+// 数据管理: the data-group tree, with checking, emptying, backup and compaction beside it.
+QWidget* frmOptions::buildDataPage()
+{
     auto* page1 = new QWidget(m_pages);
     page1->setObjectName(QStringLiteral("picOptions_1"));
     auto* listLabel = new QLabel(QStringLiteral("数据列表:"), page1);
@@ -93,43 +130,14 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent)
     grid1->addWidget(tv_db_table, 1, 0);
     grid1->addLayout(side, 1, 1);
     grid1->setColumnStretch(0, 1);
-
-    m_pages->addWidget(page0);
-    m_pages->addWidget(page1);
-    picOptions = {page0, page1};
-
-    QPushButton* cmdCancel = button("cmdCancel", "关闭", this);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(cmdCancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tbsOptions);
-    layout->addWidget(m_pages, 1);
-    layout->addLayout(bottom);
-    resize(470, 330);
-
-    connect(tbsOptions, &QTabBar::tabBarClicked, this, &frmOptions::tbsOptions_Click);
-    connect(tbsOptions, &QTabBar::currentChanged, this, &frmOptions::tbsOptions_Click);
     connect(tv_db_table, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int) { tv_db_table_NodeCheck(item); });
     connect(btn_checkall, &QPushButton::clicked, this, [this] { set_AllChecked(true); });
     connect(btn_check, &QPushButton::clicked, this, [this] { set_AllChecked(false); });
     connect(cmd_clear, &QPushButton::clicked, this, &frmOptions::cmd_clear_Click);
-    connect(cmd_clearAll, &QPushButton::clicked, this, &frmOptions::cmd_clearAll_Click);
     connect(cmd_copyData, &QPushButton::clicked, this, &frmOptions::cmd_copyData_Click);
     connect(cmd_ysData, &QPushButton::clicked, this, &frmOptions::cmd_ysData_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    // The window sees Ctrl+Tab before any of its controls.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-
-    // Load
-    load_DbTableTree();
-    selectTab(0);
-    m_loaded = check_FunRight(FunCodeTable.optionset(), true);
+    return page1;
 }
 
 int frmOptions::exec()

@@ -42,6 +42,9 @@ class frmOptions : public QDialog
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The two panels, each with its buttons connected.
+    QWidget* buildInitPage();
+    QWidget* buildDataPage();
     void load_DbTableTree();
     void tbsOptions_Click(int index);
     void tv_db_table_NodeCheck(QTreeWidgetItem* item);

@@ -538,14 +538,19 @@ TEST_P(BillStoreTest, LastPriceIsTheNewestLineOfThePartnerUnderTheExactCode)
     EXPECT_FALSE(store.GetLastPrice(7, QStringLiteral("G2"), price));
 }
 
-TEST_P(BillStoreTest, SqlTextsAndEmptyReads)
+TEST_P(BillStoreTest, ListColumnsAndEmptyReads)
 {
-    EXPECT_TRUE(store.GetSqlSearch(QStringLiteral("A")).isEmpty());
-    EXPECT_TRUE(store.GetSqlSearch().isEmpty());
-    EXPECT_TRUE(store.GetSqlSearch(QStringLiteral("f")).startsWith(QLatin1Char(' ')));
-    EXPECT_TRUE(
-        store.GetSqlSearch(QStringLiteral("f")).contains(QStringLiteral(",") + dir().partnerNameCol + ","));
-    EXPECT_TRUE(store.GetLineSqlSearch(QStringLiteral("f")).endsWith(QStringLiteral("remark ")));
+    // With nothing stored the lists still name their columns: the heads the
+    // direction's partner name among them, the lines the remark last.
+    const m_recordSet noHeads = store.GetListForCondition({});
+    EXPECT_EQ(noHeads.recordCount, 0);
+    const int partner = noHeads.recordSet->fields().indexOf(dir().partnerNameCol);
+    EXPECT_GT(partner, 0);
+    EXPECT_LT(partner, noHeads.recordSet->fieldCount() - 1);
+    const m_recordSet noLines = store.GetLineListForCondition({});
+    EXPECT_EQ(noLines.recordCount, 0);
+    ASSERT_GT(noLines.recordSet->fieldCount(), 0);
+    EXPECT_EQ(noLines.recordSet->fields().last(), QStringLiteral("remark"));
     EXPECT_EQ(store.GetModel(5).id, 0);
     EXPECT_EQ(store.GetLineModel(5).id, 0);
     addBill();
@@ -553,10 +558,8 @@ TEST_P(BillStoreTest, SqlTextsAndEmptyReads)
     EXPECT_EQ(all.recordCount, 1);
     EXPECT_EQ(all.recordSet->fieldCount(), 21);
     const int id = all.recordSet->value(0, QStringLiteral("id")).toInt();
-    EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, QStringLiteral("="), id)}).recordCount,
-              1);
-    EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, QStringLiteral(">"), id)}).recordCount,
-              0);
+    EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Eq, id)}).recordCount, 1);
+    EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Gt, id)}).recordCount, 0);
     EXPECT_EQ(store.GetLineListForCondition({}).recordSet->fieldCount(), dir().hasSalePrice ? 35 : 34);
     BillHead empty = head();
     QList<BillLine> none;

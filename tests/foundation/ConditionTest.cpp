@@ -29,31 +29,33 @@ struct ConditionCase {
 TEST(GetConditionSqlTest, BuildsOneClausePerConditionWithTheValueBound)
 {
     const ConditionCase cases[] = {
-        {{SearchKey::Code, "like", QStringLiteral("ab'c")},
+        {{SearchKey::Code, LinkOp::Like, QStringLiteral("ab'c")},
          " and (goodsCode like @c1)",
          QStringLiteral("%ab'c%")},
-        {{SearchKey::Account, "in", NList("12,15,0")}, " and (accountId in (12,15,0))", {}},
-        {{SearchKey::Type, "=", QStringLiteral("goodsType")},
+        {{SearchKey::Account, LinkOp::In, NList("12,15,0")}, " and (accountId in (12,15,0))", {}},
+        {{SearchKey::Type, LinkOp::Eq, QStringLiteral("goodsType")},
          " and (utype = @c1)",
          QStringLiteral("goodsType")},
-        {{SearchKey::Audit, "=", NList("1")}, " and (ispass = 1)", {}},
-        {{SearchKey::Id, "not in", QStringLiteral("5")}, " and (id not in (@c1))", QStringLiteral("5")},
-        // The operator is written as given, capitals and blanks kept.
-        {{SearchKey::Name, " LIKE ", QStringLiteral("x")}, " and (uname  LIKE  @c1)", QStringLiteral("%x%")},
+        {{SearchKey::Audit, LinkOp::Eq, NList("1")}, " and (ispass = 1)", {}},
+        {{SearchKey::Id, LinkOp::NotIn, QStringLiteral("5")}, " and (id not in (@c1))", QStringLiteral("5")},
         // Typed text is compared as typed: no prefix is taken off, "%" stays a wildcard.
-        {{SearchKey::Partner, "=", QStringLiteral("N:5")}, " and (remark = @c1)", QStringLiteral("N:5")},
-        {{SearchKey::Partner, "=", QStringLiteral("C:abc")}, " and (remark = @c1)", QStringLiteral("C:abc")},
-        {{SearchKey::Partner, "like", QStringLiteral("N:50%")},
+        {{SearchKey::Partner, LinkOp::Eq, QStringLiteral("N:5")},
+         " and (remark = @c1)",
+         QStringLiteral("N:5")},
+        {{SearchKey::Partner, LinkOp::Eq, QStringLiteral("C:abc")},
+         " and (remark = @c1)",
+         QStringLiteral("C:abc")},
+        {{SearchKey::Partner, LinkOp::Like, QStringLiteral("N:50%")},
          " and (remark like @c1)",
          QStringLiteral("%N:50%%")},
         // The key reads the data class's own expression.
-        {{SearchKey::Keyword, "like", QStringLiteral("张")},
+        {{SearchKey::Keyword, LinkOp::Like, QStringLiteral("张")},
          " and (COALESCE(goodsCode,'')||COALESCE(pinyin,'') like @c1)",
          QStringLiteral("%张%")},
-        {{SearchKey::CreateTime, ">=", QStringLiteral("2012-08-01")},
+        {{SearchKey::CreateTime, LinkOp::Ge, QStringLiteral("2012-08-01")},
          " and (billDate >= @c1)",
          QStringLiteral("2012-08-01")},
-        {{SearchKey::Status, "<>", 3}, " and ([user] <> @c1)", 3},
+        {{SearchKey::Status, LinkOp::Ne, 3}, " and ([user] <> @c1)", 3},
     };
     for (const ConditionCase& c : cases) {
         const ConditionSql out = GetConditionSql(m_conditions{c.condition}, kFields);
@@ -67,12 +69,43 @@ TEST(GetConditionSqlTest, BuildsOneClausePerConditionWithTheValueBound)
     }
 }
 
+// Each operator is written by the data layer as its own SQL, whatever the value.
+TEST(GetConditionSqlTest, WritesEachOperatorAsItsSql)
+{
+    const ConditionCase cases[] = {
+        {{SearchKey::Id, LinkOp::Eq, 5}, " and (id = @c1)", 5},
+        {{SearchKey::Id, LinkOp::Ne, 5}, " and (id <> @c1)", 5},
+        {{SearchKey::Id, LinkOp::Lt, 5}, " and (id < @c1)", 5},
+        {{SearchKey::Id, LinkOp::Gt, 5}, " and (id > @c1)", 5},
+        {{SearchKey::Id, LinkOp::Le, 5}, " and (id <= @c1)", 5},
+        {{SearchKey::Id, LinkOp::Ge, 5}, " and (id >= @c1)", 5},
+        {{SearchKey::Name, LinkOp::Like, QStringLiteral("x")},
+         " and (uname like @c1)",
+         QStringLiteral("%x%")},
+        {{SearchKey::Name, LinkOp::NotLike, QStringLiteral("x")},
+         " and (uname not like @c1)",
+         QStringLiteral("%x%")},
+        {{SearchKey::Id, LinkOp::In, NList("1, 2")}, " and (id in (1, 2))", {}},
+        {{SearchKey::Id, LinkOp::NotIn, NList("-3")}, " and (id not in (-3))", {}},
+        {{SearchKey::Id, LinkOp::In, 7}, " and (id in (@c1))", 7},
+        {{SearchKey::Name, LinkOp::NotIn, QStringLiteral("a,b")},
+         " and (uname not in (@c1))",
+         QStringLiteral("a,b")},
+    };
+    for (const ConditionCase& c : cases) {
+        const ConditionSql out = GetConditionSql(m_conditions{c.condition}, kFields);
+        EXPECT_EQ(out.sql, QString::fromUtf8(c.sql));
+        EXPECT_EQ(out.params.value(QStringLiteral("@c1")), c.bound) << c.sql;
+        EXPECT_EQ(out.params.items().size(), c.bound.isValid() ? 1 : 0) << c.sql;
+    }
+}
+
 TEST(GetConditionSqlTest, NumbersItsPlaceholdersAndIsEmptyForNoCondition)
 {
     EXPECT_TRUE(GetConditionSql({}, kFields).isEmpty());
-    const ConditionSql out = GetConditionSql({{SearchKey::Code, "=", QStringLiteral("x")},
-                                              {SearchKey::Id, "in", NList("1,2")},
-                                              {SearchKey::Name, "like", QStringLiteral("y")}},
+    const ConditionSql out = GetConditionSql({{SearchKey::Code, LinkOp::Eq, QStringLiteral("x")},
+                                              {SearchKey::Id, LinkOp::In, NList("1,2")},
+                                              {SearchKey::Name, LinkOp::Like, QStringLiteral("y")}},
                                              kFields, QStringLiteral("@w"));
     EXPECT_EQ(out.sql, QStringLiteral(" and (goodsCode = @w1) and (id in (1,2)) and (uname like @w3)"));
     EXPECT_EQ(out.params.value(QStringLiteral("@w3")), QVariant(QStringLiteral("%y%")));
@@ -81,16 +114,17 @@ TEST(GetConditionSqlTest, NumbersItsPlaceholdersAndIsEmptyForNoCondition)
 TEST(GetConditionSqlTest, RefusesProgramPiecesThatHoldMoreAndKeysTheClassDoesNotAnswer)
 {
     const m_condition bad[] = {
-        {SearchKey::Id, "or 1=1 or id =", 1},
-        {SearchKey::Id, "", 1},
-        {SearchKey::Id, "in", NList("1) or (1=1")},
-        {SearchKey::Id, "=", NExpr("id or 1")},
-        {SearchKey::Balance, "=", 1},
-        {SearchKey::ParentId, "like", QStringLiteral("x")},
+        {SearchKey::Id, static_cast<LinkOp>(10), 1},
+        {SearchKey::Id, static_cast<LinkOp>(-1), 1},
+        {SearchKey::Id, LinkOp::In, NList("1) or (1=1")},
+        {SearchKey::Id, LinkOp::NotIn, NList("1 or 1")},
+        {SearchKey::Id, LinkOp::Eq, NList("id")},
+        {SearchKey::Balance, LinkOp::Eq, 1},
+        {SearchKey::ParentId, LinkOp::Like, QStringLiteral("x")},
     };
     for (const m_condition& c : bad)
         EXPECT_THROW(GetConditionSql(m_conditions{c}, kFields), DbError)
-            << int(c.uField) << " " << c.uLinkType.toStdString();
+            << int(c.uField) << " " << int(c.uLinkType);
 }
 
 class LookupTest : public DbTest
@@ -114,13 +148,17 @@ TEST_F(LookupTest, ConditionsFindRowsByTheirBoundValues)
         m_conditions conditions;
         QList<int> ids;
     } cases[] = {
-        {{{SearchKey::Name, "=", QStringLiteral("N:5")}}, {1}},
-        {{{SearchKey::Name, "in", QStringLiteral("1,2")}}, {4}},
-        {{{SearchKey::Id, "in", NList("2,5,0")}}, {2, 5}},
-        {{{SearchKey::Name, "like", QStringLiteral("'Brien 仓")}}, {3}},
-        {{{SearchKey::Name, "like", QStringLiteral("50%")}}, {6, 7}},
-        {{{SearchKey::Id, ">=", 3}, {SearchKey::Id, "<=", QStringLiteral("4")}}, {3, 4}},
-        {{{SearchKey::Name, "=", QStringLiteral("@c2")}, {SearchKey::Id, "=", 1}}, {}},
+        {{{SearchKey::Name, LinkOp::Eq, QStringLiteral("N:5")}}, {1}},
+        {{{SearchKey::Name, LinkOp::In, QStringLiteral("1,2")}}, {4}},
+        {{{SearchKey::Id, LinkOp::In, NList("2,5,0")}}, {2, 5}},
+        {{{SearchKey::Name, LinkOp::Like, QStringLiteral("'Brien 仓")}}, {3}},
+        {{{SearchKey::Name, LinkOp::Like, QStringLiteral("50%")}}, {6, 7}},
+        {{{SearchKey::Name, LinkOp::NotLike, QStringLiteral("5")}, {SearchKey::Id, LinkOp::Lt, 6}},
+         {3, 4, 5}},
+        {{{SearchKey::Id, LinkOp::NotIn, NList("1,3,5")}, {SearchKey::Id, LinkOp::Gt, 2}}, {4, 6, 7}},
+        {{{SearchKey::Id, LinkOp::NotIn, NList("1,2,3,4,5")}, {SearchKey::Id, LinkOp::Ne, 6}}, {7}},
+        {{{SearchKey::Id, LinkOp::Ge, 3}, {SearchKey::Id, LinkOp::Le, QStringLiteral("4")}}, {3, 4}},
+        {{{SearchKey::Name, LinkOp::Eq, QStringLiteral("@c2")}, {SearchKey::Id, LinkOp::Eq, 1}}, {}},
     };
     const SearchFields fields{{SearchKey::Id, QStringLiteral("id")},
                               {SearchKey::Name, QStringLiteral("txt")}};
@@ -163,11 +201,11 @@ TEST_F(LookupTest, LookupsReadTheMatchingRows)
     // Null and blank read as the empty text.
     for (int id : {9, 10, 99})
         EXPECT_EQ(GetFieldValue(QStringLiteral("txt"), QStringLiteral("t"),
-                                GetConditionSql({{SearchKey::Id, "=", id}}, kFields)),
+                                GetConditionSql({{SearchKey::Id, LinkOp::Eq, id}}, kFields)),
                   QVariant(QStringLiteral("")));
-    EXPECT_EQ(GetMaxValue(
-                  QStringLiteral("id"), QStringLiteral("t"),
-                  GetConditionSql({{SearchKey::Name, "=", "a"}}, {{SearchKey::Name, QStringLiteral("txt")}}))
+    EXPECT_EQ(GetMaxValue(QStringLiteral("id"), QStringLiteral("t"),
+                          GetConditionSql({{SearchKey::Name, LinkOp::Eq, "a"}},
+                                          {{SearchKey::Name, QStringLiteral("txt")}}))
                   .toInt(),
               3);
     EXPECT_THROW(GetMaxValue(QStringLiteral("id"), QStringLiteral("t; DELETE FROM t")), DbError);

@@ -98,9 +98,10 @@ TEST_F(PagingTest, TiesBreakByIdInTheSameDirection)
         }
         EXPECT_EQ(paged, all) << (desc ? "desc" : "asc");
     }
-    EXPECT_EQ(GetOrderBySql(QStringLiteral("grp"), true), QStringLiteral(" order by grp desc, id desc"));
-    EXPECT_EQ(GetOrderBySql(QStringLiteral("id"), false), QStringLiteral(" order by id asc"));
-    EXPECT_EQ(GetOrderBySql(QString(), false), QString());
+    EXPECT_EQ(GetOrderBySql(QStringLiteral("grp"), true, QString()),
+              QStringLiteral(" order by grp desc, id desc"));
+    EXPECT_EQ(GetOrderBySql(QStringLiteral("id"), false, QString()), QStringLiteral(" order by id asc"));
+    EXPECT_EQ(GetOrderBySql(QString(), false, QString()), QString());
     int pageIndex = 1;
     EXPECT_THROW(GetPageSql(QStringLiteral("select * from p"), pageIndex, 20,
                             QStringLiteral("grp; DROP TABLE p"), false),

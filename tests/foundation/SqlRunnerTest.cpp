@@ -166,9 +166,8 @@ TEST_F(SqlRunnerTest, ProgramMadeListsGoIntoTheTextOnlyWhenClean)
 {
     for (int i = 1; i <= 3; ++i)
         exec(QStringLiteral("INSERT INTO t (id) VALUES (%1)").arg(i));
-    const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT id FROM t WHERE id IN (@ids) ORDER BY @col"),
-                                       ParamMap{{QStringLiteral("@ids"), NList(QStringLiteral("1,3,0"))},
-                                                {QStringLiteral("@col"), NExpr(QStringLiteral("id desc"))}});
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT id FROM t WHERE id IN (@ids) ORDER BY id desc"),
+                                       ParamMap{{QStringLiteral("@ids"), NList(QStringLiteral("1,3,0"))}});
     ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->value(0, 0).toInt(), 3);
     EXPECT_THROW(ExecuteSql(QStringLiteral("SELECT id FROM t WHERE id IN (@ids)"),

@@ -135,10 +135,13 @@ QStringList sqlProblems(const QString& source)
         "SelectForConditions|ExecuteChangingRow|InsertWithNextId|AddWithNextId|ReadFirstShared|"
         "DeleteWithRefChecks|SaveChecked|FirstRefusal|RefCheck|TakeIds|StoredVersion|RequireUnchanged|"
         "UpdateUnchanged|"
-        "GetRecordSetInfo|GetPageSql|ReadTreeLevel|"
+        "GetRecordSetInfo|GetPageSql|GetOrderBySql|ReadTreeLevel|SqlRaw|"
         "GetStrSql|GetChildIds|SelectListOf|ConditionSql|GetConditionSql|GetConditionItem|ReportConditionSql|"
         "SharedConn|SharedRs|CalendarRs|QSql\\w*|sqlite3\\w*)\\b|"
         "#\\s*include\\s*[<\"](QtSql|sqlite3)"));
+    // A library's functions found by name at run time (SQLite's among them).
+    const QRegularExpression resolver(QStringLiteral(
+        "\\b(dlopen|dlmopen|dlsym|dlvsym|QLibrary|QPluginLoader)\\b|#\\s*include\\s*[<\"]dlfcn"));
     const Lexed lexed = lex(source);
     QStringList problems;
     const auto lineAt = [&lexed](qsizetype pos) {
@@ -147,6 +150,12 @@ QStringList sqlProblems(const QString& source)
     for (auto m = runner.globalMatch(lexed.code); m.hasNext();) {
         const QRegularExpressionMatch hit = m.next();
         problems << QStringLiteral("%1: runs SQL (%2)").arg(lineAt(hit.capturedStart())).arg(hit.captured(0));
+    }
+    for (auto m = resolver.globalMatch(lexed.code); m.hasNext();) {
+        const QRegularExpressionMatch hit = m.next();
+        problems << QStringLiteral("%1: resolves by name (%2)")
+                        .arg(lineAt(hit.capturedStart()))
+                        .arg(hit.captured(0));
     }
     // Literals of one statement count as one text, so SQL split over several
     // pieces ("sel" "ect", "delete " + QStringLiteral("from")) is found too.
@@ -209,6 +218,14 @@ TEST(WindowSources, TheCheckFindsEveryFormOfSql)
         {R"c(const RecordSetPtr rows = m_data->GetPage(m_page, ReportRows::Grid);)c", false},
         {R"c(const TreeLevelReader levels = dal_usergrp::GrantTree(g);)c", false},
         {R"c(sqlite3_exec(handle, text, nullptr, nullptr, nullptr);)c", true},
+        {R"c(auto prepare = reinterpret_cast<Prepare>(dlsym(RTLD_DEFAULT, "sqlite3_prepare_v2"));)c", true},
+        {R"c(void* lib = dlopen("libsqlite3.so.0", RTLD_NOW);)c", true},
+        {R"c(#include <dlfcn.h>)c", true},
+        {R"c(const auto run = QLibrary::resolve(QStringLiteral("sqlite3"), "sqlite3_exec");)c", true},
+        {R"c(QLibrary lib(QStringLiteral("sqlite3")); auto run = lib.resolve("sqlite3_exec");)c", true},
+        {R"c(const QString order = GetOrderBySql(column, desc, key);)c", true},
+        {R"c(conds.append(m_condition(SearchKey::Id, LinkOp::In, NList(ids)));)c", false},
+        {R"c(const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);)c", false},
         {R"c(const QString s = QStringLiteral("select id from tb_goods_head");)c", true},
         {R"c(const QString s = QStringLiteral("sel" "ect id " "from tb_x");)c", true},
         {"const QString s = QStringLiteral(\"delete \")\n    + QStringLiteral(\"from tb_goods_head where "

@@ -124,19 +124,21 @@ TEST_F(CustomerDataTest, MissingRowAndNullColumnsReadAsEmpty)
         EXPECT_TRUE(t.isEmpty());
 }
 
-TEST_F(CustomerDataTest, GetSqlSearchKinds)
+// A search reads every column of the partner view, in its order, with or
+// without rows.
+TEST_F(CustomerDataTest, SearchReadsEveryViewColumn)
 {
-    const QString cols =
-        QStringLiteral(" id,utype,utypeName,customType,customTypeName,customerCode,uname,pinyin,"
+    const QStringList cols =
+        QStringLiteral("id,utype,utypeName,customType,customTypeName,customerCode,uname,pinyin,"
                        "contact,companyName,taxNumber,bankName,bankAccount,address,tel,email,fax,"
                        "status,statusName,imageUrl,creator,createTime,updateLastUser,"
-                       "updateLastTime,userId ");
-    EXPECT_EQ(dal.GetSqlSearch(QStringLiteral("f")), cols);
-    EXPECT_EQ(dal.GetSqlSearch(QStringLiteral("a")),
-              QStringLiteral("select ") + cols + QStringLiteral(" from v_customer"));
-    EXPECT_EQ(dal.GetSqlSearch(QStringLiteral("A")), QString());
-    EXPECT_EQ(dal.GetSqlSearch(QString()), QString());
-    EXPECT_EQ(dal.GetSqlSearch(), QString());
+                       "updateLastTime,userId")
+            .split(QLatin1Char(','));
+    EXPECT_EQ(dal.GetListForCondition({}).recordSet->fields(), cols);
+    dal.Add(fullPartner(1));
+    const m_recordSet one = dal.GetListForCondition({});
+    EXPECT_EQ(one.recordCount, 1);
+    EXPECT_EQ(one.recordSet->fields(), cols);
 }
 
 TEST_F(CustomerDataTest, ListsAndExportColumns)
@@ -150,7 +152,7 @@ TEST_F(CustomerDataTest, ListsAndExportColumns)
         EXPECT_EQ(all.recordSet->fieldCount(), 25);
         EXPECT_TRUE(all.str_condition.isEmpty());
     }
-    const m_recordSet one = dal.GetListForCondition({m_condition(SearchKey::Id, QStringLiteral("="), 2)},
+    const m_recordSet one = dal.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Eq, 2)},
                                                     SelectListOf(QStringLiteral("select id,uname ")));
     ASSERT_EQ(one.recordCount, 1);
     EXPECT_EQ(one.recordSet->fieldCount(), 2);
@@ -163,7 +165,7 @@ TEST_F(CustomerDataTest, ListsAndExportColumns)
         QStringLiteral("utypeName,customTypeName,customerCode,uname,contact,companyName,taxNumber,bankName,"
                        "bankAccount,address,tel,email,fax,statusName,creator,createTime")
             .split(QLatin1Char(',')));
-    EXPECT_EQ(dal.GetDataTable({m_condition(SearchKey::Id, QStringLiteral(">"), 1)})->fieldCount(), 25);
+    EXPECT_EQ(dal.GetDataTable({m_condition(SearchKey::Id, LinkOp::Gt, 1)})->fieldCount(), 25);
 }
 
 TEST_F(CustomerDataTest, SameNameLookupSkipsItsOwnRow)

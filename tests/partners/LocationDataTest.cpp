@@ -142,8 +142,7 @@ TEST_F(LocationDataTest, TreeLevelsAndLists)
         EXPECT_EQ(all.recordSet->fieldCount(), 16);
         EXPECT_TRUE(all.str_condition.isEmpty());
     }
-    const m_recordSet some =
-        dal.GetListForCondition({m_condition(SearchKey::ParentId, QStringLiteral("="), 1)});
+    const m_recordSet some = dal.GetListForCondition({m_condition(SearchKey::ParentId, LinkOp::Eq, 1)});
     ASSERT_EQ(some.recordCount, 1);
     EXPECT_EQ(some.recordSet->text(0, QStringLiteral("locationCode")), QStringLiteral("A-1"));
 }

@@ -156,16 +156,15 @@ TEST_P(DirectPagesTest, PagesAndCountAreThoseOfTheFilledTable)
             ReportFill fill;
             fill.accountList = QStringLiteral("12,15,0");
             fill.conditions.append(
-                m_condition(SearchKey::CreateTime, QStringLiteral(">="),
+                m_condition(SearchKey::CreateTime, LinkOp::Ge,
                             month ? QStringLiteral("2024-03-01") : QStringLiteral("2024-01-01")));
             fill.conditions.append(
-                m_condition(SearchKey::CreateTime, QStringLiteral("<"),
+                m_condition(SearchKey::CreateTime, LinkOp::Lt,
                             month ? QStringLiteral("2024-04-01") : QStringLiteral("2024-06-01")));
             if (k.auditStates) {
+                fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(fill.accountList)));
                 fill.conditions.append(
-                    m_condition(SearchKey::Account, QStringLiteral("in"), NList(fill.accountList)));
-                fill.conditions.append(
-                    m_condition(SearchKey::Audit, QStringLiteral("in"), NList(QStringLiteral("1,0,3"))));
+                    m_condition(SearchKey::Audit, LinkOp::In, NList(QStringLiteral("1,0,3"))));
             }
             for (const bool desc : {true, false}) {
                 for (const int size : {1, 7, 20, 1000}) {

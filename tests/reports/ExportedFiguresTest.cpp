@@ -103,9 +103,7 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
         const int id = n - r;
         SCOPED_TRACE(id);
         const QDomElement printed =
-            store
-                .GetDetailRowNode({m_condition(SearchKey::HeadId, QStringLiteral("="), id)},
-                                  t().printTemplate)
+            store.GetDetailRowNode({m_condition(SearchKey::HeadId, LinkOp::Eq, id)}, t().printTemplate)
                 .firstChildElement(QStringLiteral("DataRow"));
         ASSERT_FALSE(printed.isNull());
         for (const char* field : {"qty", "totalAmount"})

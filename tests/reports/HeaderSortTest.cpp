@@ -72,8 +72,7 @@ TEST_P(HeaderSortTest, AmountAndNameOrderTheKeptLinesTiesById)
 
     dal_rpt_Report data(BillDetailSetup, dir());
     ReportFill fill;
-    fill.conditions.append(
-        m_condition(SearchKey::Account, QStringLiteral("in"), NList(QStringLiteral("12,0"))));
+    fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(QStringLiteral("12,0"))));
     m_PageInfor page;
     page.int_PageSize = 5;
     page.sortKey = data.SortBy(QStringLiteral("createTime"));
@@ -156,8 +155,7 @@ TEST_P(HeaderSortTest, AmountsOrderExactlyPastWhatARealHolds)
               scalar(QStringLiteral("SELECT CAST(line_amount(qty, %1) AS REAL) FROM %2 WHERE id = 2")
                          .arg(t().priceCol, t().lineTable)));
     ReportFill fill;
-    fill.conditions.append(
-        m_condition(SearchKey::Account, QStringLiteral("in"), NList(QStringLiteral("12,0"))));
+    fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(QStringLiteral("12,0"))));
     for (const auto setup : {BillListSetup, BillDetailSetup}) {
         dal_rpt_Report data(setup, dir());
         m_PageInfor page;
@@ -199,8 +197,7 @@ TEST_P(HeaderSortTest, ClicksInARowSortTheLastSearchsRows)
     dal_rpt_Report data(BillDetailSetup, dir());
     const auto search = [&](const char* accounts, m_PageInfor& page) {
         ReportFill fill;
-        fill.conditions.append(
-            m_condition(SearchKey::Account, QStringLiteral("in"), NList(QLatin1String(accounts))));
+        fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(QLatin1String(accounts))));
         page.int_PageSize = 2;
         page.int_currentPageIndex = 1;
         page.sortKey = data.DefaultSort();

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "ReportFunctions.h"
+#include "ReportSetup.h"
 #include "sqlHelper.h"
 
 #include <string>
@@ -339,4 +340,32 @@ TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
     EXPECT_EQ(scalar(onePass).toString().section(QLatin1Char(';'), 1, 1), QStringLiteral("2|-|-"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_goods_sums(goodsId, qty, packQty, weight) FROM l WHERE 0")),
               QVariant(QStringLiteral("[]")));
+}
+
+// A report's like and not like compare the typed text as it stands: "%" and
+// "_" find only themselves; the other operators are those of every search.
+TEST_F(ReportFunctionsTest, LikeAndNotLikeMatchTheTextAsTyped)
+{
+    exec(QStringLiteral("CREATE TEMP TABLE r (id INTEGER PRIMARY KEY, txt TEXT)"));
+    exec(QStringLiteral("INSERT INTO r VALUES (1, '50%'), (2, '500'), (3, 'a_b'), (4, 'axb')"));
+    const SearchFields fields{{SearchKey::Id, QStringLiteral("id")},
+                              {SearchKey::Name, QStringLiteral("txt")}};
+    const struct {
+        m_condition condition;
+        const char* ids;
+    } cases[] = {
+        {{SearchKey::Name, LinkOp::Like, QStringLiteral("0%")}, "1"},
+        {{SearchKey::Name, LinkOp::NotLike, QStringLiteral("0%")}, "2,3,4"},
+        {{SearchKey::Name, LinkOp::Like, QStringLiteral("_")}, "3"},
+        {{SearchKey::Name, LinkOp::NotLike, QStringLiteral("_")}, "1,2,4"},
+        {{SearchKey::Id, LinkOp::Ge, 3}, "3,4"},
+        {{SearchKey::Id, LinkOp::NotIn, NList(QStringLiteral("1,4"))}, "2,3"},
+    };
+    for (const auto& c : cases) {
+        const ConditionSql where = ReportConditionSql({c.condition}, fields, QStringLiteral("@r"));
+        const QString sql = QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM r WHERE 1=1") +
+                            where.sql + QStringLiteral(" ORDER BY id)");
+        const RecordSetPtr rs = ExecuteSql(sql, where.params);
+        EXPECT_EQ(rs->value(0, 0).toString(), QString::fromUtf8(c.ids)) << sql.toStdString();
+    }
 }

@@ -334,10 +334,8 @@ TEST_P(SumTest, MonthSumsOfEveryGoodsItemEqualAPlainSum)
     dal_rpt_Report data(GoodsSumSetup, dir());
     ReportFill fill;
     fill.accountList = QStringLiteral("12,15,0");
-    fill.conditions.append(
-        m_condition(SearchKey::CreateTime, QStringLiteral(">="), QStringLiteral("2024-05-01")));
-    fill.conditions.append(
-        m_condition(SearchKey::CreateTime, QStringLiteral("<"), QStringLiteral("2024-06-01")));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge, QStringLiteral("2024-05-01")));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Lt, QStringLiteral("2024-06-01")));
     m_PageInfor page;
     page.int_PageSize = 50;
     page.sortKey = data.SortBy(QStringLiteral("goodsCode"));
@@ -390,7 +388,7 @@ TEST_P(SumTest, MonthSumsOfEveryGoodsItemEqualAPlainSum)
     page.isDesc = true;
     page.int_currentPageIndex = 1;
     const m_recordSet counted =
-        zeros.GetListForCondition(fill, {m_condition(SearchKey::Balance, QStringLiteral("<>"), 0)}, page);
+        zeros.GetListForCondition(fill, {m_condition(SearchKey::Balance, LinkOp::Ne, 0)}, page);
     ASSERT_TRUE(counted.str_MsgBox.isEmpty()) << counted.str_MsgBox.toStdString();
     EXPECT_EQ(counted.recordCount, nonZero);
     QStringList countedCodes, countedTexts;
@@ -414,8 +412,7 @@ TEST_P(SumTest, ASmallCountNeverReadsZeroDefaultUnits)
     addLine(2, 1, 1, -0.0001, 1, 0.5);
     ReportFill fill;
     fill.accountList = QStringLiteral("12,0");
-    fill.conditions.append(
-        m_condition(SearchKey::CreateTime, QStringLiteral(">="), QStringLiteral("2024-05-01")));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge, QStringLiteral("2024-05-01")));
     m_PageInfor page;
     page.int_PageSize = 20;
     page.isDesc = false;

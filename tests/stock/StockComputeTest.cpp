@@ -91,7 +91,7 @@ TEST_F(StockTest, SumsAndBalancesAreRoundedToTheirPlaces)
     EXPECT_EQ(LiveQty(dal, kAcc, 3), std::optional<double>(1.845));
 
     m_conditions nonZero;
-    nonZero.append(m_condition(SearchKey::Balance, "<>", 0));
+    nonZero.append(m_condition(SearchKey::Balance, LinkOp::Ne, 0));
     EXPECT_EQ(dal.GetCount(nonZero), 2);
 }
 
@@ -187,7 +187,7 @@ TEST_F(StockTest, ListingFiltersOrdersAndPages)
     // The keyword spans the end of the code and the start of the name, and
     // finds an item without pinyin, description and goods type.
     m_conditions conds;
-    conds.append(m_condition(SearchKey::Keyword, "like", QStringLiteral("03三")));
+    conds.append(m_condition(SearchKey::Keyword, LinkOp::Like, QStringLiteral("03三")));
     page.int_currentPageIndex = 1;
     r = dal.GetListForCondition(conds, kAcc, page);
     ASSERT_EQ(r.recordCount, 1);
@@ -196,8 +196,8 @@ TEST_F(StockTest, ListingFiltersOrdersAndPages)
 
     // Goods type and the zero-balance filter; the kept condition reads the same rows again.
     conds.clear();
-    conds.append(m_condition(SearchKey::GoodsTypeName, "=", QStringLiteral("饮料")));
-    conds.append(m_condition(SearchKey::Balance, "<>", 0));
+    conds.append(m_condition(SearchKey::GoodsTypeName, LinkOp::Eq, QStringLiteral("饮料")));
+    conds.append(m_condition(SearchKey::Balance, LinkOp::Ne, 0));
     page.sortKey = dal.SortBy(QStringLiteral("goodsCode"));
     r = dal.GetListForCondition(conds, kAcc, page);
     EXPECT_EQ(r.recordCount, 2);

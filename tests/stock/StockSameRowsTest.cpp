@@ -241,9 +241,9 @@ TEST_F(StockSameRowsTest, GoodsSumsGiveTheReferenceRows)
             QString headWhere;
             if (month) {
                 fill.conditions.append(
-                    m_condition(SearchKey::CreateTime, QStringLiteral(">="), QStringLiteral("2024-03-01")));
+                    m_condition(SearchKey::CreateTime, LinkOp::Ge, QStringLiteral("2024-03-01")));
                 fill.conditions.append(
-                    m_condition(SearchKey::CreateTime, QStringLiteral("<"), QStringLiteral("2024-04-01")));
+                    m_condition(SearchKey::CreateTime, LinkOp::Lt, QStringLiteral("2024-04-01")));
                 headWhere =
                     QStringLiteral(" and (a.createTime >= '2024-03-01') and (a.createTime < '2024-04-01')");
             }

@@ -7,25 +7,12 @@
 bool SqlRaw::isValid() const
 {
     static const QRegularExpression numberList(QStringLiteral(R"(^\s*-?\d+(\s*,\s*-?\d+)*\s*$)"));
-    static const QRegularExpression columnExpr(QStringLiteral(
-        R"(^\s*[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)?(\s+(asc|desc|ASC|DESC))?\s*$)"));
-    switch (kind) {
-    case NumberList:
-        return numberList.match(text).hasMatch();
-    case ColumnExpr:
-        return columnExpr.match(text).hasMatch();
-    }
-    return false;
+    return numberList.match(text).hasMatch();
 }
 
 QVariant NList(const QString& list)
 {
-    return QVariant::fromValue(SqlRaw{SqlRaw::NumberList, list});
-}
-
-QVariant NExpr(const QString& expression)
-{
-    return QVariant::fromValue(SqlRaw{SqlRaw::ColumnExpr, expression});
+    return QVariant::fromValue(SqlRaw{list});
 }
 
 ParamMap::ParamMap(std::initializer_list<std::pair<QString, QVariant>> items)
@@ -56,7 +43,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
             return false;
         const SqlRaw x = a.value<SqlRaw>();
         const SqlRaw y = b.value<SqlRaw>();
-        return x.kind == y.kind && x.text == y.text;
+        return x.text == y.text;
     }
     return a.typeId() == b.typeId() && a == b;
 }

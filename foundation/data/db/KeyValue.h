@@ -7,21 +7,23 @@
 #include <utility>
 
 // A value put into SQL text as it stands: a program-made number list such as
-// a right list "12,15,0", or a column expression such as "goodsCode desc".
-// Only these reach the statement text, and only after the runner has checked
-// that they hold nothing else. Every other value is bound.
+// a right list "12,15,0". Only such a list reaches the statement text, and
+// only after the runner has checked that it holds nothing else. Every other
+// value is bound.
 struct SqlRaw {
-    enum Kind { NumberList, ColumnExpr };
-    Kind kind = NumberList;
     QString text;
     bool isValid() const;
 };
 Q_DECLARE_METATYPE(SqlRaw)
 
+#ifdef WMS_WINDOW_LAYER
+// A window hands a list through NList only. Poisoned here rather than in
+// cmake/WindowLayer.h: the struct above names it.
+#pragma GCC poison SqlRaw
+#endif
+
 // A comma list of whole numbers ("12,15,0") for an in-list.
 QVariant NList(const QString& list);
-// A column name or column expression ("a.goodsCode", "orderBy desc").
-QVariant NExpr(const QString& expression);
 
 // Parameters of one statement: placeholder names ("@id", "@user") with their
 // values, in insertion order. Names compare case-sensitively.

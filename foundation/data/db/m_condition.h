@@ -33,25 +33,41 @@ enum class SearchKey {
     Balance,       // the quantity a zero filter reads
 };
 
+// How a condition compares its field with its value. Each data class writes
+// the operator as SQL itself (GetConditionItem), so no operator text crosses
+// from a window into a statement.
+enum class LinkOp {
+    Eq,      // =
+    Ne,      // <>
+    Lt,      // <
+    Gt,      // >
+    Le,      // <=
+    Ge,      // >=
+    Like,    // the value found anywhere in the field
+    NotLike, // the value found nowhere in the field
+    In,      // one of a list
+    NotIn,   // none of a list
+};
+
 // One search condition: uField uLinkType uValue. The field is a key the data
-// class maps to its own column; the operator is one of a fixed list; the value
+// class maps to its own column; the operator is one of LinkOp; the value
 // is bound, so whatever a user typed is compared as typed ("N:5", "50%",
 // "O'Brien" included). A program-made id list goes in with
 // NList("12,15,0"); it is checked and written into the text:
-//     conds.append(m_condition(SearchKey::Code, "like", txt_key->text()));
-//     conds.append(m_condition(SearchKey::Account, "in", NList(SysVar.Sys_accountJoinId)));
+//     conds.append(m_condition(SearchKey::Code, LinkOp::Like, txt_key->text()));
+//     conds.append(m_condition(SearchKey::Account, LinkOp::In, NList(SysVar.Sys_accountJoinId)));
 class m_condition
 {
   public:
     m_condition() = default;
-    m_condition(SearchKey iField, const QString& iLinkType, const QVariant& iValue)
+    m_condition(SearchKey iField, LinkOp iLinkType, const QVariant& iValue)
         : uField(iField), uLinkType(iLinkType), uValue(iValue)
     {
     }
 
     SearchKey uField = SearchKey::Id;
-    QString uLinkType; // "=", "<>", "<", ">", "<=", ">=", "like", "not like", "in", "not in"
-    QVariant uValue;   // bound; NList written into the text
+    LinkOp uLinkType = LinkOp::Eq;
+    QVariant uValue; // bound; NList written into the text
 };
 
 // The columns (or column expressions) a data class reads each key it answers

@@ -1381,16 +1381,41 @@ QString SearchField(const SearchFields& fields, SearchKey key)
     return *found;
 }
 
+namespace
+{
+// The SQL of an operator; a value outside the list is refused.
+QString linkOpSql(LinkOp op)
+{
+    switch (op) {
+    case LinkOp::Eq:
+        return QStringLiteral("=");
+    case LinkOp::Ne:
+        return QStringLiteral("<>");
+    case LinkOp::Lt:
+        return QStringLiteral("<");
+    case LinkOp::Gt:
+        return QStringLiteral(">");
+    case LinkOp::Le:
+        return QStringLiteral("<=");
+    case LinkOp::Ge:
+        return QStringLiteral(">=");
+    case LinkOp::Like:
+        return QStringLiteral("like");
+    case LinkOp::NotLike:
+        return QStringLiteral("not like");
+    case LinkOp::In:
+        return QStringLiteral("in");
+    case LinkOp::NotIn:
+        return QStringLiteral("not in");
+    }
+    throw DbError(QStringLiteral("无效的条件运算符: %1").arg(int(op)));
+}
+} // namespace
+
 ConditionSql GetConditionItem(const QString& field, const m_condition& condition, const QString& paramName)
 {
-    static const QStringList operators = {
-        QStringLiteral("="),  QStringLiteral("<>"),     QStringLiteral("!="), QStringLiteral("<"),
-        QStringLiteral(">"),  QStringLiteral("<="),     QStringLiteral(">="), QStringLiteral("like"),
-        QStringLiteral("in"), QStringLiteral("not in"),
-    };
-    const QString op = condition.uLinkType.simplified().toLower();
-    if (!operators.contains(op))
-        throw DbError(QStringLiteral("无效的条件运算符: ") + condition.uLinkType);
+    const LinkOp op = condition.uLinkType;
+    const QString opSql = linkOpSql(op);
     if (!paramName.startsWith(QLatin1Char('@')))
         throw DbError(QStringLiteral("无效的参数名: ") + paramName);
 
@@ -1398,7 +1423,7 @@ ConditionSql GetConditionItem(const QString& field, const m_condition& condition
     const SqlRaw raw = isRaw ? condition.uValue.value<SqlRaw>() : SqlRaw();
     ConditionSql out;
     QString right;
-    if (op == QLatin1String("like")) {
+    if (op == LinkOp::Like || op == LinkOp::NotLike) {
         // The typed text is the pattern: its "%" and "_" stay wildcards.
         const QString text = isRaw ? raw.text : condition.uValue.toString();
         out.params.Add(paramName, QStringLiteral("%") + text + QStringLiteral("%"));
@@ -1411,10 +1436,10 @@ ConditionSql GetConditionItem(const QString& field, const m_condition& condition
         out.params.Add(paramName, condition.uValue);
         right = paramName;
     }
-    if (op == QLatin1String("in") || op == QLatin1String("not in"))
+    if (op == LinkOp::In || op == LinkOp::NotIn)
         right = QStringLiteral("(") + right + QStringLiteral(")");
-    out.sql = QStringLiteral(" and (") + field + QLatin1Char(' ') + condition.uLinkType + QLatin1Char(' ') +
-              right + QStringLiteral(")");
+    out.sql = QStringLiteral(" and (") + field + QLatin1Char(' ') + opSql + QLatin1Char(' ') + right +
+              QStringLiteral(")");
     return out;
 }
 
@@ -1541,11 +1566,6 @@ QStringList tieBreakColumns(const QString& tieBreak)
     return columns;
 }
 } // namespace
-
-QString GetOrderBySql(const QString& orderField, bool isDesc)
-{
-    return GetOrderBySql(orderField, isDesc, QString());
-}
 
 QString GetOrderBySql(const QString& orderField, bool isDesc, const QString& tieBreak)
 {

@@ -239,16 +239,14 @@ RefCheckResult CheckDeleteRef(const KeyValue& batch);
 m_recordSet GetRecordSetInfo(const QString& sql, const QString& countSql, const ParamMap& params = {});
 // The number of rows sql yields (COUNT(*) over it); 0 for a text that is not a query.
 int GetRecordCount(const QString& sql, const ParamMap& params = {});
-#endif
-// " order by column dir, id dir" (SysVar.acc_OrderBy breaks ties in the same
-// direction); empty when orderField is empty.
-QString GetOrderBySql(const QString& orderField, bool isDesc);
-// The same with the tie-break key given: one column or several separated by
-// ","; the columns of the key that are the order field itself are left out.
-// An empty key breaks ties as above. orderField is a column, or a column of
-// numbers kept as text read as numbers ("CAST(totalQty AS REAL)"); anything
-// else throws DbError.
+// " order by column dir, key dir": the tie-break key is one column or several
+// separated by ","; the columns of the key that are the order field itself
+// are left out. An empty key breaks ties by "id" (SysVar.acc_OrderBy) in the
+// same direction; empty when orderField is empty. orderField is a column, or
+// a column of numbers kept as text read as numbers ("CAST(totalQty AS
+// REAL)"); anything else throws DbError.
 QString GetOrderBySql(const QString& orderField, bool isDesc, const QString& tieBreak);
+#endif
 
 // One page of a query: which page, how it is ordered, and the number of rows
 // of the whole. A search counts its rows once; the pages after it pass the
