@@ -3,6 +3,7 @@
 #include "dal_dictionary.h"
 
 #include "BillDirection.h"
+#include "BillWindow.h"
 #include "BindGrid.h"
 #include "DataAccess.h"
 #include "DbError.h"
@@ -590,17 +591,13 @@ void frm_customer::startBill(BillDirection direction)
         return;
     if (vsCustomerList->TextMatrix(row, dgCol_status).trimmed() != QStringLiteral("启用"))
         return;
-    const BillDirectionFacts& facts = BillDirectionFacts::Of(direction);
-    const QString name = facts.billWindow;
-    if (!WindowRegistry::has(name))
-        return;
-    QWidget* bill = WindowRegistry::Show(name);
+    QWidget* window = WindowRegistry::Show(BillDirectionFacts::Of(direction).billWindow);
+    auto* bill = dynamic_cast<BillWindow*>(window);
     if (!bill)
         return;
     // The new bill starts with this partner, number and name, as the bill window shows it.
-    QMetaObject::invokeMethod(bill, facts.newBill, Q_ARG(int, currentRowId()),
-                              Q_ARG(QString, vsCustomerList->TextMatrix(row, dgCol_name)));
-    WindowRegistry::BringToFront(bill);
+    bill->NewBillFor(currentRowId(), vsCustomerList->TextMatrix(row, dgCol_name));
+    WindowRegistry::BringToFront(window);
 }
 
 void frm_customer::set_CheckRows(int mode)
