@@ -1,5 +1,6 @@
 #include "RegisterWindows.h"
 
+#include "BillDirection.h"
 #include "FrmCalendar.h"
 #include "FrmHelp.h"
 #include "FrmModifypwd.h"
@@ -57,12 +58,12 @@ void RegisterPartnersWindows()
 
 void RegisterInboundWindows()
 {
-    WindowRegistry::add("frmImport", [] { return new frmImport; });
+    WindowRegistry::add(BillDirectionFacts::Of(BillDirection::In).billWindow, [] { return new frmImport; });
 }
 
 void RegisterOutboundWindows()
 {
-    WindowRegistry::add("frmExport", [] { return new frmExport; });
+    WindowRegistry::add(BillDirectionFacts::Of(BillDirection::Out).billWindow, [] { return new frmExport; });
     // The negative-stock question reads the goods item's live balance over the
     // account tags the user may see.
     frmBill::SetStockProbe(

@@ -1,6 +1,7 @@
 #include "frm_select.h"
 
 #include "BillDirection.h"
+#include "BillRecords.h"
 #include "BindGrid.h"
 #include "DbError.h"
 #include "FlexGrid.h"
@@ -11,12 +12,10 @@
 #include "Numbers.h"
 #include "PickerQuery.h"
 #include "ProcessFuntionValues.h"
-#include "m_ck_head.h"
 #include "m_customer.h"
 #include "m_dictionary.h"
 #include "m_goods_detail.h"
 #include "m_location.h"
-#include "m_rk_head.h"
 #include "mod_public.h"
 #include "uvg.h"
 
@@ -543,12 +542,7 @@ QVariant frm_select::recordOfRow(int row) const
         m.uname = cell("uname");
         return QVariant::fromValue(m);
     }
-    if (name == in.billList) {
-        m_rk_head m;
-        m.id = id;
-        return QVariant::fromValue(m);
-    }
-    m_ck_head m;
+    BillHead m; // the bill of either list
     m.id = id;
     return QVariant::fromValue(m);
 }

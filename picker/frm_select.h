@@ -49,8 +49,8 @@ class frm_select : public QDialog
     bool isHideCheckCol = false;
     // One extra condition of the "dictionary" mode.
     std::optional<m_condition> append_Condition;
-    // The answer: m_customer, m_location, m_goods_detail, m_dictionary,
-    // m_rk_head or m_ck_head records, by mode.
+    // The answer: m_customer, m_location, m_goods_detail, m_dictionary
+    // or BillHead records, by mode.
     m_result resultVal;
 
     // Runs the search of the mode and keyword and refills the list.

@@ -9,8 +9,7 @@
 // A bill head and a bill line as the store handles them for both directions;
 // the partner is the supplier of an inbound bill or the customer of an
 // outbound one (the tables' supplierId and supplierName, or customerId and
-// customerName). The records of the two directions (m_rk_head, m_ck_detail,
-// ...) are these records under their own names.
+// customerName).
 // What a head and each of its lines both carry: the record's own id and
 // remark, and the head's account, numbers, type, partner, user and audit
 // (a line reads the head's from its view; accountName, utype and passName

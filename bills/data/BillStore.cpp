@@ -481,9 +481,9 @@ BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
                    ParamMap{{Q("@id"), id}});
     if (!rs || rs->isEmpty())
         return PassOutcome::Missing;
-    if (seen.rowVersion >= 0 && rs->value(0, 0).toInt() != seen.rowVersion)
+    if (seen.rowVersion >= 0 && rs->value(0, Q("rowVersion")).toInt() != seen.rowVersion)
         return PassOutcome::Changed;
-    if (!MayUseAccountTag(rs->value(0, 1).toLongLong()) || !MayWrite(seen.right))
+    if (!MayUseAccountTag(rs->value(0, Q("accountId")).toLongLong()) || !MayWrite(seen.right))
         return PassOutcome::Forbidden;
     return PassOutcome::Done;
 }

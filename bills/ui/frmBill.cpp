@@ -849,7 +849,7 @@ void frmBill::InputBox_clear()
     txt_Qty->setText(QStringLiteral("1"));
 }
 
-void frmBill::NewBillFor(int partnerId, const QString& partnerName)
+void frmBill::NewBillFor(qint64 partnerId, const QString& partnerName)
 {
     if (!mayDiscard())
         return;
@@ -942,7 +942,7 @@ bool frmBill::mayDiscard()
                         MsgButtons::YesNo, this, MsgDefault::Second) == MsgAnswer::Yes;
 }
 
-void frmBill::LoadBill(int int_Id)
+void frmBill::LoadBill(qint64 int_Id)
 {
     if (!mayDiscard())
         return;

@@ -2,6 +2,7 @@
 
 #include "BillSetup.h"
 #include "BillStore.h"
+#include "BillWindow.h"
 #include "Decimal.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ Q_DECLARE_METATYPE(BillLineIds)
 // line's ids in its grid row (BillLineIds); saving, auditing and deleting
 // read these, never a widget's text, and the store checks the stored state
 // again inside its transaction.
-class frmBill : public QWidget
+class frmBill : public QWidget, public BillWindow
 {
     Q_OBJECT
   public:
@@ -66,9 +67,9 @@ class frmBill : public QWidget
     // leaves a new empty bill. Nothing of the window changes before the bill
     // has been read whole. Over unsaved changes the clerk is asked first, and
     // No keeps the window as it is.
-    void LoadBill(int int_Id);
+    void LoadBill(qint64 int_Id) override;
     // Empties the window for a new bill to this partner (asking first, as LoadBill).
-    void NewBillFor(int partnerId, const QString& partnerName);
+    void NewBillFor(qint64 partnerId, const QString& partnerName) override;
     // True when nothing unsaved would be lost, or the clerk agrees to lose it
     // ("当前单据尚未保存,是否放弃修改?", default 否). The frame asks it before
     // the program ends.
@@ -269,12 +270,12 @@ class frmImport : public frmBill
     explicit frmImport(QWidget* parent = nullptr) : frmBill(BillDirection::In, parent) {}
     // A new bill for the supplier picked in the partner window (0 and an empty
     // name: no supplier).
-    Q_INVOKABLE void Import_Add(int int_supplierId, const QString& str_supplierName = {})
+    void Import_Add(qint64 int_supplierId, const QString& str_supplierName = {})
     {
         NewBillFor(int_supplierId, str_supplierName);
     }
     // Opens the stored bill (the bill reports).
-    Q_INVOKABLE void GetRK_Infor(int int_Id) { LoadBill(int_Id); }
+    void GetRK_Infor(qint64 int_Id) { LoadBill(int_Id); }
 };
 
 // 出库业务
@@ -283,9 +284,9 @@ class frmExport : public frmBill
     Q_OBJECT
   public:
     explicit frmExport(QWidget* parent = nullptr) : frmBill(BillDirection::Out, parent) {}
-    Q_INVOKABLE void Export_Add(int int_customerId, const QString& str_customerName = {})
+    void Export_Add(qint64 int_customerId, const QString& str_customerName = {})
     {
         NewBillFor(int_customerId, str_customerName);
     }
-    Q_INVOKABLE void GetCK_Infor(int int_Id) { LoadBill(int_Id); }
+    void GetCK_Infor(qint64 int_Id) { LoadBill(int_Id); }
 };

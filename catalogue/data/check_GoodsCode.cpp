@@ -26,8 +26,8 @@ QStringList changedBarcodes(const QList<GoodsBarcode>& units)
     for (const GoodsBarcode& u : units) {
         bool unchanged = false;
         for (int r = 0; rs && r < rs->RecordCount() && !unchanged; ++r)
-            unchanged =
-                rs->value(r, 0).toLongLong() == u.id && sameBarcode(rs->value(r, 1).toString(), u.barcode);
+            unchanged = rs->value(r, QStringLiteral("id")).toLongLong() == u.id &&
+                        sameBarcode(rs->text(r, QStringLiteral("goodsDetailCode")), u.barcode);
         if (!unchanged)
             out << u.barcode;
     }
@@ -65,7 +65,7 @@ m_DBresult check_GoodsCode(const QStringList& newValues, const QList<GoodsBarcod
         return result;
     QString codes;
     for (int r = 0; r < rs->RecordCount(); ++r)
-        codes += rs->value(r, 0).toString() + QLatin1Char(',');
+        codes += rs->text(r, QStringLiteral("goodsCode")) + QLatin1Char(',');
     result.isResult = false;
     result.int_Count = rs->RecordCount();
     result.str_MsgBox = QStringLiteral("有以下条码重复:\r\n") + codes + QStringLiteral("\r\n请重新设置!");

@@ -446,15 +446,23 @@ QWidget* frmGoods::buildForm(QWidget* parent)
 {
     auto* form = new QWidget(parent);
     form->setObjectName(QStringLiteral("goodsForm"));
-    const auto label = [form](const QString& text, const QString& name = {}) {
-        auto* l = new QLabel(text, form);
-        if (!name.isEmpty())
-            l->setObjectName(name);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, QColor(64, 64, 64));
-        l->setPalette(pal);
-        return l;
-    };
+    buildFormFields(form);
+    buildFormButtons(form);
+    layOutForm(form);
+
+    // Enter moves through the fields in this order.
+    const QList<QWidget*> order = {
+        txt_goodsCode, cobo_status,   txt_goodsName,       txt_goodsDesc, cobo_goodsTypeName, txt_upqty,
+        txt_downqty,   txt_unit,      txt_goodsDetailCode, txt_packQty,   txt_weight,         txt_inPrice,
+        txt_salePrice, btn_GoodsSave, btn_GoodsAdd,        btn_GoodsCopy, btn_GoodsDelete};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    InstallEnterToTab(form);
+    return form;
+}
+
+void frmGoods::buildFormFields(QWidget* form)
+{
     const auto box = [form](const QString& name, int maxLength) {
         auto* b = new QLineEdit(form);
         b->setObjectName(name);
@@ -490,7 +498,10 @@ QWidget* frmGoods::buildForm(QWidget* parent)
     txt_id->setEnabled(false);
     txt_id->setVisible(false);
     connect(cobo_status, &QComboBox::currentIndexChanged, this, [this] { cobo_status_Click(); });
+}
 
+void frmGoods::buildFormButtons(QWidget* form)
+{
     const auto button = [form](const QString& caption, const QString& name) {
         auto* b = new QPushButton(caption, form);
         b->setObjectName(name);
@@ -509,7 +520,20 @@ QWidget* frmGoods::buildForm(QWidget* parent)
             [this] { Guarded(this, [this] { btn_GoodsCopy_Click(); }); });
     connect(btn_GoodsDelete, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { btn_GoodsDelete_Click(); }); });
+}
 
+// The labels and the grid of the fields, the buttons below them.
+void frmGoods::layOutForm(QWidget* form)
+{
+    const auto label = [form](const QString& text, const QString& name = {}) {
+        auto* l = new QLabel(text, form);
+        if (!name.isEmpty())
+            l->setObjectName(name);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, QColor(64, 64, 64));
+        l->setPalette(pal);
+        return l;
+    };
     lab_status = label(QStringLiteral("状态:"), QStringLiteral("lab_status"));
     auto* grid = new QGridLayout(form);
     grid->setContentsMargins(4, 0, 0, 0);
@@ -552,16 +576,6 @@ QWidget* frmGoods::buildForm(QWidget* parent)
     grid->setColumnMinimumWidth(3, 110);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-
-    // Enter moves through the fields in this order.
-    const QList<QWidget*> order = {
-        txt_goodsCode, cobo_status,   txt_goodsName,       txt_goodsDesc, cobo_goodsTypeName, txt_upqty,
-        txt_downqty,   txt_unit,      txt_goodsDetailCode, txt_packQty,   txt_weight,         txt_inPrice,
-        txt_salePrice, btn_GoodsSave, btn_GoodsAdd,        btn_GoodsCopy, btn_GoodsDelete};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-    InstallEnterToTab(form);
-    return form;
 }
 
 // ---- messages, small helpers ----
@@ -761,47 +775,9 @@ void frmGoods::btn_GoodsSave_Click()
 
 void frmGoods::saveGoods()
 {
+    if (!fieldsReady())
+        return;
     const QString code = txt_goodsCode->text();
-    if (IsNullOrEmpty(code)) {
-        warn(QStringLiteral("货品编码不能为空!"));
-        txt_goodsCode->setFocus();
-        return;
-    }
-    if (IsNullOrEmpty(txt_goodsName->text())) {
-        warn(QStringLiteral("货品名称不能为空!"));
-        txt_goodsName->setFocus();
-        return;
-    }
-    if (cobo_goodsTypeName->currentText().isEmpty() || cobo_goodsTypeName->currentIndex() < 0) {
-        warn(QStringLiteral("货品类别不能为空!"));
-        cobo_goodsTypeName->setFocus();
-        return;
-    }
-    if (IsNullOrEmpty(txt_unit->text())) {
-        warn(QStringLiteral("单位不能为空!"));
-        txt_unit->setFocus();
-        return;
-    }
-    if (boxFigure(txt_packQty) < 1) {
-        warn(QStringLiteral("内装数不能小于1!"));
-        txt_packQty->setFocus();
-        return;
-    }
-    // A pasted number is kept as it reads, or refused as the units' cells are.
-    for (const auto& [box, name] :
-         {std::pair{txt_upqty, QStringLiteral("库存上限")},
-          std::pair{txt_downqty, QStringLiteral("库存下限")},
-          std::pair{txt_packQty, QStringLiteral("内装数")}, std::pair{txt_weight, QStringLiteral("重量")},
-          std::pair{txt_inPrice, QStringLiteral("进货价")},
-          std::pair{txt_salePrice, QStringLiteral("销售价")}}) {
-        const NumberFit fit = storedBox(box).isRead() ? NumberFit::Kept : fitOf(box->text());
-        if (fit != NumberFit::Kept) {
-            warn(tooLongText(name, fit));
-            box->setFocus();
-            return;
-        }
-    }
-
     const qint64 storedId = currentId();
     const bool stored = storedId > 0;
     // The checks are made here in their order for the clerk's sake, and again
@@ -817,17 +793,8 @@ void frmGoods::saveGoods()
         return;
 
     const QString barcode = txt_goodsDetailCode->text();
-    bool missing = false;
-    const QStringList values = dal_goods_head::AddedCodes(stored ? storedId : 0, code, barcode, &missing);
-    if (missing) {
-        warn(dal_goods_head::kGoodsMissingText);
+    if (!codesUnique(stored ? storedId : 0, code, barcode))
         return;
-    }
-    const m_DBresult unique = check_GoodsCode(values);
-    if (!unique.isResult) {
-        warn(unique.str_MsgBox);
-        return;
-    }
 
     // The type must still exist: one deleted meanwhile would leave the item without a type.
     const qint64 typeId = cobo_goodsTypeName->currentData().toLongLong();
@@ -840,6 +807,79 @@ void frmGoods::saveGoods()
     if (!check_FunRight(stored ? FunCodeTable.goodsInfor_update() : FunCodeTable.goodsInfor_save(), true))
         return;
 
+    takeFields(code, barcode, typeId);
+    m_goods_head goods = m_goods;
+    goods.id = stored ? storedId : 0;
+    m_goods_detail unit = m_defaultUnit;
+    if (!showFailure(m_dalHead.Save(goods, unit)))
+        return;
+    m_goods = goods;
+    m_defaultUnit = unit;
+    showSaved(goods.id);
+}
+
+bool frmGoods::fieldsReady()
+{
+    if (IsNullOrEmpty(txt_goodsCode->text())) {
+        warn(QStringLiteral("货品编码不能为空!"));
+        txt_goodsCode->setFocus();
+        return false;
+    }
+    if (IsNullOrEmpty(txt_goodsName->text())) {
+        warn(QStringLiteral("货品名称不能为空!"));
+        txt_goodsName->setFocus();
+        return false;
+    }
+    if (cobo_goodsTypeName->currentText().isEmpty() || cobo_goodsTypeName->currentIndex() < 0) {
+        warn(QStringLiteral("货品类别不能为空!"));
+        cobo_goodsTypeName->setFocus();
+        return false;
+    }
+    if (IsNullOrEmpty(txt_unit->text())) {
+        warn(QStringLiteral("单位不能为空!"));
+        txt_unit->setFocus();
+        return false;
+    }
+    if (boxFigure(txt_packQty) < 1) {
+        warn(QStringLiteral("内装数不能小于1!"));
+        txt_packQty->setFocus();
+        return false;
+    }
+    // A pasted number is kept as it reads, or refused as the units' cells are.
+    for (const auto& [box, name] :
+         {std::pair{txt_upqty, QStringLiteral("库存上限")},
+          std::pair{txt_downqty, QStringLiteral("库存下限")},
+          std::pair{txt_packQty, QStringLiteral("内装数")}, std::pair{txt_weight, QStringLiteral("重量")},
+          std::pair{txt_inPrice, QStringLiteral("进货价")},
+          std::pair{txt_salePrice, QStringLiteral("销售价")}}) {
+        const NumberFit fit = storedBox(box).isRead() ? NumberFit::Kept : fitOf(box->text());
+        if (fit != NumberFit::Kept) {
+            warn(tooLongText(name, fit));
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool frmGoods::codesUnique(qint64 storedId, const QString& code, const QString& barcode)
+{
+    bool missing = false;
+    const QStringList values = dal_goods_head::AddedCodes(storedId, code, barcode, &missing);
+    if (missing) {
+        warn(dal_goods_head::kGoodsMissingText);
+        return false;
+    }
+    const m_DBresult unique = check_GoodsCode(values);
+    if (!unique.isResult) {
+        warn(unique.str_MsgBox);
+        return false;
+    }
+    return true;
+}
+
+void frmGoods::takeFields(const QString& code, const QString& barcode, qint64 typeId)
+{
     const QString now = GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_goods.goodsCode = code;
     m_goods.goodsName = txt_goodsName->text();
@@ -869,17 +909,12 @@ void frmGoods::saveGoods()
     m_defaultUnit.weightStored = storedBox(txt_weight);
     m_defaultUnit.inPriceStored = storedBox(txt_inPrice);
     m_defaultUnit.salePriceStored = storedBox(txt_salePrice);
+}
 
-    m_goods_head goods = m_goods;
-    goods.id = stored ? storedId : 0;
-    m_goods_detail unit = m_defaultUnit;
-    if (!showFailure(m_dalHead.Save(goods, unit)))
-        return;
-    m_goods = goods;
-    m_defaultUnit = unit;
-
+void frmGoods::showSaved(qint64 id)
+{
     btn_search_Click();
-    const int row = vsGoodsList->FindRow(QString::number(goods.id), 1, lcId);
+    const int row = vsGoodsList->FindRow(QString::number(id), 1, lcId);
     const int current = row > 0 ? row : 1;
     m_fillingList = true;
     vsGoodsList->Select(current, lcCode);

@@ -132,6 +132,9 @@ class frmGoods : public QWidget
     void buildEditPanel();
     QVBoxLayout* buildUnits();
     QWidget* buildForm(QWidget* parent);
+    void buildFormFields(QWidget* form);
+    void buildFormButtons(QWidget* form);
+    void layOutForm(QWidget* form);
     void paintRequired();
     void cobo_status_Click();
     void paintUnitRequired();
@@ -145,6 +148,13 @@ class frmGoods : public QWidget
     void vsGoodsList_AfterSort();
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
+    // The save's steps: the fields given and their numbers kept whole; the
+    // code and barcode nowhere else; the records from the fields; the list
+    // showing the saved item.
+    bool fieldsReady();
+    bool codesUnique(qint64 storedId, const QString& code, const QString& barcode);
+    void takeFields(const QString& code, const QString& barcode, qint64 typeId);
+    void showSaved(qint64 id);
     // A stored figure shown in its box; the box keeps it while it shows it.
     void showStored(QLineEdit* box, const StoredFigure& value);
     // The stored figure a box still shows; none once the clerk changed it.

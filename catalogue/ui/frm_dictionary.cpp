@@ -71,7 +71,24 @@ frm_dictionary::frm_dictionary(QWidget* parent) : QWidget(parent)
     setWindowTitle(kCaption);
 
     const TitleBand title = MakeTitleBand(this, kCaption);
+    buildToolbar();
+    QWidget* picbox_type = buildTypeButtons();
+    buildTree();
+    buildEditPanel();
 
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(TwipsToPixels(20, this), 4, 4, 4);
+    body->addWidget(picbox_type);
+    body->addWidget(tv_dictionary);
+    body->addWidget(dictionary_Infor, 1);
+
+    StackWindowChrome(this, title.band, utoolbar, body);
+    resize(760, 460);
+    setTypeCtl(-1);
+}
+
+void frm_dictionary::buildToolbar()
+{
     KeyedToolbar toolbar(this, QStringLiteral("utoolbar"),
                          [this](const QString& key) { utoolbar_ButtonClick(key); });
     utoolbar = toolbar.bar();
@@ -79,15 +96,21 @@ frm_dictionary::frm_dictionary(QWidget* parent) : QWidget(parent)
     toolbar.add(QStringLiteral("保存"), QStringLiteral("save"), QStyle::SP_DialogSaveButton);
     toolbar.add(QStringLiteral("删除"), QStringLiteral("delete"), QStyle::SP_TrashIcon);
     toolbar.add(QStringLiteral("关闭"), QStringLiteral("close"), QStyle::SP_ArrowBack);
+}
 
-    // ---- the type buttons ----
+// The type buttons.
+QWidget* frm_dictionary::buildTypeButtons()
+{
     QList<std::pair<QString, QString>> types;
     for (const TypeButton& t : kTypes)
         types.append({QString::fromUtf16(t.caption), t.tag});
-    QWidget* picbox_type = MakeTypeButtons(
+    return MakeTypeButtons(
         this, types, 120, [this](int i) { btn_utype_Click(i); }, btn_utype);
+}
 
-    // ---- the tree ----
+// The tree and its node menu.
+void frm_dictionary::buildTree()
+{
     m_tree = MakeNodeTree(
         this, QStringLiteral("tv_dictionary"), 240, this,
         [this](QTreeWidgetItem* node) { tv_dictionary_NodeClick(node); }, QStringLiteral("All"),
@@ -100,8 +123,11 @@ frm_dictionary::frm_dictionary(QWidget* parent) : QWidget(parent)
                  [this] { delete_DictionaryInfor(); });
     AddMenuEntry(node_edit, QStringLiteral("新建子项目"), QStringLiteral("menu_add"), this,
                  [this] { menu_add_Click(); });
+}
 
-    // ---- the edit panel ----
+// The edit panel.
+void frm_dictionary::buildEditPanel()
+{
     dictionary_Infor = new QWidget(this);
     dictionary_Infor->setObjectName(QStringLiteral("dictionary_Infor"));
     const auto hiddenBox = [this](const QString& name) {
@@ -147,16 +173,6 @@ frm_dictionary::frm_dictionary(QWidget* parent) : QWidget(parent)
     setTabOrder(chk_start, btn_clearParent);
     setTabOrder(btn_clearParent, btn_setParent);
     InstallEnterToTab(dictionary_Infor);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(TwipsToPixels(20, this), 4, 4, 4);
-    body->addWidget(picbox_type);
-    body->addWidget(tv_dictionary);
-    body->addWidget(dictionary_Infor, 1);
-
-    StackWindowChrome(this, title.band, utoolbar, body);
-    resize(760, 460);
-    setTypeCtl(-1);
 }
 
 // ---- choosing a type and browsing ----

@@ -61,6 +61,11 @@ class frm_dictionary : public QWidget
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The constructor's parts, in the order they are made.
+    void buildToolbar();
+    QWidget* buildTypeButtons();
+    void buildTree();
+    void buildEditPanel();
     void btn_utype_Click(int index);
     void load_DictionaryTree(int index);
     void load_DictionaryChildNodes(QTreeWidgetItem* node);

@@ -3,6 +3,7 @@
 #include "dal_dictionary.h"
 
 #include "BillDirection.h"
+#include "BillWindow.h"
 #include "BindGrid.h"
 #include "DataAccess.h"
 #include "DbError.h"
@@ -589,17 +590,13 @@ void frm_customer::startBill(BillDirection direction)
         return;
     if (vsCustomerList->TextMatrix(row, dgCol_status).trimmed() != QStringLiteral("启用"))
         return;
-    const BillDirectionFacts& facts = BillDirectionFacts::Of(direction);
-    const QString name = facts.billWindow;
-    if (!WindowRegistry::has(name))
-        return;
-    QWidget* bill = WindowRegistry::Show(name);
+    QWidget* window = WindowRegistry::Show(BillDirectionFacts::Of(direction).billWindow);
+    auto* bill = dynamic_cast<BillWindow*>(window);
     if (!bill)
         return;
     // The new bill starts with this partner, number and name, as the bill window shows it.
-    QMetaObject::invokeMethod(bill, facts.newBill, Q_ARG(int, currentRowId()),
-                              Q_ARG(QString, vsCustomerList->TextMatrix(row, dgCol_name)));
-    WindowRegistry::BringToFront(bill);
+    bill->NewBillFor(currentRowId(), vsCustomerList->TextMatrix(row, dgCol_name));
+    WindowRegistry::BringToFront(window);
 }
 
 void frm_customer::set_CheckRows(int mode)
@@ -800,39 +797,58 @@ void frm_customer::utoolbar_ButtonClick(const QString& key)
 
 void frm_customer::btn_CustomerSave_Click()
 {
-    if (IsNullOrEmpty(txt_Name->text())) {
-        MsgBox::Warn(QStringLiteral("往来单位名称不能为空!"), kCaption, this);
-        txt_Name->setFocus();
+    if (!requiredFieldsGiven())
         return;
-    }
-    if (cobo_TypeName->currentText().isEmpty()) {
-        MsgBox::Warn(QStringLiteral("类别不能为空!"), kCaption, this);
-        cobo_TypeName->setFocus();
-        return;
-    }
-    if (cobo_CustomTypeName->currentText().isEmpty()) {
-        MsgBox::Warn(QStringLiteral("自定义类别不能为空!"), kCaption, this);
-        cobo_CustomTypeName->setFocus();
-        return;
-    }
     const QString name = txt_Name->text();
     const qint64 shownId = idOf(txt_id->text());
-    const auto sameNameAgreed = [&] {
-        if (MsgBox::Ask(QStringLiteral("往来单位名称[") + name + QStringLiteral("]存在,是否继续保存!"),
-                        kCaption, this))
-            return true;
-        txt_Name->setFocus();
-        return false;
-    };
     bool agreed = false;
     if (m_dal.NameTaken(shownId, name)) {
-        if (!sameNameAgreed())
+        if (!sameNameAgreed(name))
             return;
         agreed = true;
     }
     if (!MsgBox::Ask(QStringLiteral("确定保存当前往来单位?"), kCaption, this))
         return;
+    m_customer m = customerFromFields(shownId, name);
+    if (!storeCustomer(m, shownId, agreed))
+        return;
+    m_current = m;
+    btn_search_Click();
+    reselect(m.id);
+    MsgBox::Info(QStringLiteral("保存成功!"), kCaption, this);
+}
 
+bool frm_customer::requiredFieldsGiven()
+{
+    if (IsNullOrEmpty(txt_Name->text())) {
+        MsgBox::Warn(QStringLiteral("往来单位名称不能为空!"), kCaption, this);
+        txt_Name->setFocus();
+        return false;
+    }
+    if (cobo_TypeName->currentText().isEmpty()) {
+        MsgBox::Warn(QStringLiteral("类别不能为空!"), kCaption, this);
+        cobo_TypeName->setFocus();
+        return false;
+    }
+    if (cobo_CustomTypeName->currentText().isEmpty()) {
+        MsgBox::Warn(QStringLiteral("自定义类别不能为空!"), kCaption, this);
+        cobo_CustomTypeName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frm_customer::sameNameAgreed(const QString& name)
+{
+    if (MsgBox::Ask(QStringLiteral("往来单位名称[") + name + QStringLiteral("]存在,是否继续保存!"), kCaption,
+                    this))
+        return true;
+    txt_Name->setFocus();
+    return false;
+}
+
+m_customer frm_customer::customerFromFields(qint64 shownId, const QString& name)
+{
     const QString now = GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_customer m = m_current;
     m.id = shownId;
@@ -857,43 +873,42 @@ void frm_customer::btn_CustomerSave_Click()
     m.updateLastUser = CurrentUser.user;
     m.updateLastTime = now;
     m.userId = CurrentUser.id;
+    return m;
+}
 
+bool frm_customer::storeCustomer(m_customer& m, qint64 shownId, bool agreed)
+{
     // The name is checked again inside the write: another workstation may
     // have stored it meanwhile, and then the clerk is asked after all.
     const auto save = [&] {
         return m_dal.Save(m, agreed) == dal_customer::SaveOutcome::Saved ||
-               (sameNameAgreed() && m_dal.Save(m, true) == dal_customer::SaveOutcome::Saved);
+               (sameNameAgreed(m.uname) && m_dal.Save(m, true) == dal_customer::SaveOutcome::Saved);
     };
     if (shownId > 0) {
         if (!check_FunRight(FunCodeTable.customer_update(), true))
-            return;
+            return false;
     } else {
         if (!check_FunRight(FunCodeTable.customer_save(), true))
-            return;
+            return false;
         // The id and the code are taken in the insert's own transaction.
         m.id = 0;
     }
     // A partner gone or changed elsewhere, or its category deleted elsewhere
     // meanwhile, is refused by the write and said in the window's own words.
     try {
-        if (!save())
-            return;
+        return save();
     } catch (const DbError& e) {
         if (e.message() == dal_customer::kCategoryMissingText) {
             MsgBox::Warn(e.message(), kCaption, this);
             cobo_CustomTypeName->setFocus();
-            return;
+            return false;
         }
         if (e.message() != kForbiddenText && (shownId <= 0 || (e.message() != dal_customer::kMissingText &&
                                                                e.message() != kRecordChangedText)))
             throw;
         MsgBox::Warn(e.message(), kCaption, this);
-        return;
+        return false;
     }
-    m_current = m;
-    btn_search_Click();
-    reselect(m.id);
-    MsgBox::Info(QStringLiteral("保存成功!"), kCaption, this);
 }
 
 void frm_customer::reselect(qint64 id)

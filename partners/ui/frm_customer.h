@@ -105,6 +105,12 @@ class frm_customer : public QWidget
     void selectComboText(QComboBox* combo, const QString& text, bool keepStored);
     void reselect(qint64 id);
     qint64 currentRowId() const;
+    // The save's steps: the fields it needs, the question over a name in use,
+    // the record from the fields, and the checked write.
+    bool requiredFieldsGiven();
+    bool sameNameAgreed(const QString& name);
+    m_customer customerFromFields(qint64 shownId, const QString& name);
+    bool storeCustomer(m_customer& m, qint64 shownId, bool agreed);
 
     QToolBar* utoolbar = nullptr;
     QRadioButton* Opt_treeType[2] = {nullptr, nullptr};

@@ -4,6 +4,7 @@
 
 #include "dal_dictionary.h"
 
+#include "BillWindow.h"
 #include "Clock.h"
 #include "DateBox.h"
 #include "DbError.h"
@@ -876,22 +877,20 @@ QHash<QString, QString> GoodsStatusIcons()
             {QStringLiteral("禁用"), QStringLiteral("flg3.ico")}};
 }
 
-void OpenBillWindow(BillDirection dir, int id)
+void OpenBillWindow(BillDirection dir, qint64 id)
 {
-    const BillSetup& setup = BillSetup::Of(dir);
-    QWidget* w = WindowRegistry::Show(setup.billWindow);
+    QWidget* w = WindowRegistry::Show(BillSetup::Of(dir).billWindow);
     if (!w)
         throw DbError(QStringLiteral("单据窗口不可用"));
-    bool ok = false;
+    auto* bill = dynamic_cast<BillWindow*>(w);
+    if (!bill)
+        throw DbError(QStringLiteral("单据窗口不能打开单据"));
     if (id > 0) {
         if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("txt_id")))
             box->setText(QString::number(id));
-        ok = QMetaObject::invokeMethod(w, setup.openBill, Qt::DirectConnection, Q_ARG(int, id));
+        bill->LoadBill(id);
     } else {
-        ok = QMetaObject::invokeMethod(w, setup.newBill, Qt::DirectConnection, Q_ARG(int, 0),
-                                       Q_ARG(QString, QString()));
+        bill->NewBillFor(0, {});
     }
-    if (!ok)
-        throw DbError(QStringLiteral("单据窗口不能打开单据"));
     WindowRegistry::BringToFront(w);
 }

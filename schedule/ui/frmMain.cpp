@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "BillDirection.h"
 #include "Clock.h"
 #include "DialogRunner.h"
 #include "FlexGrid.h"
@@ -211,7 +212,7 @@ void frmMain::toolbarKey(const QString& key)
             }
         };
         if (key == u"item_import"_qs)
-            WindowRegistry::Show(QStringLiteral("frmImport"));
+            WindowRegistry::Show(BillDirectionFacts::Of(BillDirection::In).billWindow);
         else if (key == u"item_goods"_qs)
             WindowRegistry::Show(QStringLiteral("frmGoods"));
         else if (key == u"user_infor"_qs)

@@ -1,5 +1,6 @@
 #include "frm_Main.h"
 
+#include "BillDirection.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "FormHelpers.h"
@@ -161,11 +162,12 @@ void frm_Main::buildMenus()
     struct Entry {
         const char* name; // nullptr: a separator line (named by caption)
         const char16_t* caption;
-        QString code; // the right; empty: none
-        const char* window;
+        QString code;   // the right; empty: none
+        QString window; // empty: none
         How how;
     };
     const m_funCode& f = FunCodeTable;
+    const auto billWindow = [](BillDirection d) { return BillDirectionFacts::Of(d).billWindow; };
     auto makeMenu = [this](const char* name, const char16_t* title, const QList<Entry>& entries) {
         auto* menu = new QMenu(QString::fromUtf16(title), this);
         menu->setObjectName(QString::fromLatin1(name));
@@ -178,7 +180,7 @@ void frm_Main::buildMenus()
             QAction* action = menu->addAction(QString::fromUtf16(e.caption));
             action->setObjectName(QString::fromLatin1(e.name));
             const QString code = e.code;
-            const QString window = QString::fromLatin1(e.window ? e.window : "");
+            const QString window = e.window;
             const How how = e.how;
             connect(action, &QAction::triggered, this, [this, code, window, how] {
                 if (code.isEmpty())
@@ -191,16 +193,16 @@ void frm_Main::buildMenus()
     };
 
     menu_ckMg = makeMenu("menu_ckMg", u"仓库管理",
-                         {{"menu_rk", u"入库业务", f.import(), "frmImport", How::Front},
-                          {"menu_ck", u"出库业务", f.export_(), "frmExport", How::Front}});
+                         {{"menu_rk", u"入库业务", f.import(), billWindow(BillDirection::In), How::Front},
+                          {"menu_ck", u"出库业务", f.export_(), billWindow(BillDirection::Out), How::Front}});
     menu_report = makeMenu(
         "menu_report", u"报表分析",
         {{"menu_kcbill", u"库存总账", f.rpt_kczz(), "frm_rpt_stock", How::LoadData},
-         {nullptr, u"sp1", {}, nullptr, How::Front},
+         {nullptr, u"sp1", {}, {}, How::Front},
          {"menu_rk_bill", u"入库单据", f.rpt_rkbill(), "frm_rpt_rkHead", How::LoadData},
          {"menu_rk_detail_bill", u"入库明细", f.rpt_rk_detail_bill(), "frm_rpt_rkDetail", How::LoadData},
          {"menu_rksum", u"入库汇总", f.rpt_rksum(), "frm_rpt_rkSum", How::LoadData},
-         {nullptr, u"sp2", {}, nullptr, How::Front},
+         {nullptr, u"sp2", {}, {}, How::Front},
          {"menu_ck_bill", u"出库单据", f.rpt_ckbill(), "frm_rpt_ckHead", How::LoadData},
          {"menu_ck_detail_bill", u"出库明细", f.rpt_ck_detail_bill(), "frm_rpt_ckDetail", How::LoadData},
          {"menu_cksum", u"出库汇总", f.rpt_cksum(), "frm_rpt_ckSum", How::LoadData}});
@@ -211,13 +213,13 @@ void frm_Main::buildMenus()
                               {{"menu_dictionary", u"数据字典", f.dictionary(), "frm_dictionary", How::Init},
                                {"menu_fun", u"权限设置", f.limited(), "frm_department_fun", How::Front},
                                {"menu_opt", u"选项", f.optionset(), "frmOptions", How::Modal},
-                               {nullptr, u"sp3", {}, nullptr, How::Front},
+                               {nullptr, u"sp3", {}, {}, How::Front},
                                {"menu_user", u"用户信息", f.user(), "frm_user", How::Front},
                                {"menu_modiflypw", u"修改密码", f.modifyPW(), "FrmModifypwd", How::Modal}});
     menu_help =
         makeMenu("menu_help", u"帮助",
                  {{"menu_aboutus", u"关于我们", {}, check_Brand(0) ? "FrmHelp" : "FrmHelpQZ", How::Modal},
-                  {"menu_wydz", u"我要定制软件...", {}, nullptr, How::Front}});
+                  {"menu_wydz", u"我要定制软件...", {}, {}, How::Front}});
 
     // The custom-software entry only tells whom to ask.
     QAction* wydz = menu_help->findChild<QAction*>(QStringLiteral("menu_wydz"));

@@ -49,6 +49,31 @@ frm_funlimited::frm_funlimited(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 520);
 
+    buildToolbar();
+    QVBoxLayout* left = buildGroupPane();
+    QGroupBox* rights = buildRightsPane();
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addWidget(rights, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 4);
+    layout->addWidget(tbToolBar);
+    layout->addLayout(body, 1);
+
+    m_tree.CreateTreeView(tv_limited);
+    m_tree.SetImageList({{QStringLiteral("computer"), style()->standardIcon(QStyle::SP_ComputerIcon)},
+                         {QStringLiteral("close"), style()->standardIcon(QStyle::SP_DirClosedIcon)},
+                         {QStringLiteral("open"), style()->standardIcon(QStyle::SP_DirOpenIcon)}});
+    connectParts();
+
+    Guarded(this, [&] {
+        load_UsergrpList();
+        load_UsergrpCombo();
+    });
+}
+
+void frm_funlimited::buildToolbar()
+{
     KeyedToolbar toolbar(this, QStringLiteral("tbToolBar"),
                          [this](const QString& key) { Toolbar_ButtonClick(key); });
     tbToolBar = toolbar.bar();
@@ -67,8 +92,11 @@ frm_funlimited::frm_funlimited(QWidget* parent) : QWidget(parent)
     };
     for (const auto& b : buttons)
         toolbar.add(QString::fromUtf8(b.caption), QString::fromLatin1(b.key), b.icon);
+}
 
-    // The groups and the group fields.
+// The groups and the group fields.
+QVBoxLayout* frm_funlimited::buildGroupPane()
+{
     listview_usergrp = new QTreeWidget(this);
     listview_usergrp->setObjectName(QStringLiteral("listview_usergrp"));
     listview_usergrp->setRootIsDecorated(false);
@@ -88,8 +116,12 @@ frm_funlimited::frm_funlimited(QWidget* parent) : QWidget(parent)
     auto* left = new QVBoxLayout;
     left->addWidget(listview_usergrp, 1);
     left->addLayout(fields);
+    return left;
+}
 
-    // The chooser and the rights tree, covered by a notice until a group is chosen.
+// The chooser and the rights tree, covered by a notice until a group is chosen.
+QGroupBox* frm_funlimited::buildRightsPane()
+{
     auto* rights = new QGroupBox(QStringLiteral("权限设置:"), this);
     cobo_usergrp = new QComboBox(rights);
     cobo_usergrp->setObjectName(QStringLiteral("cobo_usergrp"));
@@ -109,20 +141,11 @@ frm_funlimited::frm_funlimited(QWidget* parent) : QWidget(parent)
     auto* right = new QVBoxLayout(rights);
     right->addLayout(chooserRow);
     right->addWidget(cover, 1);
+    return rights;
+}
 
-    auto* body = new QHBoxLayout;
-    body->addLayout(left, 1);
-    body->addWidget(rights, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->addWidget(tbToolBar);
-    layout->addLayout(body, 1);
-
-    m_tree.CreateTreeView(tv_limited);
-    m_tree.SetImageList({{QStringLiteral("computer"), style()->standardIcon(QStyle::SP_ComputerIcon)},
-                         {QStringLiteral("close"), style()->standardIcon(QStyle::SP_DirClosedIcon)},
-                         {QStringLiteral("open"), style()->standardIcon(QStyle::SP_DirOpenIcon)}});
-
+void frm_funlimited::connectParts()
+{
     connect(listview_usergrp, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { listview_DblClick(item); });
     connect(listview_usergrp->header(), &QHeaderView::sectionClicked, this,
@@ -132,11 +155,6 @@ frm_funlimited::frm_funlimited(QWidget* parent) : QWidget(parent)
             [this](QTreeWidgetItem* item, int) { tv_limited_NodeCheck(item); });
     FollowFolderImages(tv_limited, this,
                        [this](QTreeWidgetItem* item, const QString& image) { setNodeImage(item, image); });
-
-    Guarded(this, [&] {
-        load_UsergrpList();
-        load_UsergrpCombo();
-    });
 }
 
 void frm_funlimited::showError(const QString& text)

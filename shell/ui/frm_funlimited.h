@@ -5,11 +5,13 @@
 #include <QWidget>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 // "权限设置": the user groups (tb_Usergrp) and the menu nodes each group is
 // granted (tb_sysuserfun over the menu tree tb_sysmenu). Every action of the
@@ -40,6 +42,12 @@ class frm_funlimited : public QWidget
     void save_Limited();
 
   private:
+    // The constructor's parts: the toolbar, the group list with the group
+    // fields, the rights chooser and tree, and the signals.
+    void buildToolbar();
+    QVBoxLayout* buildGroupPane();
+    QGroupBox* buildRightsPane();
+    void connectParts();
     void cobo_usergrp_Click();
     void tv_limited_NodeCheck(QTreeWidgetItem* item);
     void setNodeImage(QTreeWidgetItem* item, const QString& image);

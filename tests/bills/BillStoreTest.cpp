@@ -2,10 +2,6 @@
 
 #include "BillStore.h"
 #include "DataAccess.h"
-#include "dal_ck_detail.h"
-#include "dal_ck_head.h"
-#include "dal_rk_detail.h"
-#include "dal_rk_head.h"
 #include "sqlHelper.h"
 
 #include <QSet>
@@ -573,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, BillStoreTest, ::testing::ValuesIn(kBil
                              return std::string(info.param == BillDirection::In ? "Inbound" : "Outbound");
                          });
 
-// The per-direction names carry the partner under their own field names.
+// Each direction's store carries the partner under its own columns.
 class BillFacesTest : public DbTest
 {
   protected:
@@ -586,14 +582,14 @@ class BillFacesTest : public DbTest
 
 TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
 {
-    dal_rk_head rk;
-    m_rk_head h;
+    BillStore rk(BillSetup::In());
+    BillHead h;
     h.accountId = 2;
     h.utypeId = 3;
     h.partnerId = 4;
     h.partnerName = QStringLiteral("供应商甲");
     h.createTime = QStringLiteral("2024-03-01");
-    QList<m_rk_detail> rl(1);
+    QList<BillLine> rl(1);
     rl[0].goodsCode = QStringLiteral("G1");
     rl[0].goodsId = 11;
     rl[0].locationId = 1;
@@ -603,18 +599,17 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     EXPECT_EQ(h.billNo, QStringLiteral("rk-2403-00001"));
     EXPECT_EQ(rl[0].headId, h.id);
     EXPECT_EQ(rk.GetModel(h.id).partnerName, QStringLiteral("供应商甲"));
-    dal_rk_detail rkd;
-    EXPECT_EQ(rkd.GetModel(rl[0].id).partnerId, 4);
-    EXPECT_DOUBLE_EQ(rkd.GetModel(rl[0].id).totalAmount.toDouble(), 6);
+    EXPECT_EQ(rk.GetLineModel(rl[0].id).partnerId, 4);
+    EXPECT_DOUBLE_EQ(rk.GetLineModel(rl[0].id).totalAmount.toDouble(), 6);
 
-    dal_ck_head ck;
-    m_ck_head c;
+    BillStore ck(BillSetup::Out());
+    BillHead c;
     c.accountId = 2;
     c.utypeId = 4;
     c.partnerId = 5;
     c.partnerName = QStringLiteral("客户乙");
     c.createTime = QStringLiteral("2024-03-01");
-    QList<m_ck_detail> cl(1);
+    QList<BillLine> cl(1);
     cl[0].goodsId = 11;
     cl[0].locationId = 1;
     cl[0].inPrice = 2;
@@ -622,7 +617,7 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     cl[0].qty = 3;
     ASSERT_TRUE(ck.Add(c, cl).isResult);
     EXPECT_EQ(c.billNo, QStringLiteral("ck-2403-00001"));
-    const m_ck_detail back = dal_ck_detail().GetModel(cl[0].id);
+    const BillLine back = ck.GetLineModel(cl[0].id);
     EXPECT_EQ(back.partnerName, QStringLiteral("客户乙"));
     EXPECT_DOUBLE_EQ(back.inPrice, 2);
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), 37.5);

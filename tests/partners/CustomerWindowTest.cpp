@@ -118,8 +118,8 @@ class CustomerWindowTest : public DbTest
     }
     void registerBillWindows()
     {
-        WindowRegistry::add("frmImport", [] { return new FakeBillWindow; });
-        WindowRegistry::add("frmExport", [] { return new FakeBillWindow; });
+        WindowRegistry::add("frmImport", [] { return new FakeBillWindow(BillDirection::In); });
+        WindowRegistry::add("frmExport", [] { return new FakeBillWindow(BillDirection::Out); });
     }
 
     std::unique_ptr<frm_customer> window;

@@ -1,15 +1,14 @@
 #include "TestEnv.h"
 #include "UiDriver.h"
 
+#include "BillRecords.h"
 #include "DialogRunner.h"
 #include "FlexGrid.h"
 #include "frm_select.h"
-#include "m_ck_head.h"
 #include "m_customer.h"
 #include "m_dictionary.h"
 #include "m_goods_detail.h"
 #include "m_location.h"
-#include "m_rk_head.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
 
@@ -414,10 +413,10 @@ TEST_F(PickerTest, SinglePickAnswersTheCurrentRow)
             EXPECT_EQ(m.uname, QStringLiteral("果汁"));
             EXPECT_TRUE(m.parentName.isEmpty());
         } else if (mode == QLatin1String("rk_bill")) {
-            EXPECT_EQ(v.value<m_rk_head>().id, 1);
-            EXPECT_TRUE(v.value<m_rk_head>().billNo.isEmpty());
+            EXPECT_EQ(v.value<BillHead>().id, 1);
+            EXPECT_TRUE(v.value<BillHead>().billNo.isEmpty());
         } else {
-            EXPECT_EQ(v.value<m_ck_head>().id, 1);
+            EXPECT_EQ(v.value<BillHead>().id, 1);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "UiDriver.h"
 
+#include "BillWindow.h"
 #include "Clock.h"
 #include "FlexGrid.h"
 #include "ReportFrame.h"
@@ -26,10 +27,8 @@
 
 // Stands in for the bill windows: it records the bills it was asked to load
 // and the new bills it was asked to start.
-class FakeBillWindow : public QWidget
+class FakeBillWindow : public QWidget, public BillWindow
 {
-    Q_OBJECT
-
   public:
     explicit FakeBillWindow(const QString& name)
     {
@@ -37,16 +36,11 @@ class FakeBillWindow : public QWidget
         auto* id = new QLineEdit(this);
         id->setObjectName(QStringLiteral("txt_id"));
     }
-    Q_INVOKABLE void GetRK_Infor(int id)
+    void LoadBill(qint64 id) override
     {
         loaded.append(objectName() + QLatin1Char(':') + QString::number(id));
     }
-    Q_INVOKABLE void GetCK_Infor(int id)
-    {
-        loaded.append(objectName() + QLatin1Char(':') + QString::number(id));
-    }
-    Q_INVOKABLE void Import_Add(int, const QString&) { loaded.append(objectName() + QStringLiteral(":new")); }
-    Q_INVOKABLE void Export_Add(int, const QString&) { loaded.append(objectName() + QStringLiteral(":new")); }
+    void NewBillFor(qint64, const QString&) override { loaded.append(objectName() + QStringLiteral(":new")); }
 
     static inline QStringList loaded;
 };

@@ -21,8 +21,6 @@ const BillDirectionFacts& BillDirectionFacts::Of(BillDirection direction)
         .goodsList = QStringLiteral("inputGoods"),
         .billList = QStringLiteral("rk_bill"),
         .billWindow = QStringLiteral("frmImport"),
-        .newBill = "Import_Add",
-        .openBill = "GetRK_Infor",
         .printTemplate = QStringLiteral("qv_import_bill"),
         .sumTemplate = QStringLiteral("qv_rpt_rkSum"),
     };
@@ -45,8 +43,6 @@ const BillDirectionFacts& BillDirectionFacts::Of(BillDirection direction)
         .goodsList = QStringLiteral("inputGoodsForExport"),
         .billList = QStringLiteral("ck_bill"),
         .billWindow = QStringLiteral("frmExport"),
-        .newBill = "Export_Add",
-        .openBill = "GetCK_Infor",
         .printTemplate = QStringLiteral("qv_export_bill"),
         .sumTemplate = QStringLiteral("qv_rpt_ckSum"),
     };

@@ -29,9 +29,7 @@ struct BillDirectionFacts {
     QString partnerKind;   // supplier / customer: the picker's partner list
     QString goodsList;     // inputGoods / inputGoodsForExport: the picker's goods list, priced by priceCol
     QString billList;      // rk_bill / ck_bill: the picker's bill list
-    QString billWindow;    // frmImport / frmExport: the bill window's object name
-    const char* newBill;   // Import_Add / Export_Add: the bill window's slot that starts a bill for a partner
-    const char* openBill;  // GetRK_Infor / GetCK_Infor: its slot that shows a stored bill
+    QString billWindow;    // frmImport / frmExport: the bill window's name, registered and opened by it
     QString printTemplate; // qv_import_bill / qv_export_bill: the print tool's template and bill code
     QString sumTemplate;   // qv_rpt_rkSum / qv_rpt_ckSum: the same of the goods sums report
 
