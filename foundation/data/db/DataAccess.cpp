@@ -32,12 +32,13 @@ qint64 TakeIds(const QString& table, int count)
     const ParamMap name{{QStringLiteral("@table"), table}};
     TransactionGuard guard;
     const RecordSetPtr row = ExecuteSql(
-        QStringLiteral("SELECT lastId, typeof(lastId) FROM tb_sequence WHERE tableName = @table"), name);
+        QStringLiteral("SELECT lastId, typeof(lastId) AS kind FROM tb_sequence WHERE tableName = @table"),
+        name);
     const bool present = row && !row->isEmpty();
-    const bool whole = present && row->value(0, 1).toString() == QLatin1String("integer");
+    const bool whole = present && row->text(0, QStringLiteral("kind")) == QLatin1String("integer");
     // A row written with an id of its own (by a program that knows no
     // sequence, or given a higher id by hand) is passed as well.
-    qint64 last = qMax(whole ? row->value(0, 0).toLongLong() : 0,
+    qint64 last = qMax(whole ? row->id(0, QStringLiteral("lastId")) : 0,
                        ScalarId(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table));
     // A sequence row that is gone, or holds no whole number (a text, a real
     // left by a hand edit), is mended from every id the table has used:
