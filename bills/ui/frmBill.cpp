@@ -1,5 +1,6 @@
 #include "frmBill.h"
 
+#include "BillFocus.h"
 #include "BindGrid.h"
 #include "ButtonKeys.h"
 #include "Clock.h"
@@ -10,6 +11,7 @@
 #include "FlexGrid.h"
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
+#include "GoodsEntry.h"
 #include "Guarded.h"
 #include "KeyValue.h"
 #include "MsgBox.h"
@@ -85,7 +87,7 @@ int roundEven(double v)
 }
 
 // The most decimals a typed quantity or price keeps.
-constexpr int kLinePlaces = 6;
+constexpr int kLinePlaces = GoodsEntry::kLinePlaces;
 
 // A price as the grid shows it: in the price format where that format holds
 // it ("12" shows "12.0"), else whole, as stored or typed ("1.0005").
@@ -102,6 +104,7 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     setObjectName(direction().billWindow);
     setWindowTitle(direction().window.title);
     buildWindow();
+    startGoodsEntry();
     setGridFormat();
     c = Cols::Of(*vs_bill, direction());
     vsBill_init();
@@ -118,12 +121,37 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     setFocusProxy(txt_GoodsCode);
     for (QPushButton* b : {btn_searchPartner, btn_addRow, btn_DeleteRow, btn_searchGoods})
         ShowFocusMark(b);
-    qApp->installEventFilter(this);
+    m_focus = std::make_unique<BillFocus>(
+        BillFocus::Parts{this, vs_bill, txt_GoodsCode,
+                         [this](int key, Qt::KeyboardModifiers mods) { return keyDown(key, mods); },
+                         [this] { m_entry->codeBoxBack(); }});
 }
 
-frmBill::~frmBill()
+frmBill::~frmBill() = default;
+
+void frmBill::startGoodsEntry()
 {
-    qApp->removeEventFilter(this);
+    m_entry = std::make_unique<GoodsEntry>(GoodsEntry::Parts{
+        .window = this,
+        .direction = &direction(),
+        .backToCode = [this] { m_focus->back(txt_GoodsCode); },
+        .codeBox = txt_GoodsCode,
+        .goodsIdBox = txt_goodsId,
+        .qtyBox = txt_Qty,
+        .priceBox = txt_price,
+        .locationBox = cobo_location,
+        .noGoods = lb_NoGoods,
+        .lastPrice =
+            [this](const QString& code, double& price) {
+                return m_store.GetLastPrice(m_partnerId.value_or(0), code, price);
+            },
+        .stockOf = [](qint64 goodsId) { return s_stockProbe ? s_stockProbe(goodsId) : std::nullopt; },
+        .addLine =
+            [this](const m_goods_detail& goods) {
+                addGoodsInforToVg(goods, vs_bill->Rows() - 1, true);
+                InputBox_clear();
+            },
+    });
 }
 
 // ------------------------------------------------------------------ layout
@@ -177,7 +205,7 @@ void frmBill::buildToolbar()
         Guarded(this, [&] { toolbarClicked(key); });
         // The bill list opens over the window; 关闭 ends it.
         if (key != QLatin1String("seachBill") && key != QLatin1String("close"))
-            focusHome();
+            m_focus->home();
     });
     utoolbar = toolbar.bar();
     toolbar.add(Q("新增"), QStringLiteral("add"), QStyle::SP_FileIcon);
@@ -346,7 +374,7 @@ QWidget* frmBill::buildEntryStrip()
     strip->setObjectName(QStringLiteral("Frame_inputBox"));
     auto* sg = new QGridLayout(strip);
     txt_GoodsCode = box(strip, QStringLiteral("txt_GoodsCode"), 50);
-    connect(txt_GoodsCode, &QLineEdit::textChanged, this, [this] { m_codeKept = false; });
+    connect(txt_GoodsCode, &QLineEdit::textChanged, this, [this] { m_entry->codeEdited(); });
     txt_goodsId = box(strip, QStringLiteral("txt_goodsId"));
     txt_goodsId->hide();
     btn_searchGoods = new QPushButton(QStringLiteral("..."), strip);
@@ -780,7 +808,7 @@ void frmBill::Batch_setLocation(const m_location& location)
 void frmBill::batchLocation()
 {
     const m_location picked = PickOne<m_location>(this, QStringLiteral("location"));
-    focusHome();
+    m_focus->home();
     if (picked.id > 0)
         Batch_setLocation(picked);
 }
@@ -788,7 +816,7 @@ void frmBill::batchLocation()
 void frmBill::searchPartner()
 {
     const m_customer picked = PickOne<m_customer>(this, direction().partnerKind);
-    focusHome();
+    m_focus->home();
     if (picked.customerCode.trimmed().isEmpty())
         return;
     txt_partnerName->setText(picked.uname);
@@ -843,7 +871,7 @@ void frmBill::new_Bill()
 void frmBill::InputBox_clear()
 {
     txt_GoodsCode->clear();
-    m_pickedUnitId = 0;
+    m_entry->forgetPick();
     txt_goodsId->clear();
     txt_price->clear();
     txt_Qty->setText(QStringLiteral("1"));
@@ -917,7 +945,7 @@ void frmBill::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // A window of its own (outside the frame) that comes back brings the focus home.
     if (event->type() == QEvent::ActivationChange && window() == this && isActiveWindow())
-        focusHomeLater();
+        m_focus->homeLater();
 }
 
 void frmBill::closeEvent(QCloseEvent* event)
@@ -928,7 +956,7 @@ void frmBill::closeEvent(QCloseEvent* event)
         Guarded(this, [&] { close = mayDiscard(); });
     if (!close) {
         event->ignore();
-        focusHome();
+        m_focus->home();
         return;
     }
     QWidget::closeEvent(event);
@@ -996,209 +1024,10 @@ void frmBill::LoadBill(qint64 int_Id)
 
 // ------------------------------------------------------------------ keyboard
 
-bool frmBill::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        // A kept code is selected again whenever the clerk comes back to it
-        // (after a message, or from another window), so a scan replaces it.
-        if (watched == txt_GoodsCode && m_codeKept &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-            txt_GoodsCode->selectAll();
-        return QWidget::eventFilter(watched, event);
-    case QEvent::ParentChange:
-        if (watched == this)
-            watchHolder();
-        return QWidget::eventFilter(watched, event);
-    case QEvent::Show:
-        if (watched == this)
-            focusHomeLater();
-        return QWidget::eventFilter(watched, event);
-    case QEvent::MouseButtonPress:
-        // A press passed on to the parents is one press.
-        if (w && (w == this || w == m_holder || isAncestorOf(w)) &&
-            static_cast<QMouseEvent*>(event)->timestamp() != m_lastPressTime) {
-            m_lastPressTime = static_cast<QMouseEvent*>(event)->timestamp();
-            ++m_presses;
-            m_lastPressBlank = isBlankPart(w, static_cast<QMouseEvent*>(event)->position());
-            if (m_lastPressBlank)
-                focusHomeLater();
-        }
-        return QWidget::eventFilter(watched, event);
-    case QEvent::KeyPress:
-        break;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
-    if (!w || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return QWidget::eventFilter(watched, event);
-    // Enter on a focused button presses it, here as in every window.
-    if (PressesFocusedButton(watched, event))
-        return QWidget::eventFilter(watched, event);
-    if (redirectScanKey(w, static_cast<QKeyEvent*>(event)))
-        return true;
-    if (w->window() != window() || !isAncestorOf(w))
-        return QWidget::eventFilter(watched, event);
-    // The key map judges a key once, where it arrives: at this window's own
-    // focus control (or inside it, a combo box's line edit or a cell editor),
-    // whichever window the system calls active. A key passed on to a parent
-    // is not judged again.
-    QWidget* focus = focusControl();
-    if (!focus || (w != focus && !focus->isAncestorOf(w)))
-        return QWidget::eventFilter(watched, event);
-    auto* ke = static_cast<QKeyEvent*>(event);
-    bool handled = false;
-    Guarded(this, [&] { handled = keyDown(ke->key(), ke->modifiers()); });
-    return handled;
-}
-
-QWidget* frmBill::focusControl() const
-{
-    QWidget* focus = window()->focusWidget();
-    return focus && isAncestorOf(focus) ? focus : nullptr;
-}
-
-void frmBill::focusBack(QWidget* control)
-{
-    control->setFocus(Qt::OtherFocusReason);
-    if (window()->isVisible() && !window()->isActiveWindow())
-        window()->activateWindow();
-}
-
-void frmBill::focusHome()
-{
-    m_homePending = false;
-    if (!isVisible() || QApplication::activeModalWidget())
-        return;
-    // Inside the frame only the window the clerk works in takes the keys.
-    if (auto* holder = qobject_cast<QMdiSubWindow*>(m_holder.data())) {
-        QMdiArea* area = holder->mdiArea();
-        if (area && area->currentSubWindow() != holder)
-            return;
-    }
-    vs_bill->FinishEdit();
-    focusBack(txt_GoodsCode);
-}
-
-void frmBill::focusHomeLater()
-{
-    // The window comes back under a press on one of its controls: the clerk
-    // chose that control.
-    if (!m_lastPressBlank && QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    m_pressesAsked = m_presses;
-    if (m_homePending)
-        return;
-    m_homePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_homePending)
-                return;
-            m_homePending = false;
-            // A control the clerk clicked into meanwhile (the press that
-            // brought the window back, too) keeps the focus.
-            if (m_presses != m_pressesAsked && !m_lastPressBlank)
-                return;
-            focusHome();
-        },
-        Qt::QueuedConnection);
-}
-
-void frmBill::watchHolder()
-{
-    auto* holder = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (holder == m_holder)
-        return;
-    if (m_holder)
-        disconnect(m_holder, nullptr, this, nullptr);
-    m_holder = holder;
-    if (!holder)
-        return;
-    connect(holder, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates was, Qt::WindowStates now) {
-                showKeyHints(now & Qt::WindowActive);
-                if ((now & Qt::WindowActive) && !(was & Qt::WindowActive))
-                    focusHomeLater();
-            });
-    showKeyHints(holder->windowState() & Qt::WindowActive);
-}
-
-void frmBill::showKeyHints(bool shown)
-{
-    // The key hints are the keys of this window: another window over it,
-    // shorter than it, does not show them as its own. Their room is kept.
-    for (const char* name : {"lab_vs_Desc", "lab_keys"}) {
-        if (auto* hint = findChild<QLabel*>(QLatin1String(name))) {
-            QSizePolicy keep = hint->sizePolicy();
-            keep.setRetainSizeWhenHidden(true);
-            hint->setSizePolicy(keep);
-            hint->setVisible(shown);
-        }
-    }
-}
-
-bool frmBill::isBlankPart(QWidget* w, QPointF pos) const
-{
-    if (w == m_holder)
-        return true; // its title bar and frame
-    // In the grid only a cell and the editor open in it take keys.
-    if (w == vs_bill->viewport())
-        return !vs_bill->indexAt(pos.toPoint()).isValid();
-    if (w == vs_bill || vs_bill->isAncestorOf(w)) {
-        for (QWidget* p = w; p && p != vs_bill; p = p->parentWidget()) {
-            if (p->parentWidget() == vs_bill->viewport())
-                return false; // a cell editor
-        }
-        return true;
-    }
-    for (QWidget* p = w; p && p != this; p = p->parentWidget()) {
-        // A toolbar command brings the focus home itself when it is done.
-        if (qobject_cast<QToolBar*>(p))
-            return false;
-        if (p->isEnabled() && (p->focusPolicy() & Qt::ClickFocus))
-            return false;
-    }
-    return true;
-}
-
-bool frmBill::redirectScanKey(QWidget* w, QKeyEvent* event)
-{
-    if (w != this && w != m_holder && !(qobject_cast<QPushButton*>(w) && isAncestorOf(w)))
-        return false;
-    // Only where the key arrives: a key an inner control passes on to its
-    // parents is that control's.
-    if ((w == m_holder && w->window() != window()) || window()->focusWidget() != w)
-        return false;
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
-                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    const bool ctrlZ = event->key() == Qt::Key_Z &&
-                       (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
-                           Qt::ControlModifier;
-    // On the window or its holder every key goes on; on a push button only
-    // typed characters (Space and Enter press it).
-    const bool onButton = w != this && w != m_holder;
-    if (onButton ? !typed || text == QLatin1String(" ")
-                 : !(typed || ctrlZ || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        return false;
-    focusHome();
-    // Ctrl+Z from elsewhere goes to the code box, and no further.
-    if (ctrlZ)
-        return true;
-    if (!txt_GoodsCode->hasFocus() && window()->focusWidget() != txt_GoodsCode)
-        return false;
-    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                    ushort(event->count()));
-    QCoreApplication::sendEvent(txt_GoodsCode, &again);
-    return true;
-}
-
 // The window's key map; true when the key is used up here.
 bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
 {
-    QWidget* focus = focusControl();
+    QWidget* focus = m_focus->control();
     const bool inGrid = focus && (focus == vs_bill || vs_bill->isAncestorOf(focus));
     const bool ctrl =
         (mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
@@ -1219,19 +1048,19 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
     if (ctrl) {
         switch (key) {
         case Qt::Key_F:
-            searchGoods();
+            m_entry->search();
             return true;
         case Qt::Key_S:
             save_Bill();
-            focusHome();
+            m_focus->home();
             return true;
         case Qt::Key_A:
             newBillAsked();
-            focusHome();
+            m_focus->home();
             return true;
         case Qt::Key_P:
             print_Bill();
-            focusHome();
+            m_focus->home();
             return true;
         default:
             break;
@@ -1253,7 +1082,7 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
         break;
     }
     if (enter && focus == txt_GoodsCode) {
-        goodsEnter();
+        m_entry->enter();
         return true;
     }
     if (enter && (focus == txt_Qty || focus == txt_price || focus == cobo_location)) {
@@ -1267,143 +1096,16 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
         if (focus == txt_remark && !enter)
             return false;
         focusNextPrevChild(key != Qt::Key_Up);
-        if (auto* edit = qobject_cast<QLineEdit*>(focusControl()))
+        if (auto* edit = qobject_cast<QLineEdit*>(m_focus->control()))
             edit->selectAll();
         return true;
     }
     return false;
 }
 
-double& frmBill::linePrice(m_goods_detail& goods) const
-{
-    return direction().hasSalePrice ? goods.salePrice : goods.inPrice;
-}
-
-bool frmBill::askNegativeStock(const m_goods_detail& goods, double qty)
-{
-    if (!isOutbound() || !s_stockProbe)
-        return true;
-    const std::optional<Decimal> stock = s_stockProbe(goods.headId);
-    if (!stock)
-        return true;
-    // Compared exactly at the stock's own precision.
-    const auto exact = [](double v) { return Decimal::FromDouble(v).value_or(Decimal()); };
-    const Decimal out = (exact(qty) * exact(goods.packQty)).rounded(3);
-    const Decimal diff = (*stock - out).rounded(3);
-    if (!diff.isNegative())
-        return true;
-    return MsgBox::Ask(Q("货品[") + goods.goodsName + Q("]的库存总数(") + PlainNumber(*stock, 3) +
-                           Q(")-出库数(") + PlainNumber(out, 3) + Q(") = ") + PlainNumber(diff, 3) +
-                           Q(" 出现负数,是否继续出库?"),
-                       windowTitle(), this);
-}
-
-void frmBill::goodsEnter()
-{
-    const QString code = txt_GoodsCode->text();
-    if (IsNullOrEmpty(code)) {
-        lb_NoGoods->show();
-        txt_GoodsCode->setFocus();
-        return;
-    }
-    lb_NoGoods->hide();
-    dal_goods_detail goodsData;
-    m_goods_detail g = goodsData.GetModelForInput(code, m_pickedUnitId);
-    if (g.irowsCount >= 2) {
-        MsgBox::Info(Q("找到") + QString::number(g.irowsCount) +
-                         Q("个条码相同货品信息,单击【确定】后选择其中的一项"),
-                     windowTitle(), this);
-        searchGoods(code);
-        focusBack(txt_GoodsCode);
-        keepCode();
-        return;
-    }
-    if (g.irowsCount == 1) {
-        // The strip's boxes are refused as the grid's cells are; an empty
-        // price box is no price.
-        const NumberFit qtyFit = FitOfNumber(txt_Qty->text(), kLinePlaces);
-        const NumberFit priceFit =
-            txt_price->text().isEmpty() ? NumberFit::Kept : FitOfNumber(txt_price->text(), kLinePlaces);
-        if (qtyFit != NumberFit::Kept || priceFit != NumberFit::Kept) {
-            const bool qtyRefused = qtyFit != NumberFit::Kept;
-            MsgBox::Warn(qtyRefused ? NumberRefusal(Q("数量"), qtyFit, kLinePlaces)
-                                    : NumberRefusal(direction().reports.priceWord, priceFit, kLinePlaces),
-                         windowTitle(), this);
-            // The code stays for the next try; a scan replaces it.
-            focusBack(txt_GoodsCode);
-            keepCode();
-            return;
-        }
-        g.qty = ReadNumber(txt_Qty->text());
-        const bool go = askNegativeStock(g, g.qty);
-        // After the question the clerk goes on in the code box, line or not.
-        focusBack(txt_GoodsCode);
-        if (!go) {
-            keepCode();
-            return;
-        }
-        double last = 0;
-        try {
-            if (m_store.GetLastPrice(m_partnerId.value_or(0), code, last))
-                linePrice(g) = last;
-        } catch (const DbError&) {
-            // the catalogue price stays
-        }
-        // A typed price is the line's as typed; the catalogue's or the last
-        // one is taken to the price format's places.
-        if (!txt_price->text().isEmpty())
-            linePrice(g) = ReadNumber(txt_price->text());
-        else
-            linePrice(g) = RoundHalfAway(linePrice(g), FormatDecimals(SysVar.Sys_PriceFormat));
-        if (!cobo_location->currentText().trimmed().isEmpty()) {
-            try {
-                const m_location loc =
-                    dal_location().GetModelForLocationCode(0, cobo_location->currentText());
-                if (loc.id > 0) {
-                    g.locationCode = cobo_location->currentText();
-                    g.locationId = loc.id;
-                }
-            } catch (const DbError&) {
-                // the line goes in without location; the save asks for one
-            }
-        }
-        addGoodsInforToVg(g, vs_bill->Rows() - 1, true);
-        InputBox_clear();
-        txt_GoodsCode->setFocus();
-        return;
-    }
-    m_conditions conds{m_condition(SearchKey::Status, LinkOp::Eq, Q("启用"))};
-    conds.append(m_condition(SearchKey::ShortKeyword, LinkOp::Like, code));
-    if (goodsData.GetListForInputAndCondition(conds).recordCount > 0) {
-        txt_GoodsCode->clear();
-        searchGoods(code);
-        focusBack(txt_GoodsCode);
-        return;
-    }
-    lb_NoGoods->show();
-    txt_GoodsCode->clear();
-}
-
-void frmBill::keepCode()
-{
-    txt_GoodsCode->selectAll();
-    m_codeKept = !txt_GoodsCode->text().isEmpty();
-}
-
 void frmBill::searchGoods(const QString& keyWord)
 {
-    const m_goods_detail picked = PickOne<m_goods_detail>(
-        this, direction().goodsList, [&](frm_select& picker) { picker.utxtkeyword->setText(keyWord); });
-    // Picked or not, the clerk goes on in the code box.
-    focusBack(txt_GoodsCode);
-    if (picked.id <= 0) {
-        keepCode();
-        return;
-    }
-    m_pickedUnitId = picked.id;
-    txt_goodsId->setText(QString::number(picked.id));
-    txt_GoodsCode->setText(picked.inputGoodsCode);
-    goodsEnter();
+    m_entry->search(keyWord);
 }
 
 // ------------------------------------------------------------------ save, audit, delete

@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+class BillFocus;
 class FlexGrid;
+class GoodsEntry;
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -129,7 +131,6 @@ class frmBill : public QWidget, public BillWindow
     QMenu* vs_pop_menu = nullptr;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -154,30 +155,6 @@ class frmBill : public QWidget, public BillWindow
     void setGridFormat();
     void loadLists();
     bool keyDown(int key, Qt::KeyboardModifiers mods);
-    // The control of this window that the keys reach: the window's own focus
-    // control, whether or not the system calls the window active.
-    QWidget* focusControl() const;
-    // Puts the focus into control and activates the window, as after a dialog.
-    void focusBack(QWidget* control);
-    // Where a scan goes: an open cell editor is committed and the focus goes
-    // to the goods code box. Run whenever the window is shown or comes back,
-    // after a click on a part that takes no keys, a toolbar command and a
-    // dialog of the window's own.
-    void focusHome();
-    // focusHome once the events under way are done, unless the clerk clicks
-    // into a control meanwhile.
-    void focusHomeLater();
-    // Watches the sub-window that holds the window, so its coming back (by
-    // its title, the menu or another window closing) brings the focus home.
-    void watchHolder();
-    // The key hint lines show while the window is the frame's active one.
-    void showKeyHints(bool shown);
-    // Whether a mouse press on w at pos (w's own coordinates), inside this
-    // window or on its holder, falls on a part that takes no keys: inside the
-    // grid everything but a cell and its open editor (the area below the
-    // rows and right of the columns, the header, the scroll bars and their
-    // corner).
-    bool isBlankPart(QWidget* w, QPointF pos) const;
     // The bill's amount (本单金额): the sum of the lines' amounts shown. It
     // follows every change to the lines (a row deleted, inserted, moved,
     // pasted, edited or loaded), never the cursor: watchLines.
@@ -187,20 +164,15 @@ class frmBill : public QWidget, public BillWindow
     // Rows whose quantities or prices were cut or pasted: their amounts
     // again, the cursor left where it was.
     void lineAmountsAgain(int firstRow, int lastRow);
-    // A key that reached a control where no key of a scan belongs (the
-    // window itself, its holder, a push button) goes on to the code box.
-    bool redirectScanKey(QWidget* w, QKeyEvent* event);
     // The account tags, bill types and locations again from the store, the
     // chosen ones kept where they are still stored.
     void reloadLists();
-    void goodsEnter();
+    // The goods entry, its parts given (after buildWindow).
+    void startGoodsEntry();
     void searchPartner();
     void batchLocation();
     void paintRequired();
     void vsBill_Resize();
-    bool askNegativeStock(const m_goods_detail& goods, double qty);
-    // Leaves the code in the code box selected, so the next scan replaces it.
-    void keepCode();
     // The bill as the clerk entered it (head and lines, numbers by value).
     QString billContent() const;
     void markSaved();
@@ -209,8 +181,6 @@ class frmBill : public QWidget, public BillWindow
     bool hasUnsavedChanges() const;
     // Ctrl+A and 新增: an empty new bill, after mayDiscard.
     void newBillAsked();
-    // The goods item's price a new line takes: the sale price where the bill has one.
-    double& linePrice(m_goods_detail& goods) const;
     bool rowHasGoods(int row) const;
     void setLineIds(int row, const BillLineIds& ids);
     // The text a cell of column col shows of a stored figure.
@@ -240,25 +210,17 @@ class frmBill : public QWidget, public BillWindow
     std::optional<qint64> m_billId;
     // The bill's partner; none for a new bill until one is picked.
     std::optional<qint64> m_partnerId;
-    // The packing unit the goods picker chose for the code in the code box;
-    // 0 when the code was typed.
-    qint64 m_pickedUnitId = 0;
     // The audit state of the bill as last read or written.
     bool m_audited = false;
     Cols c;
     std::unique_ptr<uvg> m_uvg;
     bool m_inTotal = false;
     bool m_amountPending = false;
-    bool m_codeKept = false;
-    bool m_homePending = false;
-    // The mouse presses on the window (and its holder) so far, at the last
-    // focusHomeLater, and whether the last one fell on a part that takes no keys.
-    int m_presses = 0;
-    int m_pressesAsked = 0;
-    bool m_lastPressBlank = true;
-    quint64 m_lastPressTime = 0;
-    QPointer<QWidget> m_holder;
     QString m_savedContent;
+    std::unique_ptr<GoodsEntry> m_entry;
+    // Where the focus goes; made when the window is built, and gone first
+    // (it watches the application's events, the window's controls among them).
+    std::unique_ptr<BillFocus> m_focus;
     static StockProbe s_stockProbe;
 };
 
