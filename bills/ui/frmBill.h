@@ -4,6 +4,7 @@
 #include "BillStore.h"
 #include "BillWindow.h"
 #include "Decimal.h"
+#include "TypedWork.h"
 
 #include <QHash>
 #include <QPointer>
@@ -58,7 +59,7 @@ Q_DECLARE_METATYPE(BillLineIds)
 // line's ids in its grid row (BillLineIds); saving, auditing and deleting
 // read these, never a widget's text, and the store checks the stored state
 // again inside its transaction.
-class frmBill : public QWidget, public BillWindow
+class frmBill : public QWidget, public BillWindow, public TypedWork
 {
     Q_OBJECT
   public:
@@ -75,7 +76,7 @@ class frmBill : public QWidget, public BillWindow
     // True when nothing unsaved would be lost, or the clerk agrees to lose it
     // ("当前单据尚未保存,是否放弃修改?", default 否). The frame asks it before
     // the program ends.
-    Q_INVOKABLE bool mayDiscard();
+    bool mayDiscard() override;
 
     void new_Bill();
     void vsBill_init(const RecordSetPtr& rs = {});

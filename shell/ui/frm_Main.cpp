@@ -9,6 +9,7 @@
 #include "MsgBox.h"
 #include "PrintToolArea.h"
 #include "ToolbarIcons.h"
+#include "TypedWork.h"
 #include "WindowChrome.h"
 #include "WindowRegistry.h"
 #include "frmLogin.h"
@@ -480,14 +481,11 @@ bool frm_Main::innerWindowsMayEnd()
     for (QMdiSubWindow* sub : m_area->subWindowList(QMdiArea::ActivationHistoryOrder))
         open.prepend(sub);
     for (const QPointer<QMdiSubWindow>& sub : open) {
-        QWidget* form = sub ? sub->widget() : nullptr;
-        // A window that keeps typed work answers mayDiscard().
-        if (!form || form->metaObject()->indexOfMethod("mayDiscard()") < 0)
+        auto* work = sub ? dynamic_cast<TypedWork*>(sub->widget()) : nullptr;
+        if (!work)
             continue;
         m_area->setActiveSubWindow(sub);
-        bool may = true;
-        QMetaObject::invokeMethod(form, "mayDiscard", Qt::DirectConnection, Q_RETURN_ARG(bool, may));
-        if (!may)
+        if (!work->mayDiscard())
             return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "DialogRunner.h"
 #include "InputBox.h"
 #include "Launcher.h"
+#include "TypedWork.h"
 #include "m_user.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
@@ -41,7 +42,7 @@ void DbTest::TearDown()
     for (QWidget* w : QApplication::topLevelWidgets()) {
         // A window that would ask about the work typed into it goes without
         // the question: the tests that close it answer it.
-        if (w->metaObject()->indexOfMethod("mayDiscard()") < 0)
+        if (!dynamic_cast<TypedWork*>(w))
             w->close();
         w->deleteLater();
     }
