@@ -19,70 +19,10 @@ struct sqlite3_stmt;
 #endif
 #include <QString>
 #include <functional>
-
-// ---- program folder, configuration and the shared connection ----
-
-// The program folder (the executable's folder), ending with "/".
-QString GetAppPath();
-// Tests (and the database tool) point the program folder elsewhere; empty restores it.
-void SetAppPathOverride(const QString& folder);
-
-// One value of an INI file ("" when the key or the file is missing): section
-// and key compare case-insensitively, the value is trimmed, the file is read
-// in code page 936 and at most 126 characters are returned.
-QString ReadIniValue(const QString& section, const QString& key, const QString& fileName);
-
-// The database folder from "linkDB.ini". When no database file is found there
-// at start, the program says so and ends; later in the session the opening
-// fails with a DbError instead, and the program goes on. A missing file is
-// never created.
-QString GetDBPath();
-// The full file name of the database the shared connection uses (or would use).
-QString CurrentDbFile();
-// Start phase: a missing database ends the program. Set before the first
-// read; it lasts until the database has been opened once.
-void SetEndProgramOnMissingDb(bool on);
-// What "end the program" does; tests replace it. The default calls std::exit(0).
-void SetEndProgramHook(std::function<void()> hook);
-
-// How long a statement waits for another workstation's lock before it fails
-// (in milliseconds; 30 s by default). Takes effect when the connection opens.
-void SetBusyTimeout(int milliseconds);
-int BusyTimeout();
-// Called with true when a statement has waited for another workstation's
-// lock longer than a moment, and with false once that wait is over (the
-// statement ran or failed). The window layer shows its busy cursor there.
-void SetLockWaitHook(std::function<void(bool waiting)> hook);
-// Called about every 50 ms during such a long wait, from inside the waiting
-// statement: the window layer keeps its windows drawn there. It must run no
-// statement and take no user input.
-void SetLockWaitPoll(std::function<void()> poll);
-// While the opening of the database waits for another workstation's write
-// (to bring its layout up or to mend it), the sentence a window shows for it;
-// empty otherwise. A file that needs neither opens without such a wait.
-QString LockWaitReason();
-
-void SetConnString();
-QString ConnString();
-// Opens the shared connection when it is closed; the arguments are ignored.
-// An older database is brought up to the program's schema version first; a
-// newer one is refused untouched (at start the program says so and ends,
-// later a DbError). A database of this version opens even where its indexes,
-// views or triggers cannot be mended, and the clerk is told what differs. At
-// start, a wait for another workstation that runs out asks whether to try
-// again.
-void OpenConn(const QString& userName = {}, const QString& password = {});
-void CloseConn();
-void CloseRs();
-void CloseRs2();
-bool IsConnOpen();
-#ifndef WMS_WINDOW_LAYER
-QSqlDatabase SharedConn();
-
-// The shared recordset slots of the data classes and the calendar windows.
-extern RecordSetPtr SharedRs;
-extern RecordSetPtr CalendarRs;
-#endif
+// The program folder and its settings, the shared connection, and paging.
+#include "AppFolder.h"
+#include "Connection.h"
+#include "Paging.h"
 
 #ifndef WMS_WINDOW_LAYER
 // ---- statements ----
@@ -228,50 +168,4 @@ double GetCountValue(const QString& field, const QString& table, const Condition
 // the refusal text as strMsg and Count(*) as fkCount. The first check in the
 // batch's order that counts a row decides the answer.
 RefCheckResult CheckDeleteRef(const KeyValue& batch);
-#endif
-
-// ---- result sets and paging ----
-
-#ifndef WMS_WINDOW_LAYER
-// Runs a query with the row count of countSql (normally the same query, or
-// the unpaged one of a page). A text that is not a query is not run: the
-// answer is then empty.
-m_recordSet GetRecordSetInfo(const QString& sql, const QString& countSql, const ParamMap& params = {});
-// The number of rows sql yields (COUNT(*) over it); 0 for a text that is not a query.
-int GetRecordCount(const QString& sql, const ParamMap& params = {});
-// " order by column dir, key dir": the tie-break key is one column or several
-// separated by ","; the columns of the key that are the order field itself
-// are left out. An empty key breaks ties by "id" (SysVar.acc_OrderBy) in the
-// same direction; empty when orderField is empty. orderField is a column, or
-// a column of numbers kept as text read as numbers ("CAST(totalQty AS
-// REAL)"); anything else throws DbError.
-QString GetOrderBySql(const QString& orderField, bool isDesc, const QString& tieBreak);
-#endif
-
-// One page of a query: which page, how it is ordered, and the number of rows
-// of the whole. A search counts its rows once; the pages after it pass the
-// count back so the whole is not counted again.
-struct PageRequest {
-    int pageIndex = 1;  // from 1; brought into 1..pages (0 when there are no rows)
-    int pageSize = 20;  // below 1 counts as 1
-    QString orderField; // a column or an expression; empty: the tie-break key
-    bool isDesc = false;
-    // The key that makes the order total, for a query without a unique "id"
-    // column (a grouped or joined query): its columns, separated by ",".
-    // Empty: "id" (or SysVar.acc_OrderBy).
-    QString tieBreak;
-    int recordCount = -1; // the rows of the whole; below 0: counted and written back
-};
-
-#ifndef WMS_WINDOW_LAYER
-// SQL that delivers the page of sql that page asks for; page.pageIndex and,
-// when it was not known, page.recordCount are written back. params are those
-// of sql; run the answer with them.
-QString GetPageSql(const QString& sql, PageRequest& page, const ParamMap& params = {});
-// SQL that delivers page pageIndex (from 1) of sql with pageSize rows, ordered
-// by orderField and then by id, counting the whole. pageIndex is brought into
-// 1..pages and written back (0 when there are no rows); a page size below 1
-// counts as 1. params are those of sql; run the answer with them.
-QString GetPageSql(const QString& sql, int& pageIndex, int pageSize, const QString& orderField, bool isDesc,
-                   const ParamMap& params = {});
 #endif
