@@ -1,7 +1,8 @@
-#include "sqlHelper.h"
+#include "Conditions.h"
 
 #include "DbDetail.h"
 #include "ProcessFuntionValues.h"
+#include "Statements.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
