@@ -5,6 +5,10 @@
 // statement's text. For the files of this folder only; nothing outside the
 // database layer includes it.
 
+#ifdef WMS_WINDOW_LAYER
+#error "A window library does not reach the database layer's inner routines"
+#endif
+
 #include "DbError.h"
 #include "KeyValue.h"
 #include "RecordSet.h"
