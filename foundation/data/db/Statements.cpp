@@ -1,6 +1,8 @@
-#include "sqlHelper.h"
+#include "Statements.h"
 
+#include "Connection.h"
 #include "Cp936.h"
+#include "DbDetail.h"
 #include "MsgBox.h"
 #include "NumberSql.h"
 #include "Numbers.h"
@@ -30,143 +32,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-RecordSetPtr SharedRs;
-RecordSetPtr CalendarRs;
+using namespace dbdetail;
 
 namespace
 {
-
-const QString kConnName = QStringLiteral("wms_shared");
-
-// A statement that outlives the call that ran it (a row reader's): it is let
-// go before the connection closes.
-class OpenStatement
-{
-  public:
-    virtual void end() = 0;
-
-  protected:
-    ~OpenStatement() = default;
-};
-
-struct ConnState {
-    // Write statements prepared once per connection: a bill of many lines
-    // runs the same INSERT again and again inside one transaction.
-    QHash<QString, QSqlQuery> writeCache;
-    // Queries prepared once per connection as well, with the field names of
-    // their results: a lookup by code or barcode runs the same SELECT for
-    // every scanned item.
-    struct CachedRead {
-        QSqlQuery query;
-        QSqlRecord record;      // the result's columns as last read
-        RecordFieldsPtr fields; // their names, shared with every result
-    };
-    std::unordered_map<QString, CachedRead> readCache;
-    QString appPathOverride;
-    QString connString;
-    bool endOnMissingDb = false;
-    std::function<void()> endHook;
-    int transDepth = 0;
-    // Counts the openings and closings of the connection: a statement kept
-    // from an earlier opening is not put back.
-    quint64 connection = 0;
-    int busyTimeout = 30000;
-    std::function<void(bool)> lockWaitHook;
-    std::function<void()> lockWaitPoll;
-    // What the opening of the database waits for, while it waits to write.
-    QString lockWaitReason;
-    QElapsedTimer lockWait; // runs while a statement waits for a lock
-    bool lockWaitShown = false;
-    qint64 lockWaitPolled = 0; // when the poll was last called, in the wait
-    // The row readers open on the connection (OpenRowReader).
-    std::unordered_set<OpenStatement*> readers;
-};
-
-ConnState& cs()
-{
-    static ConnState s;
-    return s;
-}
-
-// A failure the database reported (DbError's message and details). A write
-// refused because the database file is gone (its folder removed or moved, say)
-// says that rather than that the file is read only.
-DbError failure(int code, const QString& text)
-{
-    const DbError error = SqlFailure(code, text);
-    const int primary = code & 0xff;
-    const bool refused = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR;
-    if (refused && !cs().connString.isEmpty() && !QFileInfo::exists(cs().connString))
-        return DbError(SqlErrorSentence(SQLITE_READONLY_DBMOVED), error.details());
-    return error;
-}
-
-DbError failure(const QSqlError& e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    const QString text = e.databaseText().trimmed();
-    return failure(ok ? code : 0, text.isEmpty() ? e.text().trimmed() : text);
-}
-
-// The same for a failure of SQLite's own interface on the connection db.
-DbError failure(sqlite3* db, int code)
-{
-    return failure(code, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// The shared connection's SQLite handle; null when it has none.
-sqlite3* connHandle()
-{
-    const QVariant handle = SharedConn().driver()->handle();
-    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-}
-
-// A wait longer than this is told to the window layer, which is then given
-// a moment this often to keep its windows drawn.
-constexpr qint64 kLongLockWaitMs = 300;
-constexpr qint64 kLockWaitPollMs = 50;
-
-// SQLite calls this while another connection holds the lock a statement
-// needs: sleep a little longer each time, up to the busy timeout.
-int onBusy(void*, int count)
-{
-    ConnState& s = cs();
-    if (count == 0 || !s.lockWait.isValid())
-        s.lockWait.start();
-    const qint64 waited = s.lockWait.elapsed();
-    if (waited >= s.busyTimeout)
-        return 0;
-    if (!s.lockWaitShown && waited >= kLongLockWaitMs) {
-        s.lockWaitShown = true;
-        s.lockWaitPolled = waited;
-        if (s.lockWaitHook)
-            s.lockWaitHook(true);
-    }
-    if (s.lockWaitShown && s.lockWaitPoll && waited - s.lockWaitPolled >= kLockWaitPollMs) {
-        s.lockWaitPolled = waited;
-        s.lockWaitPoll();
-    }
-    // Short sleeps: a workstation that sleeps long loses the lock again and
-    // again to those that try more often.
-    static constexpr int kDelays[] = {1, 1, 2, 2, 3, 3, 4};
-    int delay = count < int(std::size(kDelays)) ? kDelays[count] : 5;
-    delay = int(std::min<qint64>(delay, s.busyTimeout - waited));
-    sqlite3_sleep(std::max(delay, 1));
-    return 1;
-}
-
-// Ends the lock wait of the statement that just ran, if it had one.
-void lockWaitOver()
-{
-    ConnState& s = cs();
-    s.lockWait.invalidate();
-    if (!s.lockWaitShown)
-        return;
-    s.lockWaitShown = false;
-    if (s.lockWaitHook)
-        s.lockWaitHook(false);
-}
 
 // Runs q.exec() (prepared) or q.exec(sql) and closes any lock wait it had.
 bool execWaiting(QSqlQuery& q)
@@ -180,21 +49,6 @@ bool execWaiting(QSqlQuery& q, const QString& sql)
     const bool ok = q.exec(sql);
     lockWaitOver();
     return ok;
-}
-
-// One statement ready for the driver: "@name" placeholders turned into "?"
-// with their values in order, program-made raw values written into the text.
-struct Prepared {
-    QString sql;
-    QVariantList values;
-};
-
-// A query by its first word; a text that is no query is not run at all.
-bool looksLikeQuery(const QString& sql)
-{
-    const QString t = sql.trimmed();
-    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
 }
 
 bool isIdentChar(QChar c)
@@ -242,6 +96,19 @@ bool isRaw(const QVariant& v)
 
 Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* names);
 
+} // namespace
+
+namespace dbdetail
+{
+
+// A query by its first word; a text that is no query is not run at all.
+bool looksLikeQuery(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
 Prepared prepare(const QString& sql, const ParamMap* params)
 {
     const auto known = shapes().constFind(sql);
@@ -269,6 +136,11 @@ Prepared prepare(const QString& sql, const ParamMap* params)
     }
     return out;
 }
+
+} // namespace dbdetail
+
+namespace
+{
 
 Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* names)
 {
@@ -324,6 +196,11 @@ Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* na
     return out;
 }
 
+} // namespace
+
+namespace dbdetail
+{
+
 QSqlQuery run(const Prepared& p)
 {
     OpenConn();
@@ -338,7 +215,10 @@ QSqlQuery run(const Prepared& p)
     return q;
 }
 
-RecordSetPtr readAll(QSqlQuery& q, ConnState::CachedRead* cached = nullptr);
+} // namespace dbdetail
+
+namespace
+{
 
 // Runs a query through the connection's prepared statement for its text and
 // reads every row; the statement is reset afterwards, so it holds no lock.
@@ -372,6 +252,11 @@ RecordSetPtr runCachedQuery(const Prepared& p)
     q.finish();
     return rows;
 }
+
+} // namespace
+
+namespace dbdetail
+{
 
 // Reads every row of q. cached, when given, is the statement's own entry: its
 // field names are shared while the columns are the same as last time (the
@@ -407,6 +292,11 @@ RecordSetPtr readAll(QSqlQuery& q, ConnState::CachedRead* cached)
     return rs;
 }
 
+} // namespace dbdetail
+
+namespace
+{
+
 void execPlain(const QString& sql)
 {
     QSqlQuery q(SharedConn());
@@ -414,323 +304,7 @@ void execPlain(const QString& sql)
         throw failure(q.lastError());
 }
 
-void endProgram()
-{
-    if (cs().endHook)
-        cs().endHook();
-    else
-        std::exit(0);
-}
-
 } // namespace
-
-// ---- program folder and configuration ----
-
-QString GetAppPath()
-{
-    QString path =
-        cs().appPathOverride.isEmpty() ? QCoreApplication::applicationDirPath() : cs().appPathOverride;
-    if (!path.endsWith(QLatin1Char('/')))
-        path.append(QLatin1Char('/'));
-    return path;
-}
-
-void SetAppPathOverride(const QString& folder)
-{
-    cs().appPathOverride = folder;
-}
-
-QString ReadIniValue(const QString& section, const QString& key, const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    // Files saved here are UTF-8, often with a byte-order mark; older ones are
-    // in code page 936, which is seldom also valid UTF-8 once it holds Chinese.
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = Cp936::decode(bytes);
-    }
-    bool inSection = false;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            const QStringView name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QStringView value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-            value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        // A setting holds at most 126 characters; anything after is ignored.
-        return value.left(126).toString();
-    }
-    return {};
-}
-
-namespace
-{
-QString dbName()
-{
-    return SysVar.Sys_dbName.isEmpty() ? QStringLiteral("wms.db") : SysVar.Sys_dbName;
-}
-
-QString dbFolder()
-{
-    const QString ini = GetAppPath() + QStringLiteral("linkDB.ini");
-    const QString linkType = ReadIniValue(QStringLiteral("DB_Link"), QStringLiteral("LinkType"), ini);
-    const QString dbPath = ReadIniValue(QStringLiteral("DB_Link"), QStringLiteral("DBPath"), ini);
-    if (ReadNumber(linkType) != 0 && !dbPath.trimmed().isEmpty()) {
-        const QString folder = QString(dbPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        // A relative folder is taken from the program folder, not from wherever the program was started.
-        return QDir::isRelativePath(folder) ? GetAppPath() + folder : folder;
-    }
-    return GetAppPath();
-}
-} // namespace
-
-QString CurrentDbFile()
-{
-    return dbFolder() + dbName();
-}
-
-QString GetDBPath()
-{
-    const QString folder = dbFolder();
-    const QFileInfo info(folder + dbName());
-    if (!info.exists() || !info.isFile() || info.isHidden()) {
-        const QString text = QStringLiteral("数据库文件路径错误,系统即将退出!");
-        if (cs().endOnMissingDb) {
-            MsgBox::Show(text, MsgIcon::Exclamation, QStringLiteral("System"));
-            endProgram();
-        }
-        throw DbError(QStringLiteral("数据库文件路径错误!") + QDir::toNativeSeparators(info.filePath()));
-    }
-    return folder;
-}
-
-void SetEndProgramOnMissingDb(bool on)
-{
-    cs().endOnMissingDb = on;
-}
-
-void SetEndProgramHook(std::function<void()> hook)
-{
-    cs().endHook = std::move(hook);
-}
-
-void SetBusyTimeout(int milliseconds)
-{
-    cs().busyTimeout = std::max(0, milliseconds);
-}
-
-int BusyTimeout()
-{
-    return cs().busyTimeout;
-}
-
-void SetLockWaitHook(std::function<void(bool)> hook)
-{
-    cs().lockWaitHook = std::move(hook);
-}
-
-void SetLockWaitPoll(std::function<void()> poll)
-{
-    cs().lockWaitPoll = std::move(poll);
-}
-
-QString LockWaitReason()
-{
-    return cs().lockWaitReason;
-}
-
-void SetConnString()
-{
-    cs().connString = GetDBPath() + dbName();
-}
-
-QString ConnString()
-{
-    return cs().connString;
-}
-
-QSqlDatabase SharedConn()
-{
-    if (!QSqlDatabase::contains(kConnName))
-        return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnName);
-    return QSqlDatabase::database(kConnName, false);
-}
-
-bool IsConnOpen()
-{
-    return QSqlDatabase::contains(kConnName) && QSqlDatabase::database(kConnName, false).isOpen();
-}
-
-namespace
-{
-// A sentence without its closing mark, to be completed by another ending.
-QString clause(QString sentence)
-{
-    while (sentence.endsWith(QLatin1Char('!')) || sentence.endsWith(QChar(0xFF01)))
-        sentence.chop(1);
-    return sentence;
-}
-
-// Brings an older database up to the program's schema version; a newer one,
-// a file of another program, one that cannot be read, or a failed step
-// closes the connection with nothing written. At start the program says so
-// and ends, as for a missing database; in the session the operation at hand
-// fails. A file of this version opens even where its layout cannot be mended,
-// and the clerk is told what differs. At start, a wait for another
-// workstation that runs out is the clerk's to try again or to end.
-void checkSchemaVersion(QSqlDatabase& db)
-{
-    using Outcome = SchemaUpgrade::Outcome;
-    SchemaUpgrade upgrade;
-    for (;;) {
-        upgrade = UpgradeSchema(db, [](const QString& what) {
-            cs().lockWaitReason = QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(what);
-        });
-        lockWaitOver();
-        cs().lockWaitReason.clear();
-        if (!upgrade.busy || !cs().endOnMissingDb)
-            break;
-        const QString doing =
-            upgrade.outcome == Outcome::Failed ? QStringLiteral("升级") : QStringLiteral("打开");
-        if (MsgBox::Show(
-                QStringLiteral("数据库正被其他用户使用,暂时不能%1数据库。是否重试?选择\"否\"将退出系统。")
-                    .arg(doing),
-                MsgIcon::Question, QStringLiteral("System"), MsgButtons::YesNo) != MsgAnswer::Yes) {
-            db.close();
-            endProgram();
-            throw DbError(QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
-        }
-    }
-    if (upgrade.outcome == Outcome::UpToDate) {
-        if (!upgrade.notice.isEmpty())
-            MsgBox::Show(upgrade.notice, MsgIcon::Exclamation, QStringLiteral("System"));
-        return;
-    }
-    db.close();
-    // What went wrong, and how the sentence ends in the session.
-    QString reason;
-    QString sessionEnd = QStringLiteral("!");
-    switch (upgrade.outcome) {
-    case Outcome::Foreign:
-        reason = QStringLiteral("文件%1不是本系统的数据库")
-                     .arg(QDir::toNativeSeparators(QFileInfo(cs().connString).absoluteFilePath()));
-        sessionEnd = QStringLiteral(",请检查linkDB.ini中的数据库路径!");
-        break;
-    case Outcome::Newer:
-        reason = upgrade.message;
-        sessionEnd = QStringLiteral(",请使用新版本的程序!");
-        break;
-    case Outcome::Failed:
-        reason = QStringLiteral("数据库升级失败: ") + clause(upgrade.message);
-        break;
-    default:
-        reason = clause(upgrade.message);
-        break;
-    }
-    if (cs().endOnMissingDb) {
-        MsgBox::Show(reason + QStringLiteral(",系统即将退出!"), MsgIcon::Exclamation,
-                     QStringLiteral("System"));
-        endProgram();
-    }
-    throw DbError(reason + sessionEnd);
-}
-} // namespace
-
-void OpenConn(const QString&, const QString&)
-{
-    if (IsConnOpen())
-        return;
-    SetConnString();
-    ++cs().connection;
-    cs().writeCache.clear();
-    cs().readCache.clear();
-    QSqlDatabase db = SharedConn();
-    // QSQLITE creates a missing file: open an existing one only ("mode=rw"),
-    // even if it vanished since GetDBPath looked.
-    db.setDatabaseName(
-        QUrl::fromLocalFile(QFileInfo(cs().connString).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-        QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    if (!db.open())
-        throw failure(db.lastError());
-    if (auto* handle = connHandle()) {
-        sqlite3_busy_handler(handle, onBusy, nullptr);
-        // Failures name their case exactly (a database file moved away, a
-        // trigger's refusal), not only its kind.
-        sqlite3_extended_result_codes(handle, 1);
-        // The bill views compute their amounts with the program's own functions.
-        const QString refused = RegisterNumberFunctions(handle);
-        if (!refused.isEmpty()) {
-            db.close();
-            throw DbError(refused);
-        }
-    }
-    try {
-        checkSchemaVersion(db);
-    } catch (...) {
-        lockWaitOver();
-        throw;
-    }
-    lockWaitOver();
-    // The database was found: from now on a missing file is an error of the
-    // operation at hand, no longer a reason to end the program.
-    cs().endOnMissingDb = false;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    cs().transDepth = 0;
-}
-
-void CloseConn()
-{
-    ++cs().connection;
-    SharedRs.reset();
-    cs().writeCache.clear();
-    cs().readCache.clear();
-    // The connection closes only without statements of its own left.
-    for (OpenStatement* statement : cs().readers)
-        statement->end();
-    if (!QSqlDatabase::contains(kConnName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(kConnName, false);
-        if (db.isOpen())
-            db.close();
-    }
-    cs().transDepth = 0;
-}
-
-void CloseRs()
-{
-    SharedRs.reset();
-}
-
-void CloseRs2()
-{
-    CalendarRs.reset();
-}
 
 // ---- statements ----
 
@@ -1331,297 +905,4 @@ QString FormatParaValue(const QVariant& value)
 QString ReplaceQuote(const QString& text)
 {
     return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-// ---- program-made SQL pieces ----
-
-void CheckSqlName(const QString& name)
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_]*|\[[^\]]+\])(\.([A-Za-z_][A-Za-z0-9_]*|\[[^\]]+\]))?$)"));
-    if (!re.match(name).hasMatch())
-        throw DbError(QStringLiteral("无效的表名或字段名: ") + name);
-}
-
-namespace
-{
-void checkPlainColumn(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
-    if (!re.match(name).hasMatch())
-        throw DbError(QStringLiteral("无效的字段名: ") + name);
-}
-} // namespace
-
-QString JoinedText(const QStringList& columns)
-{
-    QStringList parts;
-    for (const QString& c : columns)
-        parts.append(QStringLiteral("COALESCE(%1,'')").arg(c));
-    return parts.join(QStringLiteral("||"));
-}
-
-// ---- search conditions, lookups and reference checks ----
-
-ConditionSql GetConditionSql(const m_conditions& conditions, const SearchFields& fields,
-                             const QString& prefix)
-{
-    ConditionSql out;
-    int k = 0;
-    for (const m_condition& c : conditions)
-        out += GetConditionItem(SearchField(fields, c.uField), c, prefix + QString::number(++k));
-    return out;
-}
-
-QString SearchField(const SearchFields& fields, SearchKey key)
-{
-    const auto found = fields.constFind(key);
-    if (found == fields.constEnd())
-        throw DbError(QStringLiteral("无效的查询条件: %1").arg(int(key)));
-    return *found;
-}
-
-namespace
-{
-// The SQL of an operator; a value outside the list is refused.
-QString linkOpSql(LinkOp op)
-{
-    switch (op) {
-    case LinkOp::Eq:
-        return QStringLiteral("=");
-    case LinkOp::Ne:
-        return QStringLiteral("<>");
-    case LinkOp::Lt:
-        return QStringLiteral("<");
-    case LinkOp::Gt:
-        return QStringLiteral(">");
-    case LinkOp::Le:
-        return QStringLiteral("<=");
-    case LinkOp::Ge:
-        return QStringLiteral(">=");
-    case LinkOp::Like:
-        return QStringLiteral("like");
-    case LinkOp::NotLike:
-        return QStringLiteral("not like");
-    case LinkOp::In:
-        return QStringLiteral("in");
-    case LinkOp::NotIn:
-        return QStringLiteral("not in");
-    }
-    throw DbError(QStringLiteral("无效的条件运算符: %1").arg(int(op)));
-}
-} // namespace
-
-ConditionSql GetConditionItem(const QString& field, const m_condition& condition, const QString& paramName)
-{
-    const LinkOp op = condition.uLinkType;
-    const QString opSql = linkOpSql(op);
-    if (!paramName.startsWith(QLatin1Char('@')))
-        throw DbError(QStringLiteral("无效的参数名: ") + paramName);
-
-    const bool isRaw = condition.uValue.typeId() == qMetaTypeId<SqlRaw>();
-    const SqlRaw raw = isRaw ? condition.uValue.value<SqlRaw>() : SqlRaw();
-    ConditionSql out;
-    QString right;
-    if (op == LinkOp::Like || op == LinkOp::NotLike) {
-        // The typed text is the pattern: its "%" and "_" stay wildcards.
-        const QString text = isRaw ? raw.text : condition.uValue.toString();
-        out.params.Add(paramName, QStringLiteral("%") + text + QStringLiteral("%"));
-        right = paramName;
-    } else if (isRaw) {
-        if (!raw.isValid())
-            throw DbError(QStringLiteral("参数 %1 的值无效: %2").arg(paramName, raw.text));
-        right = raw.text;
-    } else {
-        out.params.Add(paramName, condition.uValue);
-        right = paramName;
-    }
-    if (op == LinkOp::In || op == LinkOp::NotIn)
-        right = QStringLiteral("(") + right + QStringLiteral(")");
-    out.sql = QStringLiteral(" and (") + field + QLatin1Char(' ') + opSql + QLatin1Char(' ') + right +
-              QStringLiteral(")");
-    return out;
-}
-
-namespace
-{
-QVariant firstValue(const QString& sql, const ParamMap& params)
-{
-    const RecordSetPtr rs = ExecuteSql(sql, params);
-    if (!rs || rs->isEmpty() || IsNullOrEmpty(rs->value(0, 0)))
-        return QVariant(QStringLiteral(""));
-    return rs->value(0, 0);
-}
-} // namespace
-
-QVariant GetFieldValue(const QString& field, const QString& table, const QString& where,
-                       const ParamMap& params)
-{
-    CheckSqlName(table);
-    return firstValue(QStringLiteral("select ") + field + QStringLiteral(" From ") + table +
-                          QStringLiteral(" where 1=1 ") + where,
-                      params);
-}
-
-QVariant GetFieldValue(const QString& field, const QString& table, const ConditionSql& where)
-{
-    return GetFieldValue(field, table, where.sql, where.params);
-}
-
-QVariant GetMaxValue(const QString& field, const QString& table, const QString& where, const ParamMap& params)
-{
-    CheckSqlName(table);
-    return firstValue(QStringLiteral("select max(") + field + QStringLiteral(") as uQuorveluDMaxExpr From ") +
-                          table + QStringLiteral(" where 1=1") + where,
-                      params);
-}
-
-QVariant GetMaxValue(const QString& field, const QString& table, const ConditionSql& where)
-{
-    return GetMaxValue(field, table, where.sql, where.params);
-}
-
-double GetCountValue(const QString& field, const QString& table, const QString& where, const ParamMap& params)
-{
-    checkPlainColumn(field);
-    CheckSqlName(table);
-    return firstValue(QStringLiteral("select count(") + field + QStringLiteral(") as u") + field +
-                          QStringLiteral(" From ") + table + QStringLiteral(" where 1=1") + where,
-                      params)
-        .toDouble();
-}
-
-double GetCountValue(const QString& field, const QString& table, const ConditionSql& where)
-{
-    return GetCountValue(field, table, where.sql, where.params);
-}
-
-RefCheckResult CheckDeleteRef(const KeyValue& batch)
-{
-    RefCheckResult result;
-    if (batch.Count() == 0)
-        return result;
-    // Each check keeps its own parameters: they are turned into positional
-    // values in text order, so two checks may both use "@id" with different values.
-    QStringList parts;
-    QVariantList values;
-    int ordinal = 0;
-    for (const auto& [key, value] : batch.Items()) {
-        const ParamMap params = value.canConvert<ParamMap>() ? value.value<ParamMap>() : ParamMap();
-        const Prepared p = prepare(GetSqlFromKey(key), &params);
-        parts.append(QStringLiteral("SELECT %1 AS ord, strMsg, fkCount FROM (%2)").arg(++ordinal).arg(p.sql));
-        values.append(p.values);
-    }
-    Prepared all;
-    all.sql = QStringLiteral("SELECT strMsg, fkCount FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-              QStringLiteral(") AS tbTemp WHERE tbTemp.fkCount>0 ORDER BY ord LIMIT 1");
-    all.values = values;
-    QSqlQuery q = run(all);
-    const RecordSetPtr rs = readAll(q);
-    if (rs->isEmpty())
-        return result;
-    result.strMsg = rs->text(0, QStringLiteral("strMsg"));
-    result.fkCount = rs->value(0, QStringLiteral("fkCount")).toInt();
-    result.isOK = false;
-    return result;
-}
-
-// ---- result sets and paging ----
-
-m_recordSet GetRecordSetInfo(const QString& sql, const QString& countSql, const ParamMap& params)
-{
-    m_recordSet out;
-    if (!looksLikeQuery(sql))
-        return out;
-    out.recordSet = ExecuteSql(sql, params);
-    out.recordCount =
-        countSql == sql && out.recordSet ? out.recordSet->RecordCount() : GetRecordCount(countSql, params);
-    return out;
-}
-
-int GetRecordCount(const QString& sql, const ParamMap& params)
-{
-    if (!looksLikeQuery(sql))
-        return 0;
-    const RecordSetPtr rs =
-        ExecuteSql(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") a"), params);
-    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : 0;
-}
-
-namespace
-{
-QStringList tieBreakColumns(const QString& tieBreak)
-{
-    QStringList columns;
-    for (const QString& part : tieBreak.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString column = part.trimmed();
-        CheckSqlName(column);
-        columns.append(column);
-    }
-    if (columns.isEmpty()) {
-        const QString fallback = SysVar.acc_OrderBy.isEmpty() ? QStringLiteral("id") : SysVar.acc_OrderBy;
-        CheckSqlName(fallback);
-        columns.append(fallback);
-    }
-    return columns;
-}
-} // namespace
-
-QString GetOrderBySql(const QString& orderField, bool isDesc, const QString& tieBreak)
-{
-    if (orderField.trimmed().isEmpty())
-        return {};
-    // A column, or a column of numbers kept as text read as numbers.
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*([A-Za-z_]\w*(\.[A-Za-z_]\w*)?|CAST\([A-Za-z_]\w* AS (REAL|INTEGER)\))\s*$)"));
-    if (!form.match(orderField).hasMatch())
-        throw DbError(QStringLiteral("无效的排序字段: ") + orderField);
-    const QString dir = isDesc ? QStringLiteral(" desc") : QStringLiteral(" asc");
-    QString sql = QStringLiteral(" order by ") + orderField + dir;
-    for (const QString& column : tieBreakColumns(tieBreak)) {
-        if (orderField.trimmed().compare(column, Qt::CaseInsensitive) != 0)
-            sql += QStringLiteral(", ") + column + dir;
-    }
-    return sql;
-}
-
-QString GetPageSql(const QString& sql, PageRequest& page, const ParamMap& params)
-{
-    const int pageSize = qMax(1, page.pageSize);
-    if (page.recordCount < 0)
-        page.recordCount = GetRecordCount(sql, params);
-    const int total = page.recordCount;
-    const int pages = GetPageCount(total, pageSize);
-    if (page.pageIndex <= 0)
-        page.pageIndex = 1;
-    int rows = pageSize;
-    if (page.pageIndex >= pages) {
-        rows = total % pageSize == 0 ? pageSize : total % pageSize;
-        page.pageIndex = pages;
-    }
-    // The page is the rows pageIndex*pageSize-rows+1 .. of the ordered whole.
-    const qint64 offset = qMax<qint64>(0, qint64(page.pageIndex - 1) * pageSize);
-    QString order;
-    if (page.orderField.trimmed().isEmpty()) {
-        const QString dir = page.isDesc ? QStringLiteral(" desc") : QStringLiteral(" asc");
-        order = QStringLiteral(" order by ") +
-                tieBreakColumns(page.tieBreak).join(dir + QStringLiteral(", ")) + dir;
-    } else {
-        order = GetOrderBySql(page.orderField, page.isDesc, page.tieBreak);
-    }
-    return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") a") + order +
-           QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
-}
-
-QString GetPageSql(const QString& sql, int& pageIndex, int pageSize, const QString& orderField, bool isDesc,
-                   const ParamMap& params)
-{
-    PageRequest page;
-    page.pageIndex = pageIndex;
-    page.pageSize = pageSize;
-    page.orderField = orderField.trimmed().isEmpty() ? QStringLiteral("id") : orderField;
-    page.isDesc = isDesc;
-    const QString answer = GetPageSql(sql, page, params);
-    pageIndex = page.pageIndex;
-    return answer;
 }
