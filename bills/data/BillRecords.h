@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "StoredFigure.h"
 
 #include <QMetaType>
 #include <QString>
@@ -62,6 +63,13 @@ struct BillLine : BillCommon {
     double packQty = 0;
     double weight = 0;
     double qty = 0;
+    // The five figures as the line's row stored them (another tool's text in
+    // a number column too), written back while the figure is unchanged.
+    StoredFigure inPriceStored;
+    StoredFigure salePriceStored;
+    StoredFigure packQtyStored;
+    StoredFigure weightStored;
+    StoredFigure qtyStored;
     qint64 locationId = 0;
     QString lotNo;
     // read from the view

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -48,20 +49,34 @@ using Member =
 
 // A field of a bill record: the name it is bound under in a write (and its
 // column, unless the direction names the column), the record's member that
-// holds it, and where it takes part.
+// holds it, and where it takes part. A figure may name the member that keeps
+// it as stored: the row's value is read into it too, and a write binds it
+// while the figure is unchanged.
 template <class Record> struct Field {
     const char* bound;
     Member<Record> member;
     unsigned use;
     QString BillDirectionFacts::*directionColumn = nullptr;
+    StoredFigure Record::*stored = nullptr;
 
     QString column(const BillSetup& dir) const { return directionColumn ? dir.*directionColumn : Q(bound); }
     bool in(const BillSetup& dir, unsigned what) const
     {
         return (use & what) != 0 && ((use & SaleOnly) == 0 || dir.hasSalePrice);
     }
+    // A figure that keeps its stored form: the value a write binds for it
+    // (the stored one while the number is unchanged, else the number).
+    std::optional<QVariant> figureValue(const Record& r) const
+    {
+        const auto* figure = std::get_if<double Record::*>(&member);
+        if (!figure || !stored)
+            return std::nullopt;
+        return (r.*stored).bind(r.*(*figure));
+    }
     QVariant value(const Record& r) const
     {
+        if (const std::optional<QVariant> figure = figureValue(r))
+            return *figure;
         return std::visit(
             [&r](auto m) {
                 if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
@@ -74,6 +89,10 @@ template <class Record> struct Field {
     // Binds the field's value of r at position of a write.
     void bind(RepeatedWrite& write, int position, const Record& r) const
     {
+        if (const std::optional<QVariant> figure = figureValue(r)) {
+            write.Bind(position, *figure);
+            return;
+        }
         std::visit(
             [&](auto m) {
                 if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
@@ -93,9 +112,14 @@ template <class Record> struct Field {
                     r.*m = rs.integer(0, name);
                 else if constexpr (std::is_same_v<T, qint64>)
                     r.*m = rs.id(0, name);
-                else if constexpr (std::is_same_v<T, double>)
-                    r.*m = rs.number(0, name);
-                else if constexpr (std::is_same_v<T, Decimal>)
+                else if constexpr (std::is_same_v<T, double>) {
+                    if (stored) {
+                        r.*stored = StoredFigure(rs.value(0, name));
+                        r.*m = (r.*stored).number();
+                    } else {
+                        r.*m = rs.number(0, name);
+                    }
+                } else if constexpr (std::is_same_v<T, Decimal>)
                     r.*m = ReadDecimal(rs.value(0, name));
                 else
                     r.*m = rs.text(0, name);
@@ -161,11 +185,11 @@ const QList<Field<BillLine>>& lineFields()
         {"goodsName", &L::goodsName, Stored | Grid},
         {"goodsDesc", &L::goodsDesc, Stored | Grid},
         {"unit", &L::unit, Stored | Grid},
-        {"inPrice", &L::inPrice, Stored | Grid},
-        {"salePrice", &L::salePrice, Stored | Grid | SaleOnly},
-        {"packQty", &L::packQty, Stored | Grid},
-        {"weight", &L::weight, Stored | Grid},
-        {"qty", &L::qty, Stored | Grid},
+        {"inPrice", &L::inPrice, Stored | Grid, nullptr, &L::inPriceStored},
+        {"salePrice", &L::salePrice, Stored | Grid | SaleOnly, nullptr, &L::salePriceStored},
+        {"packQty", &L::packQty, Stored | Grid, nullptr, &L::packQtyStored},
+        {"weight", &L::weight, Stored | Grid, nullptr, &L::weightStored},
+        {"qty", &L::qty, Stored | Grid, nullptr, &L::qtyStored},
         {"totalQty", &L::totalQty, Shown},
         {"totalDefaultQty", &L::totalDefaultQty, Shown},
         {"totalWeight", &L::totalWeight, Shown},

@@ -482,7 +482,8 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
         vs_bill->setRows(1 + rs->RecordCount());
         std::vector<BillLineIds> lines(size_t(rs->RecordCount()));
         // Each field goes to the column keyed by its name; a field without a column is not shown.
-        // A stored figure shows whole and is kept as the line's own.
+        // A stored figure shows whole (another tool's text as written) and is kept as the line's own.
+        const QList<int> figures{c.packQty, c.weight, c.inPrice, c.salePrice, c.qty};
         for (int f = 0; f < rs->fieldCount(); ++f) {
             const int col = vs_bill->ColIndex(rs->fields().at(f));
             if (col < 1)
@@ -493,9 +494,10 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
                 if (col == c.amount) {
                     // A line of no amount (a figure that is no finite number) shows none.
                     text = v.isNull() ? QString() : FormatNumber(ReadDecimal(v), SysVar.Sys_AmountFormat);
-                } else if (v.typeId() == QMetaType::Double) {
-                    text = figureText(col, v.toDouble());
-                    lines[size_t(r)].stored.insert(col, v.toDouble());
+                } else if (figures.contains(col)) {
+                    const StoredFigure figure(v);
+                    text = figureText(col, figure);
+                    lines[size_t(r)].stored.insert(col, figure);
                 }
                 vs_bill->setTextMatrix(r + 1, col, text);
             }
@@ -633,7 +635,7 @@ void frmBill::set_totalAmount(int row)
     };
     // A stored infinity or NaN (another tool's) makes no amount: the line
     // shows none, as the reports show it, and counts nothing.
-    const auto finite = [&](int col) { return std::isfinite(storedFigure(row, col).value_or(0.0)); };
+    const auto finite = [&](int col) { return std::isfinite(storedFigure(row, col).number()); };
     vs_bill->setTextMatrix(
         row, c.amount,
         finite(c.qty) && finite(c.price)
@@ -711,29 +713,32 @@ BillLineIds frmBill::lineIds(int row) const
     return vs_bill->RowData(row).value<BillLineIds>();
 }
 
-QString frmBill::figureText(int col, double value) const
+QString frmBill::figureText(int col, const StoredFigure& figure) const
 {
-    const std::optional<Decimal> exact = Decimal::FromDouble(value);
-    return col == c.price && exact ? priceText(*exact) : WholeNumber(value);
+    if (figure.value().typeId() != QMetaType::Double)
+        return figure.text();
+    const std::optional<Decimal> exact = Decimal::FromDouble(figure.number());
+    return col == c.price && exact ? priceText(*exact) : figure.text();
 }
 
-std::optional<double> frmBill::storedFigure(int row, int col) const
+StoredFigure frmBill::storedFigure(int row, int col) const
 {
     const BillLineIds ids = lineIds(row);
     const auto it = ids.stored.constFind(col);
     if (it == ids.stored.constEnd() || vs_bill->TextMatrix(row, col) != figureText(col, it.value()))
-        return std::nullopt;
+        return {};
     return it.value();
 }
 
 double frmBill::cellFigure(int row, int col) const
 {
-    return storedFigure(row, col).value_or(ReadNumber(vs_bill->TextMatrix(row, col)));
+    const StoredFigure stored = storedFigure(row, col);
+    return stored.isRead() ? stored.number() : ReadNumber(vs_bill->TextMatrix(row, col));
 }
 
 bool frmBill::checkFigure(int row, int col, const QString& word, const QString& title)
 {
-    if (storedFigure(row, col))
+    if (storedFigure(row, col).isRead())
         return true;
     const NumberFit fit = FitOfNumber(vs_bill->TextMatrix(row, col), kLinePlaces);
     if (fit == NumberFit::Kept)
@@ -1234,12 +1239,23 @@ QList<BillLine> frmBill::linesForSave(QList<int>& rows) const
         l.goodsDesc = vs_bill->TextMatrix(r, c.goodsDesc);
         l.goodsTypeName = vs_bill->TextMatrix(r, c.goodsTypeName);
         l.unit = vs_bill->TextMatrix(r, c.unit);
-        l.packQty = cellFigure(r, c.packQty);
-        l.weight = cellFigure(r, c.weight);
-        l.inPrice = cellFigure(r, c.inPrice);
-        if (c.salePrice >= 0)
-            l.salePrice = cellFigure(r, c.salePrice);
-        l.qty = cellFigure(r, c.qty);
+        // Each figure with the stored one the cell still shows: a figure the
+        // clerk left as stored is written back as stored.
+        const struct {
+            int col;
+            double BillLine::*figure;
+            StoredFigure BillLine::*stored;
+        } figures[] = {{c.packQty, &BillLine::packQty, &BillLine::packQtyStored},
+                       {c.weight, &BillLine::weight, &BillLine::weightStored},
+                       {c.inPrice, &BillLine::inPrice, &BillLine::inPriceStored},
+                       {c.salePrice, &BillLine::salePrice, &BillLine::salePriceStored},
+                       {c.qty, &BillLine::qty, &BillLine::qtyStored}};
+        for (const auto& f : figures) {
+            if (f.col < 0)
+                continue; // no sale price inbound
+            l.*f.figure = cellFigure(r, f.col);
+            l.*f.stored = storedFigure(r, f.col);
+        }
         l.locationId = ids.locationId;
         l.lotNo = vs_bill->TextMatrix(r, c.lotNo);
         l.remark = vs_bill->TextMatrix(r, c.remark);

@@ -4,6 +4,7 @@
 #include "BillStore.h"
 #include "BillWindow.h"
 #include "Decimal.h"
+#include "StoredFigure.h"
 #include "TypedWork.h"
 
 #include <QHash>
@@ -34,15 +35,16 @@ class uvg;
 // one), its goods item and goods type, and its location (0: none). A row
 // without goods has goodsId 0 and is no line.
 //
-// A loaded line also keeps its stored figures (by grid column): a cell that
-// still shows a stored figure's text is that figure, written back as it was
-// read; a cell the clerk changed is read from its text.
+// A loaded line also keeps its stored figures (by grid column), of any kind
+// (a REAL, another tool's text in a number column): a cell that still shows
+// a stored figure's text is that figure, written back as it was read; a cell
+// the clerk changed is read from its text.
 struct BillLineIds {
     qint64 id = 0;
     qint64 goodsId = 0;
     qint64 goodsTypeId = 0;
     qint64 locationId = 0;
-    QHash<int, double> stored;
+    QHash<int, StoredFigure> stored;
 };
 Q_DECLARE_METATYPE(BillLineIds)
 
@@ -184,10 +186,11 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     void newBillAsked();
     bool rowHasGoods(int row) const;
     void setLineIds(int row, const BillLineIds& ids);
-    // The text a cell of column col shows of a stored figure.
-    QString figureText(int col, double value) const;
-    // The stored figure a cell still shows, if it shows one (BillLineIds).
-    std::optional<double> storedFigure(int row, int col) const;
+    // The text a cell of column col shows of a stored figure: a REAL whole
+    // (a price in the price format where that holds it), a text as written.
+    QString figureText(int col, const StoredFigure& figure) const;
+    // The stored figure a cell still shows; none once the clerk changed it.
+    StoredFigure storedFigure(int row, int col) const;
     // The figure of a number cell: the stored one it shows, else its text's number.
     double cellFigure(int row, int col) const;
     // Whether a quantity or price cell can be saved; shows the refusal if not.

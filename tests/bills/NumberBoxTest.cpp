@@ -83,6 +83,33 @@ class NumberBoxTest : public DbTest, public ::testing::WithParamInterface<BillDi
     }
     const BillSetup& setup() const { return BillSetup::Of(GetParam()); }
 
+    // A new bill of the direction for the partner, shown and active.
+    frmBill* newBill() const
+    {
+        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
+                                                     : static_cast<frmBill*>(new frmExport);
+        w->show();
+        ui::activate(w);
+        w->NewBillFor(7, QStringLiteral("华联超市"));
+        return w;
+    }
+    // A scan of the goods item's code: a line of it.
+    static void scan(frmBill* w)
+    {
+        ui::focusOn(w->txt_GoodsCode);
+        ui::type(QStringLiteral("G002"));
+        ui::press(Qt::Key_Return);
+    }
+    // Saves the bill, answering the question; the id of the newest bill.
+    int saveBill(frmBill* w)
+    {
+        MsgBox::ClearShown();
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(shown().last(), QStringLiteral("保存成功!"));
+        return scalar(QStringLiteral("select max(id) from %1").arg(setup().headTable)).toInt();
+    }
+
     // Pastes text over the whole of the focused box.
     static void paste(const QString& text)
     {
@@ -122,11 +149,7 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
             SCOPED_TRACE(b.word.toStdString() + " " + std::to_string(int(b.box)) + " [" +
                          c.text.toStdString() + "]");
             const int linesBefore = count(setup().lineTable);
-            frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
-                                                         : static_cast<frmBill*>(new frmExport);
-            w->show();
-            ui::activate(w);
-            w->NewBillFor(7, QStringLiteral("华联超市"));
+            frmBill* w = newBill();
             FlexGrid* g = w->vs_bill;
             const int col = g->ColIndex(b.column);
             MsgBox::ClearShown();
@@ -134,9 +157,7 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
                 ui::press(b.box == Box::StripQty ? Qt::Key_F3 : Qt::Key_F5);
                 paste(c.text);
             }
-            ui::focusOn(w->txt_GoodsCode);
-            ui::type(QStringLiteral("G002"));
-            ui::press(Qt::Key_Return);
+            scan(w);
             const bool inStrip = b.box == Box::StripQty || b.box == Box::StripPrice;
             if (inStrip && !c.value) {
                 EXPECT_EQ(shown(), QStringList{b.word + QString::fromUtf8(c.refusal)});
@@ -181,11 +202,7 @@ TEST_P(NumberBoxTest, FullWidthKeysTypeTheNumberTheySpell)
     const QString typed = QStringLiteral("１２．５");
     for (const Box box : {Box::StripQty, Box::StripPrice, Box::CellQty, Box::CellPrice}) {
         SCOPED_TRACE(int(box));
-        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
-                                                     : static_cast<frmBill*>(new frmExport);
-        w->show();
-        ui::activate(w);
-        w->NewBillFor(7, QStringLiteral("华联超市"));
+        frmBill* w = newBill();
         FlexGrid* g = w->vs_bill;
         const bool qty = box == Box::StripQty || box == Box::CellQty;
         const QString column = qty ? QStringLiteral("qty") : setup().priceCol;
@@ -195,9 +212,7 @@ TEST_P(NumberBoxTest, FullWidthKeysTypeTheNumberTheySpell)
             ui::type(typed + QStringLiteral("．"));
             EXPECT_EQ(ui::focused()->property("text").toString(), QStringLiteral("12.5"));
         }
-        ui::focusOn(w->txt_GoodsCode);
-        ui::type(QStringLiteral("G002"));
-        ui::press(Qt::Key_Return);
+        scan(w);
         ASSERT_EQ(w->lineIds(1).goodsId, 2) << shown().join(QLatin1Char('|')).toStdString();
         if (box == Box::CellQty || box == Box::CellPrice)
             ui::typeCell(g, 1, g->ColIndex(column), typed);
@@ -231,19 +246,9 @@ TEST_P(NumberBoxTest, ALineOfNoFiniteFigureShowsNoAmountAndIsRefusedByName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.value);
-        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
-                                                     : static_cast<frmBill*>(new frmExport);
-        w->show();
-        ui::activate(w);
-        w->NewBillFor(7, QStringLiteral("华联超市"));
-        ui::focusOn(w->txt_GoodsCode);
-        ui::type(QStringLiteral("G002"));
-        ui::press(Qt::Key_Return);
-        MsgBox::ClearShown();
-        answer(MsgAnswer::Yes);
-        ui::clickToolbar(w, "save");
-        ASSERT_EQ(shown().last(), QStringLiteral("保存成功!"));
-        const int head = scalar(QStringLiteral("select max(id) from %1").arg(setup().headTable)).toInt();
+        frmBill* w = newBill();
+        scan(w);
+        const int head = saveBill(w);
         // A second line of 2 × 1.5, and the first made infinite.
         exec(QStringLiteral("create temp table c as select * from %1 where headId=%2")
                  .arg(setup().lineTable)
@@ -284,6 +289,79 @@ TEST_P(NumberBoxTest, ALineOfNoFiniteFigureShowsNoAmountAndIsRefusedByName)
         EXPECT_EQ(lines(), before);
         delete w;
     }
+}
+
+// Lines whose figures another tool wrote, in every form a file holds (9 and
+// more decimals, 16 and 17 significant digits, exponent forms, a text in a
+// number column): the bill window shows each whole or as written, and a save
+// that changes only the remark writes every line back exactly as stored, of
+// its kind.
+TEST_P(NumberBoxTest, ARemarkOnlySaveWritesEveryLineBackAsStored)
+{
+    const char* const forms[][5] = {
+        // qty, inPrice, salePrice, packQty, weight
+        {"1.0000000000000002", "0.30000000000000004", "2.0000000001", "1e-10", "12345678901234567"},
+        {"0.1234567891", "1e20", "1.5e-300", "'12.5kg'", "-0.000000001234567"},
+        {"1e+05", "123456789.12345679", "0.30000000000000004", "1.0000000000000002", "5e-10"},
+        {"'3 箱'", "'1,5'", "'12.5kg'", "2", "'0.5kg'"},
+    };
+    frmBill* w = newBill();
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        scan(w);
+    }
+    const int head = saveBill(w);
+    const QString lineTable = setup().lineTable;
+    const QString sale = setup().hasSalePrice ? QStringLiteral(", salePrice=%1") : QString();
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        const auto form = [&](int k) { return QString::fromUtf8(forms[i][k]); };
+        QString set = QStringLiteral("qty=%1, inPrice=%2, packQty=%3, weight=%4")
+                          .arg(form(0), form(1), form(3), form(4));
+        if (setup().hasSalePrice)
+            set += sale.arg(form(2));
+        exec(QStringLiteral("update %1 set %2 where headId=%3 and rowNo=%4")
+                 .arg(lineTable, set)
+                 .arg(head)
+                 .arg(i + 1));
+    }
+    const auto lines = [&] {
+        return scalar(
+                   QStringLiteral("select group_concat(f, '|') from (select typeof(qty)||' '||quote(qty)||' "
+                                  "'||typeof(inPrice)||' '||quote(inPrice)||' '||%1 typeof(packQty)||' '||"
+                                  "quote(packQty)||' '||typeof(weight)||' '||quote(weight) as f from %2 "
+                                  "where headId=%3 order by rowNo)")
+                       .arg(setup().hasSalePrice
+                                ? QStringLiteral("typeof(salePrice)||' '||quote(salePrice)||' '||")
+                                : QString(),
+                            lineTable)
+                       .arg(head))
+            .toString()
+            .toStdString();
+    };
+    const std::string before = lines();
+    w->LoadBill(head);
+    FlexGrid* g = w->vs_bill;
+    EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("qty"))), QStringLiteral("1.0000000000000002"));
+    EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("packQty"))), QStringLiteral("0.0000000001"));
+    EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("weight"))), QStringLiteral("12345678901234568"));
+    EXPECT_EQ(g->TextMatrix(2, g->ColIndex(QStringLiteral("packQty"))), QStringLiteral("12.5kg"));
+    EXPECT_EQ(g->TextMatrix(3, g->ColIndex(QStringLiteral("qty"))), QStringLiteral("100000"));
+    EXPECT_EQ(g->TextMatrix(4, g->ColIndex(QStringLiteral("qty"))), QStringLiteral("3 箱"));
+    EXPECT_EQ(g->TextMatrix(4, g->ColIndex(setup().priceCol)),
+              setup().hasSalePrice ? QStringLiteral("12.5kg") : QStringLiteral("1,5"));
+    EXPECT_EQ(g->TextMatrix(2, g->ColIndex(QStringLiteral("inPrice"))),
+              setup().hasSalePrice ? QStringLiteral("100000000000000000000")
+                                   : QStringLiteral("100000000000000000000.0"));
+
+    ui::focusOn(w->txt_remark);
+    ui::type(QStringLiteral("备注"));
+    MsgBox::ClearShown();
+    answer(MsgAnswer::Yes);
+    ui::clickToolbar(w, "save");
+    EXPECT_EQ(shown().last(), QStringLiteral("保存成功!")) << shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select remark from %1 where id=%2").arg(setup().headTable).arg(head)),
+              QStringLiteral("备注"));
+    EXPECT_EQ(lines(), before);
+    delete w;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, NumberBoxTest,

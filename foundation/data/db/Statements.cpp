@@ -672,6 +672,11 @@ void RepeatedWrite::Bind(int position, const QString& value)
                                   SQLITE_STATIC));
 }
 
+void RepeatedWrite::Bind(int position, const QVariant& value)
+{
+    bind(position, bindValue(value));
+}
+
 // One value as the driver binds it (after bindValue): Null, a whole number,
 // a real, a text, bytes; anything else as its text.
 void RepeatedWrite::bind(int position, const QVariant& value)

@@ -54,6 +54,8 @@ class RepeatedWrite
     void Bind(int position, qint64 value);
     void Bind(int position, double value);
     void Bind(int position, const QString& value);
+    // Any value, as Run(values) binds it (a stored figure of whatever kind).
+    void Bind(int position, const QVariant& value);
     int Run();
 
   private:
