@@ -197,6 +197,45 @@ TEST_F(GoodsListTest, TheExportWritesTheLastSearch)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("功能受限,请与系统管理联系!")});
 }
 
+// Limits another tool wrote (16 and 17 significant digits, 1e-10, a text in
+// a number column): the list shows them whole or as written, and the
+// workbook, read back by a real spreadsheet reader, shows the list's texts,
+// each column of one kind (the codes texts too, "0012" with its zeros).
+TEST_F(GoodsListTest, TheExportShowsTheListsFiguresInColumnsOfOneKind)
+{
+    if (!HasSpreadsheetReader())
+        GTEST_SKIP() << "python3-openpyxl (scripts/deps.sh) reads the workbook back";
+    exec("update tb_goods_head set upqty=1.0000000000000002, downqty='12kg' where id=1");
+    exec("update tb_goods_head set upqty=12345678901234567, downqty=1e-10, goodsCode='0012' where id=2");
+    exec("update tb_goods_head set downqty=0.30000000000000004 where id=3");
+    open();
+    clickToolbar(window.get(), "export");
+    const QStringList files = QDir(appDir() + QStringLiteral("qvPrint/generateXls/"))
+                                  .entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const std::optional<ShownSheet> sheet =
+        ReadShownSheet(appDir() + QStringLiteral("qvPrint/generateXls/") + files.first());
+    ASSERT_TRUE(sheet.has_value());
+    // The exported columns as the list's: 货品类别 .. 创建人 (the creation
+    // time is exported whole, the list shows its day).
+    const int listCols[] = {frmGoods::lcType,  frmGoods::lcCode,    frmGoods::lcName,   frmGoods::lcDesc,
+                            frmGoods::lcUpqty, frmGoods::lcDownqty, frmGoods::lcStatus, frmGoods::lcCreator};
+    ASSERT_EQ(list()->Rows() - 1, 4);
+    const QList<char> kinds = ExpectSheetAsShown(*sheet, int(std::size(listCols)), 4, [&](int r, int c) {
+        return std::optional<QString>(list()->TextMatrix(r + 1, listCols[c]));
+    });
+    EXPECT_EQ(kinds.value(1), 's');
+    EXPECT_EQ(kinds.value(4), 's');
+    EXPECT_EQ(kinds.value(5), 's');
+    QStringList limits;
+    for (int r = 1; r < list()->Rows(); ++r)
+        limits << list()->TextMatrix(r, frmGoods::lcUpqty) + QLatin1Char('/') +
+                      list()->TextMatrix(r, frmGoods::lcDownqty);
+    limits.sort();
+    EXPECT_EQ(limits.join(' '), QStringLiteral("0/0.30000000000000004 1.0000000000000002/12kg "
+                                               "12.5/0 12345678901234568/0.0000000001"));
+}
+
 TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
 {
     open();

@@ -1,15 +1,64 @@
 #include "ReportFixture.h"
 
 #include "BillStore.h"
+#include "ReportFill.h"
 #include "ReportSetup.h"
+#include "StockSums.h"
 #include "dal_rpt_Reports.h"
 
 #include <QDomElement>
 
+#include <vector>
+
 namespace
 {
 
-using ExportedFiguresTest = ReportTest;
+using StockSums::SumColumns;
+
+// Bills of one line each whose stored figures another tool wrote, as SQL
+// literals into the file.
+class ExportedFiguresTest : public ReportTest
+{
+  protected:
+    struct Written {
+        const char* qty;
+        double price;
+        const char* packQty;
+        const char* weight;
+        const char* goodsCode = nullptr; // none: the goods item's own
+    };
+    // Bill i + 1 of May 2024 with line i + 1 of goods item 1 + i % 3.
+    void addWritten(const std::vector<Written>& lines, int ispass)
+    {
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int id = i + 1;
+            const Written& l = lines.at(size_t(i));
+            addBill(id, 12, ispass, QStringLiteral("2024-05-%1").arg(id, 2, 10, QLatin1Char('0')));
+            addLine(id, id, 1 + i % 3, 1, l.price);
+            exec(QStringLiteral("UPDATE %1 SET qty = %2, packQty = %3, weight = %4 WHERE id = %5")
+                     .arg(t().lineTable, QString::fromLatin1(l.qty), QString::fromLatin1(l.packQty),
+                          QString::fromLatin1(l.weight))
+                     .arg(id));
+            if (l.goodsCode)
+                exec(QStringLiteral("UPDATE %1 SET goodsCode = %2 WHERE id = %3")
+                         .arg(t().lineTable, QString::fromLatin1(l.goodsCode))
+                         .arg(id));
+        }
+    }
+};
+
+// The text a report window shows of a field in a data row, for the checks
+// of its workbook and print data; none for a field it does not show or shows
+// as a picture (the status columns). compared counts the texts given.
+std::optional<QString> ShownText(ReportFrame* w, int row, const QString& field, int* compared = nullptr)
+{
+    const int col = w->layout().column(field);
+    if (col < 0 || col == w->layout().statusCol())
+        return std::nullopt;
+    if (compared)
+        ++*compared;
+    return w->grid()->TextMatrix(w->layout().headerRows + row, col);
+}
 
 // Lines whose stored figures another tool wrote: 16 and 17 significant
 // digits (packQty 1.0000000000000002, a quantity of 12345678901234567000,
@@ -23,31 +72,16 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
 {
     if (!HasSpreadsheetReader())
         GTEST_SKIP() << "python3-openpyxl (scripts/deps.sh) reads the workbook back";
-    const struct {
-        const char* qty;
-        double price;
-        const char* packQty;
-        const char* weight;
-        const char* goodsCode; // none: the goods item's own
-    } lines[] = {
-        {"3", 1.5, "1.0000000000000002", "1e-10", nullptr}, {"12345678901234567000.0", 2, "1", "0", nullptr},
-        {"2", 1.25, "'12.5kg'", "0.25", nullptr},           {"0.1 + 0.2", 3, "6", "0.5", nullptr},
-        {"1", 0.30000000000000004, "1", "0", "'69012345'"}, {"1e-3", 2.5, "24", "1.5", "'10001'"},
+    const std::vector<Written> lines = {
+        {"3", 1.5, "1.0000000000000002", "1e-10"},
+        {"12345678901234567000.0", 2, "1", "0"},
+        {"2", 1.25, "'12.5kg'", "0.25"},
+        {"0.1 + 0.2", 3, "6", "0.5"},
+        {"1", 0.30000000000000004, "1", "0", "'69012345'"},
+        {"1e-3", 2.5, "24", "1.5", "'10001'"},
     };
-    const int n = int(std::size(lines));
-    for (int i = 0; i < n; ++i) {
-        const int id = i + 1;
-        addBill(id, 12, 0, QStringLiteral("2024-05-%1").arg(id, 2, 10, QLatin1Char('0')));
-        addLine(id, id, 1 + i % 3, 1, lines[i].price);
-        exec(QStringLiteral("UPDATE %1 SET qty = %2, packQty = %3, weight = %4 WHERE id = %5")
-                 .arg(t().lineTable, QString::fromLatin1(lines[i].qty), QString::fromLatin1(lines[i].packQty),
-                      QString::fromLatin1(lines[i].weight))
-                 .arg(id));
-        if (lines[i].goodsCode)
-            exec(QStringLiteral("UPDATE %1 SET goodsCode = %2 WHERE id = %3")
-                     .arg(t().lineTable, QString::fromLatin1(lines[i].goodsCode))
-                     .arg(id));
-    }
+    const int n = int(lines.size());
+    addWritten(lines, 0);
     ASSERT_EQ(scalar(QStringLiteral("SELECT typeof(packQty) FROM %1 WHERE id = 3").arg(t().lineTable)),
               QStringLiteral("text"));
 
@@ -66,28 +100,13 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
     ASSERT_TRUE(sheet.has_value()) << lastExport().toStdString();
     const QStringList fields = BillDetailSetup(dir()).exportColumns.split(QLatin1Char(','));
     ASSERT_EQ(fields.size(), 24);
-    QMap<QString, char> kinds; // by field
     int compared = 0;
-    for (int c = 0; c < fields.size(); ++c) {
-        const QString& field = fields.at(c);
-        SCOPED_TRACE(field.toStdString());
-        const int gridColumn = ColumnOf(w, field);
-        QSet<char> seen;
-        for (int r = 0; r < n; ++r) {
-            const QString ref = ShownSheet::ref(c, 3 + r);
-            if (!sheet->texts.contains(ref))
-                continue; // a blank
-            seen.insert(sheet->kinds.value(ref));
-            // The status columns show icons on screen; every other cell reads
-            // as the window's.
-            if (gridColumn < 0 || field == QLatin1String("passName"))
-                continue;
-            EXPECT_EQ(sheet->texts.value(ref), cell(w, r, gridColumn)) << ref.toStdString();
-            ++compared;
-        }
-        EXPECT_LE(seen.size(), 1);
-        kinds.insert(field, seen.isEmpty() ? 'b' : *seen.begin());
-    }
+    const QList<char> sheetKinds = ExpectSheetAsShown(*sheet, int(fields.size()), n, [&](int r, int c) {
+        return ShownText(w, r, fields.at(c), &compared);
+    });
+    QMap<QString, char> kinds; // by field
+    for (int c = 0; c < fields.size(); ++c)
+        kinds.insert(fields.at(c), sheetKinds.at(c));
     EXPECT_GE(compared, 18 * n);
     for (const char* field : {"goodsCode", "packQty", "qty", "totalQty", "totalWeight", "totalAmount"})
         EXPECT_EQ(kinds.value(QString::fromLatin1(field)), 's') << field;
@@ -110,6 +129,74 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
             EXPECT_EQ(printed.firstChildElement(QString::fromLatin1(field)).text(),
                       shown(r, QString::fromLatin1(field)))
                 << field;
+    }
+}
+
+// The bill list and the goods sums of figures another tool wrote: goods
+// limits of 16 and 17 significant digits, 1e-10 and a text ('12kg'), sums
+// past what a spreadsheet number holds. Each workbook, read back by a real
+// spreadsheet reader, shows in every cell the window's text, every column of
+// one kind; the goods sums' print data prints the same texts.
+TEST_P(ExportedFiguresTest, TheListsAndSumsShowTheWindowsDigitsEverywhere)
+{
+    if (!HasSpreadsheetReader())
+        GTEST_SKIP() << "python3-openpyxl (scripts/deps.sh) reads the workbook back";
+    exec(
+        QStringLiteral("UPDATE tb_goods_head SET upqty = 1.0000000000000002, downqty = '12kg' WHERE id = 1"));
+    exec(QStringLiteral("UPDATE tb_goods_head SET upqty = 12345678901234567, downqty = 1e-10 WHERE id = 2"));
+    exec(QStringLiteral("UPDATE tb_goods_head SET upqty = 0.30000000000000004 WHERE id = 3"));
+    const int n = 4;
+    addWritten({{"3", 1.5, "1.0000000000000002", "1e-10"},
+                {"12345678901234567000.0", 2, "1", "0.25"},
+                {"2", 1.25, "'12.5kg'", "0.5"},
+                {"0.0001", 3, "1", "0.5"}},
+               1);
+    const struct {
+        const char* what;
+        std::function<ReportFrame*()> open;
+        ReportSetup (*setup)(BillDirection);
+        int rows;
+        QStringList texts; // fields exported as texts
+    } reports[] = {
+        {"bill list", [this] { return openHead(); }, &BillListSetup, n, {QStringLiteral("totalAmount")}},
+        {"goods sums",
+         [this] { return openSum(); },
+         &GoodsSumSetup,
+         3,
+         {QStringLiteral("upqty"), QStringLiteral("downqty"), SumColumns::Of(t()).qty,
+          SumColumns::Of(t()).weight, SumColumns::Of(t()).defaultQty}},
+    };
+    ASSERT_TRUE(installPrintTemplates());
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.what);
+        ReportFrame* w = report.open();
+        ASSERT_EQ(dataRows(w), report.rows);
+        ui::clickToolbar(w, "export");
+        const std::optional<ShownSheet> sheet = ReadShownSheet(lastExport());
+        ASSERT_TRUE(sheet.has_value()) << lastExport().toStdString();
+        const QStringList fields = report.setup(dir()).exportColumns.split(QLatin1Char(','));
+        const QList<char> kinds =
+            ExpectSheetAsShown(*sheet, int(fields.size()), report.rows,
+                               [&](int r, int c) { return ShownText(w, r, fields.at(c)); });
+        for (const QString& field : report.texts)
+            EXPECT_EQ(kinds.value(int(fields.indexOf(field))), 's') << field.toStdString();
+        if (report.setup == &GoodsSumSetup) {
+            // The print data of the sums: every field the window shows, as it shows it.
+            int r = 0;
+            const QDomElement record = w->data()->GetDetailRowNode(t().sumTemplate);
+            for (QDomElement row = record.firstChildElement(); !row.isNull();
+                 row = row.nextSiblingElement()) {
+                for (QDomElement e = row.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                    if (const std::optional<QString> shown = ShownText(w, r, e.tagName())) {
+                        EXPECT_EQ(e.text().toStdString(), shown->toStdString())
+                            << r << " " << e.tagName().toStdString();
+                    }
+                }
+                ++r;
+            }
+            EXPECT_EQ(r, report.rows);
+        }
+        delete w;
     }
 }
 

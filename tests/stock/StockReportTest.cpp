@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "UiDriver.h"
 #include "dal_rpt_Report.h"
+#include "dal_rpt_stock.h"
 #include "frm_rpt_stock.h"
 #include "sqlHelper.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
+#include <QDomElement>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -375,5 +377,66 @@ TEST_F(StockReportTest, EveryStoredQuantityReadsExactly)
         summed << rs->value(r, 0).toString();
     EXPECT_EQ(summed.join(' ').toStdString(),
               "100012.345 12.346 12.345 999999999999998000000000000001.0 0.0001");
+    delete w;
+}
+
+// Goods limits and sums of every length another tool's figures give (16 and
+// 17 significant digits, 1e-10, a text in a number column, a ten-thousandth
+// of a piece): the workbook, read back by a real spreadsheet reader, shows
+// in every cell the window's text, every column of one kind; the print data
+// prints the same texts.
+TEST_F(StockReportTest, FiguresOfEveryLengthExportAndPrintAsShown)
+{
+    if (!HasSpreadsheetReader())
+        GTEST_SKIP() << "python3-openpyxl (scripts/deps.sh) reads the workbook back";
+    {
+        TransactionGuard tx;
+        for (int id = 1; id <= 4; ++id)
+            addGoods(id, QStringLiteral("G%1").arg(id), QStringLiteral("货品%1").arg(id), 12);
+        addBill(QStringLiteral("rk"), 1, 2, true, {{1, 3, 1, 1e-10}, {2, 1, 1, 0.25}, {3, 0.0001, 1, 0.5}});
+        addBill(QStringLiteral("ck"), 2, 2, true, {{4, 0.0001, 1, 0.5}});
+        tx.commit();
+    }
+    exec(QStringLiteral("update tb_goods_head set upqty=1.0000000000000002, downqty='12kg' where id=1"));
+    exec(QStringLiteral("update tb_goods_head set upqty=12345678901234567, downqty=1e-10 where id=2"));
+    exec(QStringLiteral("update tb_rk_detail set packQty='12.5kg' where goodsId=1"));
+    exec(QStringLiteral("update tb_rk_detail set qty=12345678901234567000.0 where goodsId=2"));
+    frm_rpt_stock* w = open();
+    ASSERT_EQ(rows(w), 4);
+    const auto shown = [w](int row, const QString& field) -> std::optional<QString> {
+        const int col = w->layout().column(field);
+        if (col < 0 || col == w->layout().statusCol())
+            return std::nullopt;
+        return cell(w, row, col);
+    };
+    EXPECT_EQ(shown(3, QStringLiteral("upqty")), QStringLiteral("1.0000000000000002"));
+    EXPECT_EQ(shown(2, QStringLiteral("upqty")), QStringLiteral("12345678901234568"));
+
+    ui::clickToolbar(w, "export");
+    const QDir folder(appDir() + QStringLiteral("qvPrint/generateXls"));
+    const QStringList files = folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const std::optional<ShownSheet> sheet = ReadShownSheet(folder.filePath(files.first()));
+    ASSERT_TRUE(sheet.has_value());
+    const QStringList fields = dal_rpt_stock::ExportColumns();
+    const QList<char> kinds = ExpectSheetAsShown(*sheet, int(fields.size()), rows(w),
+                                                 [&](int r, int c) { return shown(r, fields.at(c)); });
+    // The limits and the balances past 15 digits are texts; the outbound sums numbers.
+    for (const char* field : {"upqty", "downqty", "totalBlanceQty", "totalBlanceWeight", "totalExportQty"})
+        EXPECT_EQ(kinds.value(int(fields.indexOf(QLatin1String(field)))),
+                  QLatin1String(field) == QLatin1String("totalExportQty") ? 'n' : 's')
+            << field;
+
+    int r = 0;
+    const QDomElement record = w->data()->GetDetailRowNode(QStringLiteral("qv_stock_bill"));
+    for (QDomElement row = record.firstChildElement(); !row.isNull(); row = row.nextSiblingElement(), ++r) {
+        for (QDomElement e = row.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (const std::optional<QString> text = shown(r, e.tagName())) {
+                EXPECT_EQ(e.text().toStdString(), text->toStdString())
+                    << r << " " << e.tagName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(r, 4);
     delete w;
 }

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 // A number cell's value as a spreadsheet shows it in its general format: the
@@ -161,4 +163,33 @@ print(json.dumps(cells))
         sheet.kinds.insert(c.at(0).toString(), c.at(1).toString() == QLatin1String("n") ? 'n' : 's');
     }
     return sheet;
+}
+
+// Checks an exported sheet against the window it was exported from: every
+// column one kind, and each cell from row 3 on, row by row, reading as the
+// window shows it. shown gives the window's text of a row (from 0) and
+// column (from 0), or none where the window shows no text to compare (a
+// picture). Answers each column's kind ('n' number, 's' text, 'b' blanks only).
+inline QList<char> ExpectSheetAsShown(const ShownSheet& sheet, int columns, int rows,
+                                      const std::function<std::optional<QString>(int row, int col)>& shown)
+{
+    QList<char> kinds;
+    for (int c = 0; c < columns; ++c) {
+        QSet<char> seen;
+        for (int r = 0; r < rows; ++r) {
+            const QString ref = ShownSheet::ref(c, 3 + r);
+            const std::optional<QString> text = shown(r, c);
+            if (!sheet.texts.contains(ref)) {
+                EXPECT_TRUE(!text || text->isEmpty()) << ref.toStdString() << " is blank";
+                continue;
+            }
+            seen.insert(sheet.kinds.value(ref));
+            if (text) {
+                EXPECT_EQ(sheet.texts.value(ref).toStdString(), text->toStdString()) << ref.toStdString();
+            }
+        }
+        EXPECT_LE(seen.size(), 1) << "column " << ShownSheet::ref(c, 3).toStdString() << " holds two kinds";
+        kinds.append(seen.isEmpty() ? 'b' : *seen.begin());
+    }
+    return kinds;
 }
