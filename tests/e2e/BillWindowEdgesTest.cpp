@@ -114,6 +114,24 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
              return std::pair<QWidget*, QPoint>(h->viewport(),
                                                 QPoint(h->length() - h->offset() + 10, h->height() / 2));
          }},
+        {"a line's grey row number",
+         [](FlexGrid* g) {
+             return std::pair<QWidget*, QPoint>(g->viewport(),
+                                                g->visualRect(g->model()->index(1, 0)).center());
+         }},
+        {"the corner between the scroll bars",
+         [](FlexGrid* g) {
+             // Wide columns and tall lines bring both scroll bars.
+             for (int c = 1; c < g->Cols(); ++c)
+                 g->setColumnWidth(c, 200);
+             for (int r = 1; r < g->Rows(); ++r)
+                 g->setRowHeight(r, g->PixelsToTwips(g->viewport()->height()));
+             QApplication::processEvents();
+             const int x = g->verticalScrollBar()->mapTo(g, QPoint(0, 0)).x();
+             const int y = g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y();
+             EXPECT_TRUE(g->verticalScrollBar()->isVisible() && g->horizontalScrollBar()->isVisible());
+             return std::pair<QWidget*, QPoint>(g, QPoint(x + 3, y + 3));
+         }},
     };
     for (const bool editorOpen : {false, true}) {
         for (const auto& p : parts) {
@@ -134,8 +152,12 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
             }
             const auto [target, pos] = p.where(g);
             ASSERT_TRUE(target->rect().contains(pos)) << pos.x() << "," << pos.y();
+            // No cell a clerk can make current, nor a control, is under the press.
             if (target == g->viewport()) {
-                ASSERT_FALSE(g->indexAt(pos).isValid());
+                ASSERT_FALSE(g->indexAt(pos).flags() & Qt::ItemIsEnabled);
+            }
+            if (target == g) {
+                ASSERT_EQ(g->childAt(pos), nullptr);
             }
             pressOn(target, pos);
 
