@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -460,6 +461,49 @@ TEST_F(BillWindowEdgesTest, EscLeavesEveryDialogOfTheMenus)
     EXPECT_EQ(GetFieldValue(QStringLiteral("pw"), QStringLiteral("tb_user"), QStringLiteral(" and id=1"),
                             ParamMap{}),
               password);
+}
+
+// The calendar's own dialogs are left by Esc as well, wherever their focus
+// stands: the new entry (its content and time typed into) saves nothing, and
+// the list closes; the calendar itself is left by Esc after them.
+TEST_F(BillWindowEdgesTest, EscLeavesTheCalendarsOwnDialogsWithNothingSaved)
+{
+    const int entries = count(QStringLiteral("tb_events"));
+    QStringList left;
+    const auto leaveByEsc = [&left](QDialog* d) {
+        ui::activate(d);
+        const QList<QWidget*> boxes = d->findChildren<QWidget*>();
+        for (QWidget* box : boxes) {
+            if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QPlainTextEdit*>(box))
+                continue;
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            ui::focusOn(box);
+            ui::type(QStringLiteral("7401"));
+        }
+        ui::press(Qt::Key_Escape);
+        if (!d->isVisible() && d->result() == int(QDialog::Rejected))
+            left << d->objectName();
+        return d->result();
+    };
+    DialogRunner::QueueHandler([&](QDialog* calendar) {
+        ui::activate(calendar);
+        for (const char* button : {"btn_addNew", "btn_list"}) {
+            SCOPED_TRACE(button);
+            DialogRunner::QueueHandler(leaveByEsc);
+            ui::click(calendar, button);
+            EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+            ui::activate(calendar);
+        }
+        return leaveByEsc(calendar);
+    });
+    menu("menu_Calendar");
+    settle();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("frmEvents"), QStringLiteral("frm_qjcx"),
+                                 QStringLiteral("FrmCalendar")}));
+    EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+    EXPECT_EQ(count(QStringLiteral("tb_events")), entries);
+    EXPECT_EQ(MsgBox::ShownTexts(), QStringList());
 }
 
 // Pictures for a person to look at, taken of the whole screen the tests run
