@@ -400,9 +400,9 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         if (!stored(goods, l.goodsId, &dal_goods_head::Exists))
             throw DbError(GoodsMissingText(l.rowNo));
         if (l.locationId < 1)
-            throw DbError(m_dir.window.locationMissing);
+            throw DbError(LineRefusal(l.rowNo, m_dir.window.locationMissing));
         if (!stored(locations, l.locationId, &dal_location::Exists))
-            throw DbError(m_dir.window.locationDeleted);
+            throw DbError(LineRefusal(l.rowNo, m_dir.window.locationDeleted));
     }
 }
 
@@ -538,9 +538,14 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     }
 }
 
+QString BillStore::LineRefusal(int rowNo, const QString& refusal)
+{
+    return Q("第") + QString::number(rowNo) + Q("行:") + refusal;
+}
+
 QString BillStore::GoodsMissingText(int rowNo)
 {
-    return Q("第") + QString::number(rowNo) + Q("行:") + dal_goods_head::kGoodsMissingText;
+    return LineRefusal(rowNo, dal_goods_head::kGoodsMissingText);
 }
 
 QString BillStore::ListRefusal(const QString& refusal)
