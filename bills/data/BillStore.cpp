@@ -24,6 +24,7 @@ const QString BillStore::kAuditedDeleteText = QStringLiteral("当前单据已审
 const QString BillStore::kMissingText = QStringLiteral("当前记录不存在!");
 const QString BillStore::kAccountMissingText = QStringLiteral("请选择账目标识!");
 const QString BillStore::kListChangedText = QStringLiteral("当前单据已被其他用户修改,请重新查询后再操作!");
+const QString BillStore::kChangedText = QStringLiteral("当前单据已被其他用户修改,请重新打开后再操作!");
 
 namespace
 {
@@ -530,7 +531,7 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     case PassOutcome::Unaudited:
         return QStringLiteral("当前单据未审核,不能再反审!");
     case PassOutcome::Changed:
-        return kRecordChangedText;
+        return kChangedText;
     case PassOutcome::Forbidden:
         return QStringLiteral("功能受限,请与系统管理联系!");
     default:

@@ -77,8 +77,11 @@ class BillStore
     enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden };
     PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                         const Seen& seen = {});
-    // The refusal a window shows for an outcome other than Done.
+    // The refusal a window shows for an outcome other than Done; a bill
+    // changed since the window read it is opened again before the act
+    // (kChangedText: an audit, un-audit or delete saves nothing).
     static QString PassRefusal(PassOutcome outcome);
+    static const QString kChangedText;
     // The refusal a bill list shows for an audit, un-audit or delete refused
     // with refusal (PassRefusal's text, or Delete's): a bill changed since
     // the list was searched is found by searching again (kListChangedText).
