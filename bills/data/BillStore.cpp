@@ -25,6 +25,7 @@ const QString BillStore::kAuditedDeleteText = QStringLiteral("当前单据已审
 const QString BillStore::kMissingText = QStringLiteral("当前记录不存在!");
 const QString BillStore::kAccountMissingText = QStringLiteral("请选择账目标识!");
 const QString BillStore::kListChangedText = QStringLiteral("当前单据已被其他用户修改,请重新查询后再操作!");
+const QString BillStore::kChangedText = QStringLiteral("当前单据已被其他用户修改,请重新打开后再操作!");
 
 namespace
 {
@@ -424,9 +425,9 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         if (!stored(goods, l.goodsId, &dal_goods_head::Exists))
             throw DbError(GoodsMissingText(l.rowNo));
         if (l.locationId < 1)
-            throw DbError(m_dir.window.locationMissing);
+            throw DbError(LineRefusal(l.rowNo, m_dir.window.locationMissing));
         if (!stored(locations, l.locationId, &dal_location::Exists))
-            throw DbError(m_dir.window.locationDeleted);
+            throw DbError(LineRefusal(l.rowNo, m_dir.window.locationDeleted));
     }
 }
 
@@ -554,7 +555,7 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     case PassOutcome::Unaudited:
         return QStringLiteral("当前单据未审核,不能再反审!");
     case PassOutcome::Changed:
-        return kRecordChangedText;
+        return kChangedText;
     case PassOutcome::Forbidden:
         return QStringLiteral("功能受限,请与系统管理联系!");
     default:
@@ -562,9 +563,14 @@ QString BillStore::PassRefusal(PassOutcome outcome)
     }
 }
 
+QString BillStore::LineRefusal(int rowNo, const QString& refusal)
+{
+    return Q("第") + QString::number(rowNo) + Q("行:") + refusal;
+}
+
 QString BillStore::GoodsMissingText(int rowNo)
 {
-    return Q("第") + QString::number(rowNo) + Q("行:") + dal_goods_head::kGoodsMissingText;
+    return LineRefusal(rowNo, dal_goods_head::kGoodsMissingText);
 }
 
 QString BillStore::ListRefusal(const QString& refusal)

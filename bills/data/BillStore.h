@@ -48,8 +48,9 @@ class BillStore
     // "客户不能为空!"; one deleted since: "当前供应商信息不存在!" /
     // "当前客户信息不存在!"), the account tag (kAccountMissingText), the bill
     // type (the window's bill type refusal), a line's goods item
-    // (GoodsMissingText) or its location (the window's location refusal;
-    // one deleted since: "当前库位信息不存在!") is not stored.
+    // (GoodsMissingText) or its location (LineRefusal of the window's
+    // location refusal; one deleted since: of "当前库位信息不存在!") is not
+    // stored.
     m_DBresult Add(BillHead& head, QList<BillLine>& lines);
     // Rewrites a stored, unaudited bill: the head's changeable columns, and its
     // lines made those of lines. A line whose id is one of the bill's stored
@@ -76,15 +77,21 @@ class BillStore
     enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden };
     PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                         const Seen& seen = {});
-    // The refusal a window shows for an outcome other than Done.
+    // The refusal a window shows for an outcome other than Done; a bill
+    // changed since the window read it is opened again before the act
+    // (kChangedText: an audit, un-audit or delete saves nothing).
     static QString PassRefusal(PassOutcome outcome);
+    static const QString kChangedText;
     // The refusal a bill list shows for an audit, un-audit or delete refused
     // with refusal (PassRefusal's text, or Delete's): a bill changed since
     // the list was searched is found by searching again (kListChangedText).
     static QString ListRefusal(const QString& refusal);
     static const QString kListChangedText;
-    // The refusal of a save whose line rowNo (序号) names a goods item no
-    // longer stored: "第" + rowNo + "行:当前货品信息不存在!".
+    // A save's refusal for one of its lines, naming the line by its 序号
+    // rowNo: "第" + rowNo + "行:" + refusal.
+    static QString LineRefusal(int rowNo, const QString& refusal);
+    // The refusal of a save whose line rowNo names a goods item no longer
+    // stored: "第" + rowNo + "行:当前货品信息不存在!".
     static QString GoodsMissingText(int rowNo);
     // Deletes an unaudited bill, lines and head, checked as SetPass checks
     // (refusals with PassRefusal's texts).

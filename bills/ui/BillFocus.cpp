@@ -185,9 +185,10 @@ bool BillFocus::isBlankPart(QWidget* w, QPointF pos) const
     FlexGrid* const grid = m_parts.grid;
     if (w == m_holder)
         return true; // its title bar and frame
-    // In the grid only a cell and the editor open in it take keys.
+    // In the grid only a cell and the editor open in it take keys; the grey
+    // row numbers are never current and take none.
     if (w == grid->viewport())
-        return !grid->indexAt(pos.toPoint()).isValid();
+        return !(grid->indexAt(pos.toPoint()).flags() & Qt::ItemIsEnabled);
     if (w == grid || grid->isAncestorOf(w)) {
         for (QWidget* p = w; p && p != grid; p = p->parentWidget()) {
             if (p->parentWidget() == grid->viewport())

@@ -66,8 +66,8 @@ class BillFocus : public QObject
     // Whether a mouse press on w at pos (w's own coordinates), inside the
     // window or on its holder, falls on a part that takes no keys: inside the
     // grid everything but a cell and its open editor (the area below the
-    // rows and right of the columns, the header, the scroll bars and their
-    // corner).
+    // rows and right of the columns, the grey row numbers, the header, the
+    // scroll bars and their corner).
     bool isBlankPart(QWidget* w, QPointF pos) const;
     // A key that reached a control where no key of a scan belongs (the
     // window itself, its holder, a push button) goes on to the code box.

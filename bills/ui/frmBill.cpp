@@ -1135,10 +1135,11 @@ void frmBill::save_Bill()
     set_PassInfor(0);
     if (!result.isResult) {
         // An entry deleted at another desk leaves the lists, so the clerk
-        // picks again instead of meeting the same refusal.
+        // picks again instead of meeting the same refusal (a location's
+        // refusal names its line).
         if (result.str_MsgBox == BillStore::kAccountMissingText ||
             result.str_MsgBox == direction().window.billTypeMissing ||
-            result.str_MsgBox == direction().window.locationDeleted)
+            result.str_MsgBox.endsWith(direction().window.locationDeleted))
             reloadLists();
         MsgBox::Warn(result.str_MsgBox, title, this);
         return;

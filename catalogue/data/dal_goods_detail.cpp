@@ -427,12 +427,13 @@ m_DBresult dal_goods_detail::deleteUnit(qint64 int_Id, int* goodsVersion)
         const ParamMap p{{QStringLiteral("@id"), int_Id}};
         const RecordSetPtr rs =
             ExecuteSql(QStringLiteral("select isDefault,headId from tb_goods_detail where id=@id"), p);
+        // A delete saves nothing: a unit or item changed elsewhere is opened again first.
         if (rs->isEmpty())
-            throw DbError(goodsVersion ? kRecordChangedText : QStringLiteral("当前记录不存在!"));
+            throw DbError(goodsVersion ? kRecordChangedActText : QStringLiteral("当前记录不存在!"));
         const qint64 headId = rs->id(0, QStringLiteral("headId"));
         if (goodsVersion)
             RequireUnchanged(QStringLiteral("tb_goods_head"), headId, version,
-                             dal_goods_head::kGoodsMissingText);
+                             dal_goods_head::kGoodsMissingText, kRecordChangedActText);
         if (rs->integer(0, QStringLiteral("isDefault")) == 1)
             throw DbError(QStringLiteral("默认包装单位,不能删除!"));
         ExecuteParaSql(QStringLiteral("Delete From tb_goods_detail where id=@id"), p);

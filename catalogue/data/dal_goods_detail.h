@@ -49,7 +49,7 @@ class dal_goods_detail
     m_DBresult Delete(qint64 int_Id);
     // The same from a window holding the item as it was read with
     // goodsVersion: an item changed since (its unit gone with it, too) is
-    // refused with kRecordChangedText; on success goodsVersion is the new stamp.
+    // refused with kRecordChangedActText; on success goodsVersion is the new stamp.
     m_DBresult Delete(qint64 int_Id, int& goodsVersion);
     // Throws "当前记录不存在!" when the unit is gone, kNoDefaultUnitText when
     // the item (or the one the unit leaves) would not keep exactly one default unit.

@@ -316,7 +316,8 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
 bool dal_goods_head::IsSaveRefusal(const QString& text)
 {
     return text == kGoodsMissingText || text == kGoodsTypeMissingText || text == kRecordChangedText ||
-           text == kForbiddenText || text.startsWith(QStringLiteral("有以下条码重复:")) ||
+           text == kRecordChangedActText || text == kForbiddenText ||
+           text.startsWith(QStringLiteral("有以下条码重复:")) ||
            (text.startsWith(QStringLiteral("货品编码[")) &&
             text.endsWith(QStringLiteral("]存在,请重新输入!")));
 }

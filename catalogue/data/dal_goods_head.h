@@ -58,8 +58,9 @@ class dal_goods_head
     // window checked (save for a new item, update for a stored one), else
     // kForbiddenText.
     m_DBresult Save(m_goods_head& goods, m_goods_detail& defaultUnit);
-    // Whether a failed save's text is one of the refusals of its checks (shown
-    // as the window's own warning) rather than a database error.
+    // Whether a failed save's (or unit delete's) text is one of the refusals
+    // of its checks (shown as the window's own warning) rather than a
+    // database error.
     static bool IsSaveRefusal(const QString& text);
     // The message when another item holds the code; empty when it is free.
     static QString CodeTakenText(qint64 id, const QString& code);

@@ -73,7 +73,7 @@ TEST_P(BillActTest, AStaleAuditOrDeleteIsRefused)
             QStringLiteral("update %1 set remark = 'elsewhere', rowVersion = rowVersion + 1 where id = %2")
                 .arg(dir().headTable)
                 .arg(seen.id));
-        EXPECT_EQ(c.act(seen), kRecordChangedText);
+        EXPECT_EQ(c.act(seen), BillStore::kChangedText);
         EXPECT_EQ(count(dir().headTable,
                         QStringLiteral("id = %1 and ispass = 0 and updateLastUser <> 'clerk'").arg(seen.id)),
                   1);

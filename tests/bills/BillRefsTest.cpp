@@ -87,7 +87,8 @@ TEST_P(BillRefsTest, ASaveNamingRowsDeletedElsewhereIsRefused)
     } deletes[] = {
         {"goods item", QStringLiteral("delete from tb_goods_head where id=12"),
          QStringLiteral("第2行:当前货品信息不存在!")},
-        {"location", QStringLiteral("delete from tb_location where id=2"), dir().window.locationDeleted},
+        {"location", QStringLiteral("delete from tb_location where id=2"),
+         QStringLiteral("第2行:") + dir().window.locationDeleted},
         {"partner", QStringLiteral("delete from tb_customer where id=8"), dir().window.partnerDeleted},
         {"account tag", QStringLiteral("delete from tb_dictionary where id=20"),
          BillStore::kAccountMissingText},
@@ -191,9 +192,11 @@ TEST_P(BillRefsTest, ASaveNamesTheFirstMissingRowOfTheWindowsWalk)
         QString refusal;
     } cases[] = {
         {"goods of the last line", {{11, 99}, {99, 1}}, QStringLiteral("第2行:当前货品信息不存在!")},
-        {"location of the last line", {{99, 1}, {11, 99}}, dir().window.locationDeleted},
+        {"location of the last line", {{99, 1}, {11, 99}}, QStringLiteral("第2行:当前库位信息不存在!")},
         {"goods before location", {{11, 1}, {99, 99}, {12, 2}}, QStringLiteral("第2行:当前货品信息不存在!")},
-        {"location 0 among stored", {{11, 1}, {12, 0}, {11, 1}}, dir().window.locationMissing},
+        {"location 0 among stored",
+         {{11, 1}, {12, 0}, {11, 1}},
+         QStringLiteral("第2行:") + dir().window.locationMissing},
         {"goods 0 among stored", {{0, 1}, {12, 2}, {12, 2}}, QStringLiteral("第1行:当前货品信息不存在!")},
     };
     reset();

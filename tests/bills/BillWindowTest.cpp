@@ -652,7 +652,7 @@ TEST_F(BillWindowTest, AuditAndDeleteActOnTheBillTheWindowShows)
         MsgBox::ClearShown();
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, action);
-        EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
+        EXPECT_EQ(MsgBox::LastText(), BillStore::kChangedText);
         EXPECT_EQ(count(QStringLiteral("tb_rk_head"), QStringLiteral("id = %1 and ispass = 0").arg(id)), 1);
 
         ui::clickToolbar(w, "refresh");

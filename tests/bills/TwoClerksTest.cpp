@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QRegularExpression>
+#include <memory>
 
 namespace
 {
@@ -33,6 +34,9 @@ class TwoClerksTest : public DbTest, public ::testing::WithParamInterface<BillDi
         exec(QStringLiteral(
             "insert into tb_location (id,locationCode,uname,state) values (1,'A-01','一号',1)"));
         exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (1,1)"));
+        exec(QStringLiteral(
+            "insert into tb_location (id,locationCode,uname,state) values (21,'B-02','二号',1)"));
+        exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (21,1)"));
         exec(QStringLiteral("insert into tb_customer (id,utype,customerCode,uname,status) values "
                             "(7,2,'ct-2403-00001','华联超市',1)"));
         loginAs(1);
@@ -133,33 +137,64 @@ TEST_P(TwoClerksTest, TheLaterSaveOfTheSameBillIsRefused)
     EXPECT_EQ(count(dir().lineTable), 1);
 }
 
-// A bill type deleted at another desk leaves the window's list when the save
-// is refused for it: the box stands empty, and the next save stops at the
-// window's own check instead of meeting the same refusal again. Nothing is
-// written either time.
-TEST_P(TwoClerksTest, ABillTypeDeletedElsewhereLeavesTheListAtItsRefusal)
+// A bill type or a location deleted at another desk leaves the window's
+// list when the save is refused for it: the box stands empty, the other
+// lists keep what was chosen, and a location's refusal names the line that
+// holds it. The next save with the bill type gone stops at the window's own
+// check instead of meeting the same refusal again. Nothing is written.
+TEST_P(TwoClerksTest, AnEntryDeletedElsewhereLeavesTheListAtItsRefusal)
 {
     exec(QStringLiteral("insert into tb_dictionary (id,utype,uname,isstart) values (21,'%1','调拨',1)")
              .arg(dir().window.billTypeKind));
-    frmBill* a = openBill();
-    const int type = a->cobo_billType->findText(QStringLiteral("调拨"));
-    ASSERT_GE(type, 0);
-    a->cobo_billType->setCurrentIndex(type);
-    {
-        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
-        other.exec(QStringLiteral("delete from tb_dictionary where id=21"));
+    const struct {
+        const char* name;
+        QComboBox* frmBill::*box;
+        QString entry;
+        QString otherDeletes;
+        QString refusal;
+    } entries[] = {
+        {"bill type", &frmBill::cobo_billType, QStringLiteral("调拨"),
+         QStringLiteral("delete from tb_dictionary where id=21"), dir().window.billTypeMissing},
+        {"location", &frmBill::cobo_location, QStringLiteral("B-02"),
+         QStringLiteral("delete from tb_location where id=21"), QStringLiteral("第2行:当前库位信息不存在!")},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<frmBill> a(openBill());
+        QComboBox* box = a.get()->*e.box;
+        const int at = box->findText(e.entry);
+        ASSERT_GE(at, 0);
+        box->setCurrentIndex(at);
+        if (box == a->cobo_location) {
+            // A second line scanned at the location.
+            ui::focusOn(a->txt_GoodsCode);
+            ui::type(QStringLiteral("6901"));
+            ui::press(Qt::Key_Return);
+            ASSERT_EQ(a->lineIds(2).locationId, 21);
+        }
+        {
+            OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+            other.exec(e.otherDeletes);
+        }
+        MsgBox::ClearShown();
+        editAndSave(a.get(), QStringLiteral("qty"), QStringLiteral("5"));
+        EXPECT_EQ(MsgBox::LastText(), e.refusal);
+        EXPECT_EQ(box->findText(e.entry), -1);
+        EXPECT_EQ(box->currentText(), QString());
+        for (QComboBox* kept : {a->cobo_accountType, a->cobo_billType, a->cobo_location}) {
+            if (kept != box) {
+                EXPECT_NE(kept->currentText(), QString()) << kept->objectName().toStdString();
+            }
+        }
+        if (box == a->cobo_billType) {
+            // Refused by the window before its question.
+            MsgBox::ClearShown();
+            ui::clickToolbar(a.get(), "save");
+            EXPECT_EQ(MsgBox::ShownTexts(), QStringList{dir().window.billTypeMissing});
+        }
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
+        EXPECT_EQ(count(dir().lineTable), 1);
     }
-    editAndSave(a, QStringLiteral("qty"), QStringLiteral("5"));
-    EXPECT_EQ(MsgBox::LastText(), dir().window.billTypeMissing);
-    EXPECT_EQ(a->cobo_billType->findText(QStringLiteral("调拨")), -1);
-    EXPECT_EQ(a->cobo_billType->currentText(), QString());
-    // The other lists keep what was chosen.
-    EXPECT_NE(a->cobo_accountType->currentText(), QString());
-    // Refused by the window before its question.
-    MsgBox::ClearShown();
-    ui::clickToolbar(a, "save");
-    EXPECT_EQ(MsgBox::ShownTexts(), QStringList{dir().window.billTypeMissing});
-    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
 }
 
 // A save that waits in vain for another desk's write says so in Chinese,

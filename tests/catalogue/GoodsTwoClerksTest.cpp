@@ -83,7 +83,7 @@ TEST_F(GoodsTwoClerksTest, TheLaterSaveOfTheSameItemIsRefused)
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
     ui::clickCell(units(), 3, frmGoods::dcUnit);
     ui::click(window.get(), "btn_DetailDelete");
-    EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
+    EXPECT_EQ(MsgBox::LastText(), kRecordChangedActText);
     ui::clickCell(units(), 2, frmGoods::dcUnit);
     ui::click(window.get(), "btn_setDefault");
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);

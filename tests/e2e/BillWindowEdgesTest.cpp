@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -114,6 +115,24 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
              return std::pair<QWidget*, QPoint>(h->viewport(),
                                                 QPoint(h->length() - h->offset() + 10, h->height() / 2));
          }},
+        {"a line's grey row number",
+         [](FlexGrid* g) {
+             return std::pair<QWidget*, QPoint>(g->viewport(),
+                                                g->visualRect(g->model()->index(1, 0)).center());
+         }},
+        {"the corner between the scroll bars",
+         [](FlexGrid* g) {
+             // Wide columns and tall lines bring both scroll bars.
+             for (int c = 1; c < g->Cols(); ++c)
+                 g->setColumnWidth(c, 200);
+             for (int r = 1; r < g->Rows(); ++r)
+                 g->setRowHeight(r, g->PixelsToTwips(g->viewport()->height()));
+             QApplication::processEvents();
+             const int x = g->verticalScrollBar()->mapTo(g, QPoint(0, 0)).x();
+             const int y = g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y();
+             EXPECT_TRUE(g->verticalScrollBar()->isVisible() && g->horizontalScrollBar()->isVisible());
+             return std::pair<QWidget*, QPoint>(g, QPoint(x + 3, y + 3));
+         }},
     };
     for (const bool editorOpen : {false, true}) {
         for (const auto& p : parts) {
@@ -134,8 +153,12 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
             }
             const auto [target, pos] = p.where(g);
             ASSERT_TRUE(target->rect().contains(pos)) << pos.x() << "," << pos.y();
+            // No cell a clerk can make current, nor a control, is under the press.
             if (target == g->viewport()) {
-                ASSERT_FALSE(g->indexAt(pos).isValid());
+                ASSERT_FALSE(g->indexAt(pos).flags() & Qt::ItemIsEnabled);
+            }
+            if (target == g) {
+                ASSERT_EQ(g->childAt(pos), nullptr);
             }
             pressOn(target, pos);
 
@@ -438,6 +461,49 @@ TEST_F(BillWindowEdgesTest, EscLeavesEveryDialogOfTheMenus)
     EXPECT_EQ(GetFieldValue(QStringLiteral("pw"), QStringLiteral("tb_user"), QStringLiteral(" and id=1"),
                             ParamMap{}),
               password);
+}
+
+// The calendar's own dialogs are left by Esc as well, wherever their focus
+// stands: the new entry (its content and time typed into) saves nothing, and
+// the list closes; the calendar itself is left by Esc after them.
+TEST_F(BillWindowEdgesTest, EscLeavesTheCalendarsOwnDialogsWithNothingSaved)
+{
+    const int entries = count(QStringLiteral("tb_events"));
+    QStringList left;
+    const auto leaveByEsc = [&left](QDialog* d) {
+        ui::activate(d);
+        const QList<QWidget*> boxes = d->findChildren<QWidget*>();
+        for (QWidget* box : boxes) {
+            if (!qobject_cast<QLineEdit*>(box) && !qobject_cast<QPlainTextEdit*>(box))
+                continue;
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            ui::focusOn(box);
+            ui::type(QStringLiteral("7401"));
+        }
+        ui::press(Qt::Key_Escape);
+        if (!d->isVisible() && d->result() == int(QDialog::Rejected))
+            left << d->objectName();
+        return d->result();
+    };
+    DialogRunner::QueueHandler([&](QDialog* calendar) {
+        ui::activate(calendar);
+        for (const char* button : {"btn_addNew", "btn_list"}) {
+            SCOPED_TRACE(button);
+            DialogRunner::QueueHandler(leaveByEsc);
+            ui::click(calendar, button);
+            EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+            ui::activate(calendar);
+        }
+        return leaveByEsc(calendar);
+    });
+    menu("menu_Calendar");
+    settle();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("frmEvents"), QStringLiteral("frm_qjcx"),
+                                 QStringLiteral("FrmCalendar")}));
+    EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
+    EXPECT_EQ(count(QStringLiteral("tb_events")), entries);
+    EXPECT_EQ(MsgBox::ShownTexts(), QStringList());
 }
 
 // Pictures for a person to look at, taken of the whole screen the tests run

@@ -74,13 +74,14 @@ int StoredVersion(const QString& table, qint64 id)
     return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
 }
 
-void RequireUnchanged(const QString& table, qint64 id, int version, const QString& missingText)
+void RequireUnchanged(const QString& table, qint64 id, int version, const QString& missingText,
+                      const QString& changedText)
 {
     const int stored = StoredVersion(table, id);
     if (stored < 0)
         throw DbError(missingText);
     if (stored != version)
-        throw DbError(kRecordChangedText);
+        throw DbError(changedText);
 }
 
 void UpdateUnchanged(const QString& table, const QString& assignments, const ParamMap& params,

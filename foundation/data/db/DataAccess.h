@@ -46,6 +46,9 @@ using TreeLevelReader = std::function<RecordSetPtr(qint64 parentId)>;
 // deleted and stored anew) since the window loaded it: nothing is written,
 // and the window's copy is to be opened again.
 inline const QString kRecordChangedText = QStringLiteral("当前记录已被其他用户修改,请重新打开后再保存!");
+// The same refusal of an act that saves nothing (a delete): the record is
+// opened again and the act done anew.
+inline const QString kRecordChangedActText = QStringLiteral("当前记录已被其他用户修改,请重新打开后再操作!");
 
 // The refusal of a write whose right (or account tag) the user's department
 // no longer holds: the windows' own text for a right they lack.
@@ -87,10 +90,11 @@ qint64 TakeIds(const QString& table, int count = 1);
 // The change stamp of a record (its rowVersion) as stored; -1 when the row is gone.
 int StoredVersion(const QString& table, qint64 id);
 // For a write inside its transaction: throws DbError(missingText) when the row
-// id of table is gone and DbError(kRecordChangedText) when its change stamp is
-// no longer version, the one the window loaded.
+// id of table is gone and DbError(changedText) when its change stamp is no
+// longer version, the one the window loaded.
 void RequireUnchanged(const QString& table, qint64 id, int version,
-                      const QString& missingText = QStringLiteral("当前记录不存在!"));
+                      const QString& missingText = QStringLiteral("当前记录不存在!"),
+                      const QString& changedText = kRecordChangedText);
 // For a write inside its transaction: sets the columns of assignments
 // ("a=@a,b=@b") on the row @id of table, refused as RequireUnchanged refuses
 // when the row is gone or its stamp is no longer @rowVersion, and moves the
