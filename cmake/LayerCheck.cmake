@@ -7,7 +7,13 @@
 #  - every data library is built as one (wms_data_layer): its sources cannot
 #    include a Widgets header or name a message box;
 #  - every window library (a name ending in _ui, and the picker) is built as
-#    one (wms_window_layer): its sources cannot name a statement runner.
+#    one (wms_window_layer): its sources cannot name a statement runner;
+#  - no window library links the database engine (the Qt SQL module or
+#    SQLite), directly, through what another library passes on to its users,
+#    by the library's plain name, file or linker flag, or through an imported
+#    target whose file is the library's. A data library may link it
+#    privately: what is passed on for linking only ($<LINK_ONLY:...>) gives
+#    the window's sources nothing.
 
 # The link items of a target as written: what it links (a target built here)
 # and what it passes on, with the linker options of both.
@@ -30,6 +36,17 @@ function(_wms_link_items target out)
   set(${out} ${_result} PARENT_SCOPE)
 endfunction()
 
+# The names a link item holds: the item itself, or each name inside a
+# generator expression, which may name a library on any of its branches.
+function(_wms_item_names item out)
+  if(item MATCHES "\\$<")
+    string(REGEX MATCHALL "[A-Za-z0-9_./+-]+(::[A-Za-z0-9_.+-]+)*" _names "${item}")
+  else()
+    set(_names "${item}")
+  endif()
+  set(${out} ${_names} PARENT_SCOPE)
+endfunction()
+
 # The targets a target links directly, with aliases resolved. A generator
 # expression may name a target on any of its branches, so every target named
 # inside one counts as linked, whatever its condition.
@@ -37,11 +54,7 @@ function(_wms_direct_links target out)
   set(_result)
   _wms_link_items(${target} _items)
   foreach(_item ${_items})
-    if(_item MATCHES "\\$<")
-      string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" _names "${_item}")
-    else()
-      set(_names ${_item})
-    endif()
+    _wms_item_names("${_item}" _names)
     foreach(_name ${_names})
       if(NOT TARGET ${_name})
         continue()
@@ -92,10 +105,10 @@ function(_wms_widgets_by_name targets out)
   set(${out} ${_result} PARENT_SCOPE)
 endfunction()
 
-# The files of the imported ones among targets that are the Widgets library:
-# "target: file" for each location, import library or library name, of any
-# configuration.
-function(_wms_widgets_by_location targets out)
+# The files of the imported ones among targets whose name matches pattern
+# (the Widgets library's, say): "target: file" for each location, import
+# library or library name, of any configuration.
+function(_wms_imported_files targets pattern out)
   set(_configs ${CMAKE_CONFIGURATION_TYPES} ${CMAKE_BUILD_TYPE} Debug Release RelWithDebInfo MinSizeRel NoConfig)
   set(_result)
   foreach(_target ${targets})
@@ -114,7 +127,7 @@ function(_wms_widgets_by_location targets out)
       foreach(_suffix "" ${_suffixes})
         get_target_property(_files ${_target} ${_prop}${_suffix})
         foreach(_file ${_files})
-          if(_file AND _file MATCHES "Qt[0-9]*Widgets")
+          if(_file AND _file MATCHES "${pattern}")
             list(APPEND _result "${_target}: ${_file}")
           endif()
         endforeach()
@@ -123,6 +136,79 @@ function(_wms_widgets_by_location targets out)
   endforeach()
   list(REMOVE_DUPLICATES _result)
   set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# The link items a target's users take from it: its own (own: the target's
+# links as well as what it passes on) or only what it passes on, without
+# what is passed on for linking only.
+function(_wms_used_items target own out)
+  if(own)
+    _wms_link_items(${target} _items)
+  else()
+    get_target_property(_libraries ${target} INTERFACE_LINK_LIBRARIES)
+    get_target_property(_options ${target} INTERFACE_LINK_OPTIONS)
+    set(_items ${_libraries} ${_options})
+  endif()
+  set(_result)
+  foreach(_item ${_items})
+    if(_item AND NOT _item MATCHES "^\\$<LINK_ONLY:")
+      list(APPEND _result "${_item}")
+    endif()
+  endforeach()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# What of the database engine a window library links, with what its users
+# take from the libraries it links: the Qt SQL target, a library named after
+# it or SQLite, or an imported target whose file is one of them. Empty when
+# it links none.
+function(_wms_engine_links target out)
+  set(_sql "")
+  if(TARGET Qt6::Sql)
+    set(_sql Qt6::Sql)
+    get_target_property(_aliased Qt6::Sql ALIASED_TARGET)
+    if(_aliased)
+      set(_sql ${_aliased})
+    endif()
+  endif()
+  set(_engine "[Ss][Qq][Ll][Ii][Tt][Ee]3|Qt[0-9]*(::)?Sql([^A-Za-z]|$)")
+  set(_found)
+  set(_seen)
+  set(_queue ${target})
+  set(_own TRUE)
+  while(_queue)
+    list(POP_FRONT _queue _next)
+    _wms_used_items(${_next} ${_own} _items)
+    set(_own FALSE)
+    foreach(_item ${_items})
+      _wms_item_names("${_item}" _names)
+      foreach(_name ${_names})
+        if(NOT TARGET ${_name})
+          if(_name MATCHES "${_engine}")
+            list(APPEND _found "${_name}")
+          endif()
+          continue()
+        endif()
+        get_target_property(_aliased ${_name} ALIASED_TARGET)
+        set(_real ${_name})
+        if(_aliased)
+          set(_real ${_aliased})
+        endif()
+        if(_real STREQUAL _sql)
+          list(APPEND _found "${_name}")
+        else()
+          _wms_imported_files("${_real}" "${_engine}" _files)
+          list(APPEND _found ${_files})
+        endif()
+        if(NOT _real IN_LIST _seen)
+          list(APPEND _seen ${_real})
+          list(APPEND _queue ${_real})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES _found)
+  set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
 function(wms_check_layers)
@@ -146,7 +232,7 @@ function(wms_check_layers)
           list(JOIN _named ", " _named)
           list(APPEND _problems "${_target} is a data library and links Qt Widgets by name (${_named})")
         endif()
-        _wms_widgets_by_location("${_target};${_reach}" _located)
+        _wms_imported_files("${_target};${_reach}" "Qt[0-9]*Widgets" _located)
         if(_located)
           list(JOIN _located ", " _located)
           list(APPEND _problems "${_target} is a data library and links Qt Widgets by its file (${_located})")
@@ -161,6 +247,11 @@ function(wms_check_layers)
       get_target_property(_window ${_target} WMS_WINDOW_LAYER)
       if(NOT _window)
         list(APPEND _problems "${_target} is a window library and sees the statement runners")
+      endif()
+      _wms_engine_links(${_target} _engine)
+      if(_engine)
+        list(JOIN _engine ", " _engine)
+        list(APPEND _problems "${_target} is a window library and links the database engine (${_engine})")
       endif()
     endif()
   endforeach()

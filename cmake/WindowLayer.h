@@ -7,7 +7,9 @@
 // DataAccess.h and RowReader.h), and their names are poisoned here, so that a
 // window source naming one does not compile, whatever it includes or declares
 // itself. A window walks the rows a data class reads for it (a RowReader it is
-// handed) but cannot open a reader on a query of its own.
+// handed) but cannot open a reader on a query of its own. The fence is a link
+// boundary as well: a window library links neither the Qt SQL module nor
+// SQLite (cmake/LayerCheck.cmake), so their headers are not found either.
 #pragma once
 
 #define WMS_WINDOW_LAYER 1
@@ -38,10 +40,9 @@
 // Nor does one find those calls by name at run time: resolving a symbol of a
 // loaded library (QLibrary::resolve is refused by the window source test).
 #pragma GCC poison dlopen dlmopen dlsym dlvsym
-#pragma GCC poison SharedConn SharedRs CalendarRs
+#pragma GCC poison SharedConn SqliteHandle SharedRs CalendarRs
 // Statements, readers of a query's rows and transactions.
-#pragma GCC poison ExecuteSql ExecuteParaSql OpenForwardQuery OpenRowReader RepeatedWrite ExecuteTrans       \
-    RunTrans
+#pragma GCC poison ExecuteSql ExecuteParaSql OpenRowReader KeptQuery RepeatedWrite ExecuteTrans RunTrans
 #pragma GCC poison RunWorkTableTrans
 #pragma GCC poison TransactionGuard InTransaction SetBeforeWriteTransactionHook
 // Lookups, ids and the checks of a write.

@@ -4,13 +4,12 @@
 #include "DbError.h"
 #include "Numbers.h"
 #include "ProcessFuntionValues.h"
+#include "RowReader.h"
 #include "dal_goods_head.h"
 #include "sqlHelper.h"
 
-#include <QSqlError>
-#include <QSqlResult>
 #include <iterator>
-#include <sqlite3.h>
+#include <memory>
 
 const QString dal_goods_detail::kNoDefaultUnitText = QStringLiteral("货品必须有且只有一个默认包装单位!");
 // keyText holds inputGoodsCode||goodsName||pinyin||goodsDetailCode ready joined.
@@ -107,128 +106,37 @@ m_DBresult replaceUnits(qint64 headId, const std::function<void()>& check,
     });
 }
 
-// A query prepared once on the shared connection whose rows are read through
-// the SQLite C API. The query object owns the statement: closing the
-// connection finalizes it, and the next use prepares it again on the
-// connection then open. The columns a reader asks for are named; where each
-// stands in the result is looked up once, when the statement is prepared.
-class NativeLookup
-{
-  public:
-    NativeLookup(QString sql, QList<QByteArray> columns)
-        : m_sql(std::move(sql)), m_columns(std::move(columns))
-    {
-    }
-
-    // The statement, reset and ready to bind. Throws DbError when it cannot
-    // be prepared or its result lacks a named column.
-    sqlite3_stmt* Start()
-    {
-        // A statement still prepared means its connection is open: closing
-        // the connection finalizes it.
-        sqlite3_stmt* stmt = statement();
-        if (!stmt) {
-            OpenConn();
-            m_query = QSqlQuery(SharedConn());
-            if (!m_query.prepare(m_sql))
-                throw SqlFailure(m_query.lastError());
-            stmt = statement();
-            if (!stmt)
-                throw DbError(QStringLiteral("货品查询需要 SQLite 数据库连接"));
-            mapColumns(stmt);
-        }
-        return stmt;
-    }
-    // The position in the result of the k-th named column.
-    int column(qsizetype k) const { return m_positions.at(k); }
-    // The failure of the last step, as the database reported it.
-    DbError Failure() const
-    {
-        sqlite3_stmt* stmt = statement();
-        if (!stmt)
-            return SqlFailure(0, QString());
-        sqlite3* db = sqlite3_db_handle(stmt);
-        return SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-
-  private:
-    void mapColumns(sqlite3_stmt* stmt)
-    {
-        m_positions.clear();
-        const int count = sqlite3_column_count(stmt);
-        for (const QByteArray& name : m_columns) {
-            int found = -1;
-            for (int c = 0; c < count && found < 0; ++c) {
-                if (qstricmp(sqlite3_column_name(stmt, c), name.constData()) == 0)
-                    found = c;
-            }
-            if (found < 0) {
-                m_query = QSqlQuery();
-                throw DbError(QStringLiteral("货品查询没有列 ") + QString::fromLatin1(name));
-            }
-            m_positions.append(found);
-        }
-    }
-
-    sqlite3_stmt* statement() const
-    {
-        const QSqlResult* result = m_query.result();
-        if (!result)
-            return nullptr;
-        const QVariant handle = result->handle();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-            return nullptr;
-        return *static_cast<sqlite3_stmt* const*>(handle.constData());
-    }
-
-    QString m_sql;
-    QList<QByteArray> m_columns;
-    QList<int> m_positions;
-    QSqlQuery m_query;
-};
-
-// Leaves the statement reset (no read lock held) and its values cleared.
-struct StatementReset {
-    sqlite3_stmt* stmt;
-    ~StatementReset()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
 // The current row's columns read as the record sets read them: a Null text
 // as the empty text, a Null or unreadable number as 0 (ReadNumber), an
-// integer column as the whole part of its number.
-struct NativeRow {
-    sqlite3_stmt* stmt;
+// integer column as the whole part of its number. The values are read as
+// stored, without making Qt values first.
+struct InputRow {
+    const RowReader& row;
 
     QString text(int col) const
     {
-        switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_NULL:
+        const StoredValue v = row.stored(col);
+        switch (v.type) {
+        case StoredValue::Type::Null:
             return {};
-        case SQLITE_INTEGER:
-            return QString::number(qlonglong(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col)).toString();
-        default: {
-            // The stored UTF-8 as it is: asking SQLite for UTF-16 would
-            // convert it into a buffer of its own first.
-            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            return QString::fromUtf8(chars, sqlite3_column_bytes(stmt, col));
-        }
+        case StoredValue::Type::Integer:
+            return QString::number(v.integer);
+        case StoredValue::Type::Real:
+            return QVariant(v.real).toString();
+        default:
+            return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
         }
     }
     double number(int col) const
     {
-        switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_NULL:
+        const StoredValue v = row.stored(col);
+        switch (v.type) {
+        case StoredValue::Type::Null:
             return 0.0;
-        case SQLITE_INTEGER:
-            return double(sqlite3_column_int64(stmt, col));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt, col);
+        case StoredValue::Type::Integer:
+            return double(v.integer);
+        case StoredValue::Type::Real:
+            return v.real;
         default:
             return ReadNumber(text(col));
         }
@@ -237,7 +145,8 @@ struct NativeRow {
     // An id whole in 64 bits; anything but a stored whole number names none.
     qint64 id(int col) const
     {
-        return sqlite3_column_type(stmt, col) == SQLITE_INTEGER ? sqlite3_column_int64(stmt, col) : 0;
+        const StoredValue v = row.stored(col);
+        return v.type == StoredValue::Type::Integer ? v.integer : 0;
     }
 };
 
@@ -245,38 +154,54 @@ struct NativeRow {
 // with the member it fills.
 struct InputField {
     const char* column;
-    void (*read)(const NativeRow& row, int col, m_goods_detail& m);
+    void (*read)(const InputRow& row, int col, m_goods_detail& m);
 };
 
 const InputField kInputFields[] = {
-    {"utype", [](const NativeRow& r, int c, m_goods_detail& m) { m.utype = r.text(c); }},
-    {"id", [](const NativeRow& r, int c, m_goods_detail& m) { m.id = r.id(c); }},
-    {"headId", [](const NativeRow& r, int c, m_goods_detail& m) { m.headId = r.id(c); }},
-    {"rowNo", [](const NativeRow& r, int c, m_goods_detail& m) { m.rowNo = r.integer(c); }},
-    {"goodsTypeId", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsTypeId = r.id(c); }},
-    {"goodsTypeName", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsTypeName = r.text(c); }},
-    {"goodsCode", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsCode = r.text(c); }},
-    {"goodsDetailCode", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsDetailCode = r.text(c); }},
-    {"isDefault", [](const NativeRow& r, int c, m_goods_detail& m) { m.isDefault = r.integer(c); }},
-    {"goodsName", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsName = r.text(c); }},
-    {"goodsDesc", [](const NativeRow& r, int c, m_goods_detail& m) { m.goodsDesc = r.text(c); }},
-    {"pinyin", [](const NativeRow& r, int c, m_goods_detail& m) { m.pinyin = r.text(c); }},
-    {"status", [](const NativeRow& r, int c, m_goods_detail& m) { m.status = r.text(c); }},
-    {"upqty", [](const NativeRow& r, int c, m_goods_detail& m) { m.upqty = r.number(c); }},
-    {"downqty", [](const NativeRow& r, int c, m_goods_detail& m) { m.downqty = r.number(c); }},
-    {"unit", [](const NativeRow& r, int c, m_goods_detail& m) { m.unit = r.text(c); }},
-    {"packQty", [](const NativeRow& r, int c, m_goods_detail& m) { m.packQty = r.number(c); }},
-    {"weight", [](const NativeRow& r, int c, m_goods_detail& m) { m.weight = r.number(c); }},
-    {"inPrice", [](const NativeRow& r, int c, m_goods_detail& m) { m.inPrice = r.number(c); }},
-    {"salePrice", [](const NativeRow& r, int c, m_goods_detail& m) { m.salePrice = r.number(c); }},
+    {"utype", [](const InputRow& r, int c, m_goods_detail& m) { m.utype = r.text(c); }},
+    {"id", [](const InputRow& r, int c, m_goods_detail& m) { m.id = r.id(c); }},
+    {"headId", [](const InputRow& r, int c, m_goods_detail& m) { m.headId = r.id(c); }},
+    {"rowNo", [](const InputRow& r, int c, m_goods_detail& m) { m.rowNo = r.integer(c); }},
+    {"goodsTypeId", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsTypeId = r.id(c); }},
+    {"goodsTypeName", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsTypeName = r.text(c); }},
+    {"goodsCode", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsCode = r.text(c); }},
+    {"goodsDetailCode", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsDetailCode = r.text(c); }},
+    {"isDefault", [](const InputRow& r, int c, m_goods_detail& m) { m.isDefault = r.integer(c); }},
+    {"goodsName", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsName = r.text(c); }},
+    {"goodsDesc", [](const InputRow& r, int c, m_goods_detail& m) { m.goodsDesc = r.text(c); }},
+    {"pinyin", [](const InputRow& r, int c, m_goods_detail& m) { m.pinyin = r.text(c); }},
+    {"status", [](const InputRow& r, int c, m_goods_detail& m) { m.status = r.text(c); }},
+    {"upqty", [](const InputRow& r, int c, m_goods_detail& m) { m.upqty = r.number(c); }},
+    {"downqty", [](const InputRow& r, int c, m_goods_detail& m) { m.downqty = r.number(c); }},
+    {"unit", [](const InputRow& r, int c, m_goods_detail& m) { m.unit = r.text(c); }},
+    {"packQty", [](const InputRow& r, int c, m_goods_detail& m) { m.packQty = r.number(c); }},
+    {"weight", [](const InputRow& r, int c, m_goods_detail& m) { m.weight = r.number(c); }},
+    {"inPrice", [](const InputRow& r, int c, m_goods_detail& m) { m.inPrice = r.number(c); }},
+    {"salePrice", [](const InputRow& r, int c, m_goods_detail& m) { m.salePrice = r.number(c); }},
 };
 
-QList<QByteArray> InputColumns()
+// Where each of kInputFields stands in the columns of a lookup's result
+// (found by name; -1 for one it lacks). The result's names are those kept
+// with the statement, so they are looked up once.
+const QList<int>& InputPositions(const QStringList& columns)
 {
-    QList<QByteArray> names;
-    for (const InputField& f : kInputFields)
-        names.append(QByteArray(f.column));
-    return names;
+    static QStringList known;
+    static QList<int> positions;
+    if (columns != known) {
+        positions.clear();
+        for (const InputField& f : kInputFields) {
+            int found = -1;
+            for (int c = 0; c < columns.size() && found < 0; ++c) {
+                if (columns.at(c).compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0)
+                    found = c;
+            }
+            if (found < 0)
+                throw DbError(QStringLiteral("货品查询没有列 ") + QLatin1String(f.column));
+            positions.append(found);
+        }
+        known = columns;
+    }
+    return positions;
 }
 
 } // namespace
@@ -317,34 +242,24 @@ void dal_goods_detail::Add(const m_goods_detail& obj_Model)
 m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode, qint64 goodsId)
 {
     // A scanner looks up every item it reads: the statements are prepared
-    // once and their rows read natively.
+    // once and their rows read as stored.
     static const QString byCode = kInputSelect + QStringLiteral(" from v_goods_detail_input ") +
                                   QStringLiteral(" where status='启用' ") +
-                                  QStringLiteral(" and (inputGoodsCode=?) ");
-    static NativeLookup anyUnit(byCode, InputColumns());
-    static NativeLookup oneUnit(byCode + QStringLiteral(" and id=?"), InputColumns());
-    NativeLookup& lookup = goodsId > 0 ? oneUnit : anyUnit;
-    const QByteArray code = inputGoodsCode.toUtf8();
-    sqlite3_stmt* stmt = lookup.Start();
-    const StatementReset reset{stmt};
-    sqlite3_bind_text(stmt, 1, code.constData(), int(code.size()), SQLITE_STATIC);
-    if (goodsId > 0)
-        sqlite3_bind_int64(stmt, 2, goodsId);
+                                  QStringLiteral(" and (inputGoodsCode=@code) ");
+    static KeptQuery anyUnit(byCode);
+    static KeptQuery oneUnit(byCode + QStringLiteral(" and id=@id"));
+    RowReader& found = goodsId > 0 ? oneUnit.Run({inputGoodsCode, goodsId}) : anyUnit.Run({inputGoodsCode});
 
     m_goods_detail m;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE)
+    if (!found.next())
         return m;
-    if (rc != SQLITE_ROW)
-        throw lookup.Failure();
-    const NativeRow row{stmt};
+    const QList<int>& positions = InputPositions(found.fields());
+    const InputRow row{found};
     for (qsizetype k = 0; k < qsizetype(std::size(kInputFields)); ++k)
-        kInputFields[k].read(row, lookup.column(k), m);
+        kInputFields[k].read(row, positions.at(k), m);
     int rows = 1;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while (found.next())
         ++rows;
-    if (rc != SQLITE_DONE)
-        throw lookup.Failure();
     m.irowsCount = rows;
     m.inputGoodsCode = inputGoodsCode;
     return m;

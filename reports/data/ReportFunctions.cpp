@@ -8,7 +8,6 @@
 #include "sqlHelper.h"
 
 #include <QByteArray>
-#include <QSqlDriver>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -605,13 +604,7 @@ void rptAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void RegisterReportFunctions()
 {
-    OpenConn();
-    const QVariant handle = SharedConn().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("报表计算需要 SQLite 数据库连接"));
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db)
-        throw DbError(QStringLiteral("数据库连接未打开"));
+    sqlite3* db = SqliteHandle();
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const struct {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <limits>
 
 namespace
@@ -346,6 +347,85 @@ TEST_F(SqlRunnerTest, AReaderGivesTheDriversValuesAndTheStoredOnes)
     // A second statement in the text is refused, not run.
     EXPECT_THROW(OpenRowReader(QStringLiteral("SELECT 1; DELETE FROM v")), DbError);
     EXPECT_EQ(count(QStringLiteral("v")), 11);
+}
+
+// Every runner reads a column as the Qt driver reads it (its type, its
+// value, a Null), and names the columns as the driver does: the record sets,
+// the row readers and the kept queries run on one engine, beside which the
+// driver's own query stands here.
+TEST_F(SqlRunnerTest, EveryRunnerReadsAsTheDriverDoes)
+{
+    exec(QStringLiteral("CREATE TABLE v (id INTEGER PRIMARY KEY, x)"));
+    exec(QStringLiteral("INSERT INTO v (x) VALUES (NULL), (7), (-9223372036854775807 - 1), (8.2), (1e5), "
+                        "(0.00001), ('12.50'), (''), ('螺丝 \"M6\"'), (X'00FF31'), ('a' || char(0) || 'b')"));
+    const QString sql = QStringLiteral("SELECT id, x AS \"the x\", a.id + 0.5 FROM v AS a WHERE id >= @from "
+                                       "ORDER BY id");
+    QSqlQuery driver(SharedConn());
+    ASSERT_TRUE(driver.prepare(QString(sql).replace(QStringLiteral("@from"), QStringLiteral("?"))));
+    driver.addBindValue(2);
+    ASSERT_TRUE(driver.exec());
+    const RecordSetPtr rows = ExecuteSql(sql, ParamMap{{QStringLiteral("@from"), 2}});
+    const std::unique_ptr<RowReader> reader = OpenRowReader(sql, ParamMap{{QStringLiteral("@from"), 2}});
+    KeptQuery kept(sql);
+    RowReader& keptRows = kept.Run({2});
+    QStringList names;
+    for (int c = 0; c < driver.record().count(); ++c)
+        names << driver.record().fieldName(c);
+    EXPECT_EQ(rows->fields(), names);
+    EXPECT_EQ(reader->fields(), names);
+    EXPECT_EQ(keptRows.fields(), names);
+    int row = 0;
+    while (driver.next()) {
+        ASSERT_TRUE(reader->next());
+        ASSERT_TRUE(keptRows.next());
+        ASSERT_LT(row, rows->RecordCount());
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row).arg(c).toStdString());
+            const QVariant want = driver.value(c);
+            for (const QVariant& got : {rows->value(row, c), reader->value(c), keptRows.value(c)}) {
+                EXPECT_EQ(got.metaType(), want.metaType());
+                EXPECT_EQ(got.isNull(), want.isNull());
+                EXPECT_EQ(got, want);
+            }
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 10);
+    EXPECT_EQ(rows->RecordCount(), row);
+    EXPECT_FALSE(reader->next());
+    EXPECT_FALSE(keptRows.next());
+}
+
+// A kept query runs again with each run's own values, whether the run
+// before read all its rows or not, and again after the connection has been
+// closed and opened; a repeated write whose connection closed under it is
+// refused instead of running.
+TEST_F(SqlRunnerTest, AKeptQueryRunsAgainAcrossRunsAndConnections)
+{
+    exec(QStringLiteral("INSERT INTO t (id, txt) VALUES (1, 'a'), (2, 'b'), (3, 'b'), (4, NULL)"));
+    KeptQuery byText(QStringLiteral("SELECT id FROM t WHERE COALESCE(txt, '') = @txt ORDER BY id"));
+    const auto ids = [&](const QString& text, int most) {
+        QList<int> found;
+        RowReader& rows = byText.Run({text});
+        while (int(found.size()) < most && rows.next())
+            found << rows.value(0).toInt();
+        return found;
+    };
+    EXPECT_EQ(ids(QStringLiteral("b"), 1), QList<int>({2}));
+    EXPECT_EQ(ids(QStringLiteral("a"), 9), QList<int>({1}));
+    EXPECT_EQ(ids(QString(), 9), QList<int>({4})); // a missing text is the empty text
+    CloseConn();
+    EXPECT_EQ(ids(QStringLiteral("b"), 9), QList<int>({2, 3}));
+    EXPECT_THROW(KeptQuery(QStringLiteral("DELETE FROM t WHERE id = @id")).Run({1}), DbError);
+    EXPECT_EQ(count(QStringLiteral("t")), 4);
+
+    ASSERT_TRUE(RunTrans([&] {
+                    RepeatedWrite insert(QStringLiteral("INSERT INTO t (id, txt) VALUES (@id, @txt)"));
+                    insert.Run({5, QStringLiteral("c")});
+                    CloseConn();
+                    EXPECT_THROW(insert.Run({6, QStringLiteral("d")}), DbError);
+                }).isResult == false);
+    EXPECT_EQ(count(QStringLiteral("t"), QStringLiteral("id >= 5")), 0);
 }
 
 // A reader left open does not keep the connection from closing: it ends

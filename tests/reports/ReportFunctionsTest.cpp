@@ -2,6 +2,7 @@
 
 #include "ReportFunctions.h"
 #include "ReportSetup.h"
+#include "RowReader.h"
 #include "sqlHelper.h"
 
 #include <string>
@@ -36,10 +37,11 @@ TEST_F(ReportFunctionsTest, FormsAndARefusedRegistration)
         EXPECT_EQ(scalar(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.text)) << c.sql;
     EXPECT_TRUE(scalar(QStringLiteral("select rpt_num(NULL, '#0.0##', '0') is null")).toBool());
 
-    QSqlQuery running = OpenForwardQuery(QStringLiteral("select rpt_num(id, '#0.0#') from tb_dictionary"));
-    ASSERT_TRUE(running.next());
+    std::unique_ptr<RowReader> running =
+        OpenRowReader(QStringLiteral("select rpt_num(id, '#0.0#') from tb_dictionary"));
+    ASSERT_TRUE(running->next());
     EXPECT_THROW(RegisterReportFunctions(), DbError);
-    running.finish();
+    running.reset();
     EXPECT_NO_THROW(RegisterReportFunctions());
 }
 

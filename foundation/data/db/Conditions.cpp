@@ -5,7 +5,6 @@
 #include "Statements.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 using namespace dbdetail;
 
@@ -95,19 +94,19 @@ ConditionSql GetConditionItem(const QString& field, const m_condition& condition
     if (!paramName.startsWith(QLatin1Char('@')))
         throw DbError(QStringLiteral("无效的参数名: ") + paramName);
 
-    const bool isRaw = condition.uValue.typeId() == qMetaTypeId<SqlRaw>();
-    const SqlRaw raw = isRaw ? condition.uValue.value<SqlRaw>() : SqlRaw();
+    const bool isList = condition.uValue.typeId() == qMetaTypeId<NumberList>();
+    const NumberList list = isList ? condition.uValue.value<NumberList>() : NumberList();
     ConditionSql out;
     QString right;
     if (op == LinkOp::Like || op == LinkOp::NotLike) {
         // The typed text is the pattern: its "%" and "_" stay wildcards.
-        const QString text = isRaw ? raw.text : condition.uValue.toString();
+        const QString text = isList ? list.text() : condition.uValue.toString();
         out.params.Add(paramName, QStringLiteral("%") + text + QStringLiteral("%"));
         right = paramName;
-    } else if (isRaw) {
-        if (!raw.isValid())
-            throw DbError(QStringLiteral("参数 %1 的值无效: %2").arg(paramName, raw.text));
-        right = raw.text;
+    } else if (isList) {
+        if (!list.isValid())
+            throw DbError(QStringLiteral("参数 %1 的值无效: %2").arg(paramName, list.text()));
+        right = list.text();
     } else {
         out.params.Add(paramName, condition.uValue);
         right = paramName;
@@ -192,9 +191,8 @@ RefCheckResult CheckDeleteRef(const KeyValue& batch)
     all.sql = QStringLiteral("SELECT strMsg, fkCount FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
               QStringLiteral(") AS tbTemp WHERE tbTemp.fkCount>0 ORDER BY ord LIMIT 1");
     all.values = values;
-    QSqlQuery q = run(all);
-    const RecordSetPtr rs = readAll(q);
-    if (rs->isEmpty())
+    const RecordSetPtr rs = runPrepared(all);
+    if (!rs || rs->isEmpty())
         return result;
     result.strMsg = rs->text(0, QStringLiteral("strMsg"));
     result.fkCount = rs->value(0, QStringLiteral("fkCount")).toInt();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -41,14 +42,6 @@ DbError failure(int code, const QString& text)
     return error;
 }
 
-DbError failure(const QSqlError& e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    const QString text = e.databaseText().trimmed();
-    return failure(ok ? code : 0, text.isEmpty() ? e.text().trimmed() : text);
-}
-
 // The same for a failure of SQLite's own interface on the connection db.
 DbError failure(sqlite3* db, int code)
 {
@@ -58,8 +51,15 @@ DbError failure(sqlite3* db, int code)
 // The shared connection's SQLite handle; null when it has none.
 sqlite3* connHandle()
 {
-    const QVariant handle = SharedConn().driver()->handle();
-    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    return handleOf(SharedConn());
+}
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // Ends the lock wait of the statement that just ran, if it had one.
@@ -90,6 +90,15 @@ namespace
 {
 
 const QString kConnName = QStringLiteral("wms_shared");
+
+// The driver's failure to open the database file, as the runners word theirs.
+DbError openFailure(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    const QString text = e.databaseText().trimmed();
+    return failure(ok ? code : 0, text.isEmpty() ? e.text().trimmed() : text);
+}
 
 // A wait longer than this is told to the window layer, which is then given
 // a moment this often to keep its windows drawn.
@@ -169,6 +178,14 @@ QSqlDatabase SharedConn()
     return QSqlDatabase::database(kConnName, false);
 }
 
+sqlite3* SqliteHandle()
+{
+    OpenConn();
+    if (sqlite3* handle = connHandle())
+        return handle;
+    throw DbError(QStringLiteral("数据库连接未打开"));
+}
+
 bool IsConnOpen()
 {
     return QSqlDatabase::contains(kConnName) && QSqlDatabase::database(kConnName, false).isOpen();
@@ -196,7 +213,7 @@ void checkSchemaVersion(QSqlDatabase& db)
     using Outcome = SchemaUpgrade::Outcome;
     SchemaUpgrade upgrade;
     for (;;) {
-        upgrade = UpgradeSchema(db, [](const QString& what) {
+        upgrade = UpgradeSchema(connHandle(), [](const QString& what) {
             cs().lockWaitReason = QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(what);
         });
         lockWaitOver();
@@ -255,8 +272,7 @@ void OpenConn(const QString&, const QString&)
         return;
     SetConnString();
     ++cs().connection;
-    cs().writeCache.clear();
-    cs().readCache.clear();
+    cs().kept.clear();
     QSqlDatabase db = SharedConn();
     // QSQLITE creates a missing file: open an existing one only ("mode=rw"),
     // even if it vanished since GetDBPath looked.
@@ -265,7 +281,7 @@ void OpenConn(const QString&, const QString&)
         QStringLiteral("?mode=rw"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
-        throw failure(db.lastError());
+        throw openFailure(db.lastError());
     if (auto* handle = connHandle()) {
         sqlite3_busy_handler(handle, onBusy, nullptr);
         // Failures name their case exactly (a database file moved away, a
@@ -288,9 +304,8 @@ void OpenConn(const QString&, const QString&)
     // The database was found: from now on a missing file is an error of the
     // operation at hand, no longer a reason to end the program.
     cs().endOnMissingDb = false;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    TryRunOn(connHandle(), QStringLiteral("PRAGMA foreign_keys = ON"));
+    TryRunOn(connHandle(), QStringLiteral("PRAGMA synchronous = FULL"));
     cs().transDepth = 0;
 }
 
@@ -298,10 +313,9 @@ void CloseConn()
 {
     ++cs().connection;
     SharedRs.reset();
-    cs().writeCache.clear();
-    cs().readCache.clear();
     // The connection closes only without statements of its own left.
-    for (OpenStatement* statement : cs().readers)
+    cs().kept.clear();
+    for (OpenStatement* statement : cs().open)
         statement->end();
     if (!QSqlDatabase::contains(kConnName))
         return;

@@ -2,9 +2,6 @@
 
 #include "RecordSet.h"
 
-#ifndef WMS_WINDOW_LAYER
-#include <QSqlDatabase>
-#endif
 #include <QString>
 #include <functional>
 
@@ -42,9 +39,24 @@ void CloseRs();
 void CloseRs2();
 bool IsConnOpen();
 #ifndef WMS_WINDOW_LAYER
-QSqlDatabase SharedConn();
+struct sqlite3;
+// The shared connection's SQLite handle, opened first, for the functions a
+// data class gives the connection (the reports' number functions); throws
+// DbError when there is none. Statements run through the runners.
+sqlite3* SqliteHandle();
 
 // The shared recordset slots of the data classes and the calendar windows.
 extern RecordSetPtr SharedRs;
 extern RecordSetPtr CalendarRs;
+#endif
+
+#if !defined(WMS_WINDOW_LAYER) && __has_include(<QSqlDatabase>)
+// The connection itself, where the Qt SQL module is linked: the database
+// layer, and the tests and tools, which look at it with the driver's own
+// queries. The other libraries run their statements through the runners; a
+// window library links neither the Qt SQL module nor SQLite
+// (cmake/LayerCheck.cmake).
+#include <QSqlDatabase>
+#include <QSqlQuery>
+QSqlDatabase SharedConn();
 #endif

@@ -1,13 +1,16 @@
 #include "DbCreator.h"
 
+#include "DbDetail.h"
 #include "SchemaVersion.h"
+#include "SqlStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
+
+using namespace dbdetail;
 
 static void initSchemaResource()
 {
@@ -110,18 +113,23 @@ QString CreateDatabase(const QString& fileName, int version)
         if (!db.open()) {
             error = db.lastError().text();
         } else {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-            q.exec(QStringLiteral("BEGIN"));
+            sqlite3* const handle = handleOf(db);
+            TryRunOn(handle, QStringLiteral("PRAGMA journal_mode = OFF"));
+            TryRunOn(handle, QStringLiteral("BEGIN"));
             for (const QString& stmt : statements) {
-                if (!q.exec(stmt)) {
-                    error = q.lastError().text() + QStringLiteral("\n") + stmt.left(200);
+                const SqlFailed failed = TryRunOn(handle, stmt);
+                if (failed.failed) {
+                    error = failed.text + QStringLiteral("\n") + stmt.left(200);
                     break;
                 }
             }
-            if (error.isEmpty() && (!StampSchemaVersion(q, version) || !q.exec(QStringLiteral("COMMIT"))))
-                error = q.lastError().text();
-            q.finish();
+            if (error.isEmpty()) {
+                SqlFailed failed = StampSchemaVersion(handle, version);
+                if (!failed.failed)
+                    failed = TryRunOn(handle, QStringLiteral("COMMIT"));
+                if (failed.failed)
+                    error = failed.text;
+            }
             db.close();
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The state and the inner routines the database files share: the
-// connection's state, its failures, its lock waits and the reading of a
-// statement's text. For the files of this folder only; nothing outside the
-// database layer includes it.
+// connection's state, its failures, its lock waits, the reading of a
+// statement's text and the statements kept prepared. For the files of this
+// folder only; nothing outside the database layer includes it.
 
 #ifdef WMS_WINDOW_LAYER
 #error "A window library does not reach the database layer's inner routines"
@@ -12,24 +12,24 @@
 #include "DbError.h"
 #include "KeyValue.h"
 #include "RecordSet.h"
+#include "SqlStatement.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
-class QSqlError;
+class QSqlDatabase;
 struct sqlite3;
 
 namespace dbdetail
 {
 
-// A statement that outlives the call that ran it (a row reader's): it is let
-// go before the connection closes.
+// A statement that lives outside the call that made it (a row reader's, a
+// repeated write's): it is let go before the connection closes.
 class OpenStatement
 {
   public:
@@ -39,19 +39,20 @@ class OpenStatement
     ~OpenStatement() = default;
 };
 
+// A statement of the shared connection kept prepared for its text, with the
+// names of its result: a bill of many lines runs the same INSERT again and
+// again inside one transaction, and a lookup by code or barcode runs the same
+// SELECT for every scanned item.
+struct KeptStatement {
+    SqlStatement statement;
+    RecordFieldsPtr fields;  // the result's names, shared with every result read
+    QList<QByteArray> names; // the same as SQLite gives them, to see they still hold
+};
+
 struct ConnState {
-    // Write statements prepared once per connection: a bill of many lines
-    // runs the same INSERT again and again inside one transaction.
-    QHash<QString, QSqlQuery> writeCache;
-    // Queries prepared once per connection as well, with the field names of
-    // their results: a lookup by code or barcode runs the same SELECT for
-    // every scanned item.
-    struct CachedRead {
-        QSqlQuery query;
-        QSqlRecord record;      // the result's columns as last read
-        RecordFieldsPtr fields; // their names, shared with every result
-    };
-    std::unordered_map<QString, CachedRead> readCache;
+    // The statements kept prepared on the connection, by their text; a
+    // statement in use is taken out (take) and given back after (giveBack).
+    std::unordered_map<QString, KeptStatement> kept;
     QString appPathOverride;
     QString connString;
     bool endOnMissingDb = false;
@@ -68,8 +69,8 @@ struct ConnState {
     QElapsedTimer lockWait; // runs while a statement waits for a lock
     bool lockWaitShown = false;
     qint64 lockWaitPolled = 0; // when the poll was last called, in the wait
-    // The row readers open on the connection (OpenRowReader).
-    std::unordered_set<OpenStatement*> readers;
+    // The statements in use outside the kept ones (row readers, repeated writes).
+    std::unordered_set<OpenStatement*> open;
 };
 
 ConnState& cs();
@@ -78,12 +79,13 @@ ConnState& cs();
 // refused because the database file is gone (its folder removed or moved, say)
 // says that rather than that the file is read only.
 DbError failure(int code, const QString& text);
-DbError failure(const QSqlError& e);
 // The same for a failure of SQLite's own interface on the connection db.
 DbError failure(sqlite3* db, int code);
 
 // The shared connection's SQLite handle; null when it has none.
 sqlite3* connHandle();
+// The SQLite handle of a connection the driver opened; null when it has none.
+sqlite3* handleOf(const QSqlDatabase& db);
 
 // Ends the lock wait of the statement that just ran, if it had one.
 void lockWaitOver();
@@ -94,8 +96,8 @@ void endProgram();
 // The database file's name in its folder.
 QString dbName();
 
-// One statement ready for the driver: "@name" placeholders turned into "?"
-// with their values in order, program-made raw values written into the text.
+// One statement ready for the engine: "@name" placeholders turned into "?"
+// with their values in order, program-made number lists written into the text.
 struct Prepared {
     QString sql;
     QVariantList values;
@@ -104,9 +106,18 @@ struct Prepared {
 // A query by its first word; a text that is no query is not run at all.
 bool looksLikeQuery(const QString& sql);
 Prepared prepare(const QString& sql, const ParamMap* params);
-// Runs a prepared statement on the shared connection; throws DbError on failure.
-QSqlQuery run(const Prepared& p);
-// Reads every row of q. cached, when given, is the statement's own entry.
-RecordSetPtr readAll(QSqlQuery& q, ConnState::CachedRead* cached = nullptr);
+
+// The statement kept for sql on the shared connection (opened first), taken
+// out of the kept ones, or one prepared now; throws DbError when it cannot be
+// prepared.
+KeptStatement take(const QString& sql);
+// Keeps the statement for sql again, reset, unless the connection it was
+// prepared on has been closed since.
+void giveBack(const QString& sql, KeptStatement statement, quint64 connection);
+// The statement's first step: a lock it waited for is over once it answers.
+bool firstStep(SqlStatement& statement);
+// Runs a prepared statement on the shared connection: the rows of one that
+// yields rows, nullptr for any other. Throws DbError on failure.
+RecordSetPtr runPrepared(const Prepared& p);
 
 } // namespace dbdetail

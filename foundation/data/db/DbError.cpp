@@ -139,16 +139,3 @@ DbError SqlFailure(int sqliteCode, const QString& databaseText)
         return DbError(text);
     return DbError(SqlErrorSentence(sqliteCode), SqlFailureDetails(sqliteCode, text));
 }
-
-DbError SqlFailure(const QSqlError& error)
-{
-    const QString db = error.databaseText().trimmed();
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return SqlFailure(ok ? code : 0, db.isEmpty() ? error.text().trimmed() : db);
-}
-
-QString SqlErrorText(const QSqlError& error)
-{
-    return SqlFailure(error).message();
-}

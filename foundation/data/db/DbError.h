@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlError>
 #include <QString>
 #include <stdexcept>
 
@@ -42,7 +41,3 @@ QString SqlFailureDetails(int sqliteCode, const QString& databaseText);
 // sentence and is the message itself. The database's text also goes to the
 // log (category "wms.db").
 DbError SqlFailure(int sqliteCode, const QString& databaseText);
-DbError SqlFailure(const QSqlError& error);
-
-// The message of SqlFailure(error).
-QString SqlErrorText(const QSqlError& error);

@@ -4,15 +4,15 @@
 
 #include <QRegularExpression>
 
-bool SqlRaw::isValid() const
+bool NumberList::isValid() const
 {
     static const QRegularExpression numberList(QStringLiteral(R"(^\s*-?\d+(\s*,\s*-?\d+)*\s*$)"));
-    return numberList.match(text).hasMatch();
+    return numberList.match(m_text).hasMatch();
 }
 
 QVariant NList(const QString& list)
 {
-    return QVariant::fromValue(SqlRaw{list});
+    return QVariant::fromValue(NumberList(list));
 }
 
 ParamMap::ParamMap(std::initializer_list<std::pair<QString, QVariant>> items)
@@ -37,14 +37,9 @@ namespace
 {
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    const int raw = qMetaTypeId<SqlRaw>();
-    if (a.typeId() == raw || b.typeId() == raw) {
-        if (a.typeId() != b.typeId())
-            return false;
-        const SqlRaw x = a.value<SqlRaw>();
-        const SqlRaw y = b.value<SqlRaw>();
-        return x.text == y.text;
-    }
+    const int list = qMetaTypeId<NumberList>();
+    if (a.typeId() == list || b.typeId() == list)
+        return a.typeId() == b.typeId() && a.value<NumberList>() == b.value<NumberList>();
     return a.typeId() == b.typeId() && a == b;
 }
 } // namespace

@@ -6,20 +6,29 @@
 #include <QVariant>
 #include <utility>
 
-// A value put into SQL text as it stands: a program-made number list such as
-// a right list "12,15,0". Only such a list reaches the statement text, and
-// only after the runner has checked that it holds nothing else. Every other
-// value is bound.
-struct SqlRaw {
-    QString text;
+// A program-made list of whole numbers, such as a right list "12,15,0", for
+// an in-list: the one value written into a statement's text rather than
+// bound, and only after the runner has checked that it holds whole numbers
+// and commas alone. Every other value is bound. NList makes one.
+class NumberList
+{
+  public:
+    NumberList() = default;
+    const QString& text() const { return m_text; }
     bool isValid() const;
+    bool operator==(const NumberList& other) const { return m_text == other.m_text; }
+
+  private:
+    explicit NumberList(QString text) : m_text(std::move(text)) {}
+    friend QVariant NList(const QString& list);
+    QString m_text;
 };
-Q_DECLARE_METATYPE(SqlRaw)
+Q_DECLARE_METATYPE(NumberList)
 
 #ifdef WMS_WINDOW_LAYER
 // A window hands a list through NList only. Poisoned here rather than in
-// cmake/WindowLayer.h: the struct above names it.
-#pragma GCC poison SqlRaw
+// cmake/WindowLayer.h: the class above names it.
+#pragma GCC poison NumberList
 #endif
 
 // A comma list of whole numbers ("12,15,0") for an in-list.

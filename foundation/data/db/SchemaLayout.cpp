@@ -1,10 +1,15 @@
 #include "SchemaLayout.h"
 
 #include "DbCreator.h"
+#include "DbDetail.h"
 #include "SchemaVersion.h"
+#include "SqlStatement.h"
 
 #include <QSqlDatabase>
 #include <QUuid>
+#include <sqlite3.h>
+
+using namespace dbdetail;
 
 namespace
 {
@@ -17,20 +22,19 @@ Layout makeFreshLayout()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (db.open()) {
-            QSqlQuery q(db);
+            sqlite3* const handle = handleOf(db);
             QStringList statements = BaseSchemaStatements();
             for (int step = 2; step <= kSchemaVersion; ++step)
                 statements += SchemaStepStatements(step);
             bool made = !statements.isEmpty();
             for (const QString& statement : statements) {
-                if (!q.exec(statement)) {
+                if (TryRunOn(handle, statement).failed) {
                     made = false;
                     break;
                 }
             }
             if (made)
-                ReadLayout(q, out);
-            q.finish();
+                ReadLayout(handle, out);
             db.close();
         }
     }
@@ -142,18 +146,27 @@ const Layout& FreshLayout()
     return layout;
 }
 
-bool ReadLayout(QSqlQuery& q, Layout& out)
+bool ReadLayout(sqlite3* db, Layout& out, SqlFailed* failed)
 {
     out.clear();
-    if (!q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index', "
-                               "'view', 'trigger') AND sql IS NOT NULL")))
-        return false;
-    while (q.next()) {
-        const QString name = q.value(1).toString();
-        out[LayoutKey(name)] = LayoutObject{name, q.value(0).toString(), q.value(2).toString()};
+    SqlStatement objects = SqlStatement::TryPrepare(
+        db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index', "
+                           "'view', 'trigger') AND sql IS NOT NULL"));
+    const QStringList columns = objects.columnNames();
+    const int type = int(columns.indexOf(QStringLiteral("type")));
+    const int name = int(columns.indexOf(QStringLiteral("name")));
+    const int sql = int(columns.indexOf(QStringLiteral("sql")));
+    int rc = objects.isNull() ? SQLITE_ERROR : SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = objects.tryStep()) == SQLITE_ROW) {
+        const QString objectName = objects.value(name).toString();
+        out[LayoutKey(objectName)] =
+            LayoutObject{objectName, objects.value(type).toString(), objects.value(sql).toString()};
     }
-    q.finish();
-    return true;
+    if (rc == SQLITE_DONE)
+        return true;
+    if (failed)
+        *failed = objects.failure();
+    return false;
 }
 
 QList<LayoutRepair> LayoutRepairs(const Layout& found)

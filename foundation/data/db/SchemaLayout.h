@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <map>
+
+struct sqlite3;
+namespace dbdetail
+{
+struct SqlFailed;
+}
 
 // The tables, indexes, views and triggers of a database: each one's name as
 // written, its type and the text the database keeps of it (sqlite_master).
@@ -31,8 +36,9 @@ bool SameMeaning(const QString& sql, const QString& otherSql);
 // in memory. Empty when it could not be made.
 const Layout& FreshLayout();
 
-// Reads the layout of the database of q; false when it cannot be read.
-bool ReadLayout(QSqlQuery& q, Layout& out);
+// Reads the layout of the database db; false when it cannot be read, and
+// failed, when given, says why.
+bool ReadLayout(sqlite3* db, Layout& out, dbdetail::SqlFailed* failed = nullptr);
 
 // One index, view or trigger of a fresh database that the found layout lacks
 // or holds otherwise, and what makes it as a fresh file holds it.

@@ -3,14 +3,16 @@
 #include "BillDirection.h"
 #include "DbError.h"
 #include "SchemaLayout.h"
+#include "SqlStatement.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QStringList>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
+
+using namespace dbdetail;
 
 namespace
 {
@@ -623,33 +625,43 @@ const QStringList& SchemaStepStatements(int version)
 namespace
 {
 
-QString errorText(const QSqlError& e)
+QString errorText(const SqlFailed& failed)
 {
-    return SqlErrorText(e);
+    return SqlFailure(failed.code, failed.text).message();
 }
 
-bool readVersion(QSqlQuery& q, int& version)
+// The whole number a statement of one value answers; false (and failed says
+// why) when it cannot be read.
+bool readNumber(sqlite3* db, const QString& sql, int& number, SqlFailed& failed)
 {
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return false;
-    version = q.value(0).toInt();
-    q.finish();
-    return true;
+    SqlStatement statement = SqlStatement::TryPrepare(db, sql);
+    if (!statement.isNull() && statement.tryStep() == SQLITE_ROW) {
+        number = statement.value(0).toInt();
+        return true;
+    }
+    failed = statement.failure();
+    return false;
+}
+
+bool readVersion(sqlite3* db, int& version, SqlFailed& failed)
+{
+    return readNumber(db, QStringLiteral("PRAGMA user_version"), version, failed);
 }
 
 // Tables every database of this program has held since its first version.
 // A file without them is not brought up: it belongs to another program, or
 // is empty.
-bool readIsOurs(QSqlQuery& q, bool& ours)
+bool readIsOurs(sqlite3* db, bool& ours, SqlFailed& failed)
 {
-    if (!q.exec(
+    int tables = 0;
+    if (!readNumber(
+            db,
             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN "
-                           "('tb_user', 'tb_dictionary', 'tb_setting', 'tb_goods_head', 'tb_goods_detail', "
-                           "'tb_location', 'tb_customer', 'tb_rk_head', 'tb_ck_head')")) ||
-        !q.next())
+                           "('tb_user', 'tb_dictionary', 'tb_setting', 'tb_goods_head', "
+                           "'tb_goods_detail', 'tb_location', 'tb_customer', 'tb_rk_head', 'tb_ck_head')"),
+            tables, failed))
         return false;
-    ours = q.value(0).toInt() == 9;
-    q.finish();
+    ours = tables == 9;
     return true;
 }
 
@@ -664,20 +676,19 @@ SchemaUpgrade newer(int found)
 
 } // namespace
 
-bool StampSchemaVersion(QSqlQuery& q, int version)
+SqlFailed StampSchemaVersion(sqlite3* db, int version)
 {
-    return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    return TryRunOn(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
 namespace
 {
 
 // Whether a failure came from a lock another workstation held.
-bool isBusy(const QSqlError& e)
+bool isBusy(const SqlFailed& failed)
 {
-    bool ok = false;
-    const int primary = e.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+    const int primary = failed.code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // A sentence without its closing mark, to go on inside another sentence.
@@ -688,13 +699,9 @@ QString clause(QString sentence)
     return sentence;
 }
 
-bool isReadOnly(const QSqlDatabase& db)
+bool isReadOnly(sqlite3* db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    return h && sqlite3_db_readonly(h, "main") == 1;
+    return db && sqlite3_db_readonly(db, "main") == 1;
 }
 
 // What a file that opens as it is still lacks, and why: one sentence.
@@ -727,119 +734,181 @@ QString noticeOf(const QList<Unmended>& left)
 
 } // namespace
 
-SchemaUpgrade UpgradeSchema(QSqlDatabase db, const std::function<void(const QString&)>& willWait)
+namespace
 {
-    SchemaUpgrade out;
-    QSqlQuery q(db);
-    bool ours = false;
-    if (!readVersion(q, out.found) || (out.found <= kSchemaVersion && !readIsOurs(q, ours))) {
-        out.outcome = SchemaUpgrade::Outcome::Unreadable;
-        out.message = errorText(q.lastError());
-        out.busy = isBusy(q.lastError());
-        return out;
-    }
-    if (out.found > kSchemaVersion)
-        return newer(out.found);
-    if (!ours) {
-        out.outcome = SchemaUpgrade::Outcome::Foreign;
-        return out;
-    }
-    const bool mustUpgrade = out.found < kSchemaVersion;
-    Layout layout;
-    QList<Unmended> left;
-    // Leaves a file of this version as it is, naming what it still lacks.
-    const auto asItIs = [&](const QString& why) {
-        left.clear();
-        for (const LayoutRepair& r : LayoutRepairs(layout))
-            left << Unmended{LayoutRepairText(r), r.statements.isEmpty() ? QString() : clause(why)};
-        out.notice = noticeOf(left);
-        return out;
-    };
-    if (!mustUpgrade) {
-        // Read without a write lock: a file that holds the fresh layout
-        // waits for no other workstation.
-        if (!ReadLayout(q, layout)) {
-            out.outcome = SchemaUpgrade::Outcome::Unreadable;
-            out.message = errorText(q.lastError());
-            out.busy = isBusy(q.lastError());
-            return out;
-        }
-        const QList<LayoutRepair> repairs = LayoutRepairs(layout);
-        if (repairs.isEmpty())
-            return out;
-        const bool anyWritable = std::any_of(repairs.begin(), repairs.end(),
-                                             [](const LayoutRepair& r) { return !r.statements.isEmpty(); });
-        if (!anyWritable)
-            return asItIs({});
-        if (isReadOnly(db))
-            return asItIs(SqlErrorSentence(SQLITE_READONLY));
-    }
 
-    // Another copy of the program may be taking the same steps: the version
-    // is read again under the write lock, and the steps start from there.
+// One opening's bringing up of a database: what it found, the failure of the
+// statement it ran last, the layout it read and what it could not mend.
+class Upgrade
+{
+  public:
+    explicit Upgrade(sqlite3* db) : m_db(db) {}
+    SchemaUpgrade bringUp(const std::function<void(const QString&)>& willWait);
+
+  private:
+    bool run(const QString& statement)
+    {
+        m_failed = TryRunOn(m_db, statement);
+        return !m_failed.failed;
+    }
+    SchemaUpgrade unreadable();
+    // Leaves a file of this version as it is, naming what it still lacks.
+    SchemaUpgrade asItIs(const QString& why);
     // An upgrade that fails leaves the file as it was; a repair of a file of
     // this version that cannot be written leaves it usable as it was.
-    const auto fail = [&] {
-        const QSqlError error = q.lastError();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        if (!mustUpgrade)
-            return asItIs(errorText(error));
-        out.outcome = SchemaUpgrade::Outcome::Failed;
-        out.message = errorText(error);
-        out.busy = isBusy(error);
-        return out;
-    };
-    if (willWait)
-        willWait(mustUpgrade ? QStringLiteral("升级") : QStringLiteral("修复"));
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail();
-    int version = 0;
-    if (!readVersion(q, version))
-        return fail();
-    if (version > kSchemaVersion) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return newer(version);
-    }
-    for (int step = version + 1; step <= kSchemaVersion; ++step) {
-        for (const QString& statement : SchemaStepStatements(step)) {
-            if (!q.exec(statement))
-                return fail();
-        }
-    }
+    SchemaUpgrade fail();
+    // A file of this version read without a write lock: the answer when it
+    // holds the fresh layout or nothing of it can be mended; none when it is
+    // to be mended.
+    std::optional<SchemaUpgrade> asFound();
+    // The steps from version on, inside the transaction.
+    bool takeSteps(int version);
     // A file whose steps were taken by a build that said something else in
     // them gets the indexes, views and triggers a fresh file holds. Each is
     // mended whole or left as it was: rows that break a unique index keep
     // the file from that index only, and the clerk can open it to mend them.
-    if (!ReadLayout(q, layout))
-        return fail();
-    for (const LayoutRepair& repair : LayoutRepairs(layout)) {
+    bool repairLayout();
+
+    sqlite3* m_db;
+    SchemaUpgrade m_out;
+    SqlFailed m_failed; // of the statement that ran last
+    Layout m_layout;
+    QList<Unmended> m_left;
+    bool m_mustUpgrade = false;
+};
+
+SchemaUpgrade Upgrade::unreadable()
+{
+    m_out.outcome = SchemaUpgrade::Outcome::Unreadable;
+    m_out.message = errorText(m_failed);
+    m_out.busy = isBusy(m_failed);
+    return m_out;
+}
+
+SchemaUpgrade Upgrade::asItIs(const QString& why)
+{
+    m_left.clear();
+    for (const LayoutRepair& r : LayoutRepairs(m_layout))
+        m_left << Unmended{LayoutRepairText(r), r.statements.isEmpty() ? QString() : clause(why)};
+    m_out.notice = noticeOf(m_left);
+    return m_out;
+}
+
+SchemaUpgrade Upgrade::fail()
+{
+    const SqlFailed error = m_failed;
+    TryRunOn(m_db, QStringLiteral("ROLLBACK"));
+    if (!m_mustUpgrade)
+        return asItIs(errorText(error));
+    m_out.outcome = SchemaUpgrade::Outcome::Failed;
+    m_out.message = errorText(error);
+    m_out.busy = isBusy(error);
+    return m_out;
+}
+
+std::optional<SchemaUpgrade> Upgrade::asFound()
+{
+    // Read without a write lock: a file that holds the fresh layout waits
+    // for no other workstation.
+    if (!ReadLayout(m_db, m_layout, &m_failed))
+        return unreadable();
+    const QList<LayoutRepair> repairs = LayoutRepairs(m_layout);
+    if (repairs.isEmpty())
+        return m_out;
+    const bool anyWritable = std::any_of(repairs.begin(), repairs.end(),
+                                         [](const LayoutRepair& r) { return !r.statements.isEmpty(); });
+    if (!anyWritable)
+        return asItIs({});
+    if (isReadOnly(m_db))
+        return asItIs(SqlErrorSentence(SQLITE_READONLY));
+    return std::nullopt;
+}
+
+bool Upgrade::takeSteps(int version)
+{
+    for (int step = version + 1; step <= kSchemaVersion; ++step) {
+        for (const QString& statement : SchemaStepStatements(step)) {
+            if (!run(statement))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Upgrade::repairLayout()
+{
+    if (!ReadLayout(m_db, m_layout, &m_failed))
+        return false;
+    for (const LayoutRepair& repair : LayoutRepairs(m_layout)) {
         if (repair.statements.isEmpty()) {
-            left << Unmended{LayoutRepairText(repair), {}};
+            m_left << Unmended{LayoutRepairText(repair), {}};
             continue;
         }
-        if (!q.exec(QStringLiteral("SAVEPOINT layout_repair")))
-            return fail();
+        if (!run(QStringLiteral("SAVEPOINT layout_repair")))
+            return false;
         bool made = true;
-        QSqlError error;
+        SqlFailed error;
         for (const QString& statement : repair.statements) {
-            if (!q.exec(statement)) {
+            if (!run(statement)) {
                 made = false;
-                error = q.lastError();
+                error = m_failed;
                 break;
             }
         }
         if (!made) {
-            if (!q.exec(QStringLiteral("ROLLBACK TO layout_repair")))
-                return fail();
-            left << Unmended{LayoutRepairText(repair), clause(errorText(error))};
+            if (!run(QStringLiteral("ROLLBACK TO layout_repair")))
+                return false;
+            m_left << Unmended{LayoutRepairText(repair), clause(errorText(error))};
         }
-        if (!q.exec(QStringLiteral("RELEASE layout_repair")))
-            return fail();
+        if (!run(QStringLiteral("RELEASE layout_repair")))
+            return false;
     }
-    if (version < kSchemaVersion && !StampSchemaVersion(q))
+    return true;
+}
+
+SchemaUpgrade Upgrade::bringUp(const std::function<void(const QString&)>& willWait)
+{
+    bool ours = false;
+    if (!readVersion(m_db, m_out.found, m_failed) ||
+        (m_out.found <= kSchemaVersion && !readIsOurs(m_db, ours, m_failed)))
+        return unreadable();
+    if (m_out.found > kSchemaVersion)
+        return newer(m_out.found);
+    if (!ours) {
+        m_out.outcome = SchemaUpgrade::Outcome::Foreign;
+        return m_out;
+    }
+    m_mustUpgrade = m_out.found < kSchemaVersion;
+    if (!m_mustUpgrade) {
+        if (const std::optional<SchemaUpgrade> answer = asFound())
+            return *answer;
+    }
+    // Another copy of the program may be taking the same steps: the version
+    // is read again under the write lock, and the steps start from there.
+    if (willWait)
+        willWait(m_mustUpgrade ? QStringLiteral("升级") : QStringLiteral("修复"));
+    if (!run(QStringLiteral("BEGIN IMMEDIATE")))
         return fail();
-    if (!q.exec(QStringLiteral("COMMIT")))
+    int version = 0;
+    if (!readVersion(m_db, version, m_failed))
         return fail();
-    out.notice = noticeOf(left);
-    return out;
+    if (version > kSchemaVersion) {
+        TryRunOn(m_db, QStringLiteral("ROLLBACK"));
+        return newer(version);
+    }
+    if (!takeSteps(version) || !repairLayout())
+        return fail();
+    if (version < kSchemaVersion && (m_failed = StampSchemaVersion(m_db)).failed)
+        return fail();
+    if (!run(QStringLiteral("COMMIT")))
+        return fail();
+    m_out.notice = noticeOf(m_left);
+    return m_out;
+}
+
+} // namespace
+
+SchemaUpgrade UpgradeSchema(sqlite3* db, const std::function<void(const QString&)>& willWait)
+{
+    return Upgrade(db).bringUp(willWait);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+struct sqlite3;
+namespace dbdetail
+{
+struct SqlFailed;
+}
 
 // The version of the database layout this program reads and writes. The
 // database keeps its own in the file header (PRAGMA user_version): a fresh
@@ -47,15 +51,15 @@ struct SchemaUpgrade {
 //
 // willWait is told what the write lock is wanted for ("升级" or "修复")
 // just before it is taken, so that a long wait can be shown as such.
-SchemaUpgrade UpgradeSchema(QSqlDatabase db, const std::function<void(const QString& what)>& willWait = {});
+SchemaUpgrade UpgradeSchema(sqlite3* db, const std::function<void(const QString& what)>& willWait = {});
 
 // The statements of the step that brings a database of version - 1 to
 // version (empty outside 1..kSchemaVersion).
 const QStringList& SchemaStepStatements(int version);
 
-// Writes the stamp of version (by default this program's) through q (inside
-// the caller's transaction); q.lastError() tells why when it fails.
-bool StampSchemaVersion(QSqlQuery& q, int version = kSchemaVersion);
+// Writes the stamp of version (by default this program's) on db (inside the
+// caller's transaction); the failure, if it fails.
+dbdetail::SqlFailed StampSchemaVersion(sqlite3* db, int version = kSchemaVersion);
 
 // The tables whose ids are taken from a sequence of their own (tb_sequence).
 const QStringList& SequencedTableNames();

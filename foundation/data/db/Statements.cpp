@@ -1,55 +1,19 @@
 #include "Statements.h"
 
 #include "Connection.h"
-#include "Cp936.h"
 #include "DbDetail.h"
-#include "MsgBox.h"
-#include "NumberSql.h"
-#include "Numbers.h"
-#include "ProcessFuntionValues.h"
 #include "RowReader.h"
-#include "SchemaVersion.h"
-#include "mod_public.h"
+#include "SqlStatement.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
-#include <QStringDecoder>
-#include <QUrl>
-#include <algorithm>
-#include <cstdlib>
-#include <iterator>
-#include <sqlite3.h>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 using namespace dbdetail;
 
 namespace
 {
-
-// Runs q.exec() (prepared) or q.exec(sql) and closes any lock wait it had.
-bool execWaiting(QSqlQuery& q)
-{
-    const bool ok = q.exec();
-    lockWaitOver();
-    return ok;
-}
-bool execWaiting(QSqlQuery& q, const QString& sql)
-{
-    const bool ok = q.exec(sql);
-    lockWaitOver();
-    return ok;
-}
 
 bool isIdentChar(QChar c)
 {
@@ -75,7 +39,7 @@ QVariant bindValue(const QVariant& v)
     }
 }
 
-// The driver text and the placeholder names, in order, of a statement text
+// The engine's text and the placeholder names, in order, of a statement text
 // whose values are all bound (none written into the text): the same text is
 // not read character by character again.
 struct Shape {
@@ -89,9 +53,9 @@ QHash<QString, Shape>& shapes()
     return cache;
 }
 
-bool isRaw(const QVariant& v)
+bool isNumberList(const QVariant& v)
 {
-    return v.typeId() == qMetaTypeId<SqlRaw>();
+    return v.typeId() == qMetaTypeId<NumberList>();
 }
 
 Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* names);
@@ -118,7 +82,7 @@ Prepared prepare(const QString& sql, const ParamMap* params)
         out.values.reserve(known->names.size());
         bool bound = true;
         for (const QString& name : known->names) {
-            if (!params || !params->contains(name) || isRaw(params->value(name))) {
+            if (!params || !params->contains(name) || isNumberList(params->value(name))) {
                 bound = false;
                 break;
             }
@@ -176,11 +140,11 @@ Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* na
             if (!params || !params->contains(name))
                 throw DbError(QStringLiteral("参数 %1 没有值").arg(name));
             const QVariant v = params->value(name);
-            if (v.canConvert<SqlRaw>() && v.typeId() == qMetaTypeId<SqlRaw>()) {
-                const SqlRaw raw = v.value<SqlRaw>();
-                if (!raw.isValid())
-                    throw DbError(QStringLiteral("参数 %1 的值无效: %2").arg(name, raw.text));
-                out.sql.append(raw.text);
+            if (isNumberList(v)) {
+                const NumberList list = v.value<NumberList>();
+                if (!list.isValid())
+                    throw DbError(QStringLiteral("参数 %1 的值无效: %2").arg(name, list.text()));
+                out.sql.append(list.text());
                 names->append(name); // one name more than values: the text is not kept
             } else {
                 out.sql.append(QLatin1Char('?'));
@@ -201,18 +165,36 @@ Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* na
 namespace dbdetail
 {
 
-QSqlQuery run(const Prepared& p)
+KeptStatement take(const QString& sql)
 {
     OpenConn();
-    QSqlQuery q(SharedConn());
-    q.setForwardOnly(true);
-    if (!q.prepare(p.sql))
-        throw failure(q.lastError());
-    for (int k = 0; k < p.values.size(); ++k)
-        q.bindValue(k, p.values.at(k));
-    if (!execWaiting(q))
-        throw failure(q.lastError());
-    return q;
+    auto& kept = cs().kept;
+    const auto found = kept.find(sql);
+    if (found != kept.end()) {
+        KeptStatement statement = std::move(found->second);
+        kept.erase(found);
+        return statement;
+    }
+    return KeptStatement{SqlStatement(connHandle(), sql), nullptr, {}};
+}
+
+void giveBack(const QString& sql, KeptStatement statement, quint64 connection)
+{
+    if (statement.statement.isNull() || connection != cs().connection)
+        return;
+    statement.statement.reset();
+    auto& kept = cs().kept;
+    if (kept.size() >= 64)
+        kept.clear();
+    kept.insert_or_assign(sql, std::move(statement));
+}
+
+bool firstStep(SqlStatement& statement)
+{
+    struct WaitOver {
+        ~WaitOver() { lockWaitOver(); }
+    } over;
+    return statement.step();
 }
 
 } // namespace dbdetail
@@ -220,36 +202,52 @@ QSqlQuery run(const Prepared& p)
 namespace
 {
 
-// Runs a query through the connection's prepared statement for its text and
-// reads every row; the statement is reset afterwards, so it holds no lock.
-RecordSetPtr runCachedQuery(const Prepared& p)
+// Reads every row of a statement stepped once (onRow: it stands on its first
+// row). kept, when given, is the statement's own entry: its field names are
+// shared while its columns are those of last time.
+// The names of a kept statement's result, read again only when its columns
+// are no longer those of last time (the record compares in place; reading
+// names one by one copies every field).
+void keepNames(KeptStatement& kept)
 {
-    OpenConn();
-    auto& cache = cs().readCache;
-    auto it = cache.find(p.sql);
-    if (it == cache.end()) {
-        if (cache.size() >= 64)
-            cache.clear();
-        QSqlQuery q(SharedConn());
-        q.setForwardOnly(true);
-        if (!q.prepare(p.sql))
-            throw failure(q.lastError());
-        it = cache.emplace(p.sql, ConnState::CachedRead{std::move(q), {}, nullptr}).first;
+    if (kept.fields && kept.statement.hasColumns(kept.names))
+        return;
+    kept.fields = std::make_shared<const RecordFields>(kept.statement.columnNames());
+    kept.names = kept.statement.columnNamesUtf8();
+}
+
+RecordSetPtr readRows(SqlStatement& statement, bool onRow, KeptStatement* kept)
+{
+    RecordFieldsPtr fields;
+    if (kept) {
+        keepNames(*kept);
+        fields = kept->fields;
+    } else {
+        fields = std::make_shared<const RecordFields>(statement.columnNames());
     }
-    QSqlQuery& q = it->second.query;
-    for (int k = 0; k < p.values.size(); ++k)
-        q.bindValue(k, p.values.at(k));
-    RecordSetPtr rows;
-    try {
-        if (!execWaiting(q))
-            throw failure(q.lastError());
-        if (q.isSelect())
-            rows = readAll(q, &it->second);
-    } catch (const DbError&) {
-        cache.erase(it);
-        throw;
+    const int cols = statement.columnCount();
+    auto rs = std::make_shared<RecordSet>(std::move(fields), QList<QVariantList>{});
+    while (onRow) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int k = 0; k < cols; ++k)
+            row.append(statement.value(k));
+        rs->appendRow(std::move(row));
+        onRow = statement.step();
     }
-    q.finish();
+    return rs;
+}
+
+// Runs a query through the connection's statement kept for its text and
+// reads every row; the statement is reset afterwards, so it holds no lock.
+RecordSetPtr runKeptQuery(const Prepared& p)
+{
+    KeptStatement kept = take(p.sql);
+    const quint64 connection = cs().connection;
+    kept.statement.bindAll(p.values);
+    const bool onRow = firstStep(kept.statement);
+    RecordSetPtr rows = kept.statement.isQuery() ? readRows(kept.statement, onRow, &kept) : nullptr;
+    giveBack(p.sql, std::move(kept), connection);
     return rows;
 }
 
@@ -258,38 +256,18 @@ RecordSetPtr runCachedQuery(const Prepared& p)
 namespace dbdetail
 {
 
-// Reads every row of q. cached, when given, is the statement's own entry: its
-// field names are shared while the columns are the same as last time (the
-// record compares in place; reading names one by one copies every field).
-RecordSetPtr readAll(QSqlQuery& q, ConnState::CachedRead* cached)
+RecordSetPtr runPrepared(const Prepared& p)
 {
-    const QSqlRecord rec = q.record();
-    const int cols = rec.count();
-    RecordFieldsPtr fields;
-    if (cached && cached->fields && cached->record == rec) {
-        fields = cached->fields;
-    } else {
-        QStringList names;
-        names.reserve(cols);
-        for (int k = 0; k < cols; ++k)
-            names.append(rec.fieldName(k));
-        fields = std::make_shared<const RecordFields>(std::move(names));
-        if (cached) {
-            cached->record = rec;
-            cached->fields = fields;
-        }
-    }
-    auto rs = std::make_shared<RecordSet>(std::move(fields), QList<QVariantList>{});
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(cols);
-        for (int k = 0; k < cols; ++k)
-            row.append(q.value(k));
-        rs->appendRow(std::move(row));
-    }
-    if (q.lastError().isValid())
-        throw failure(q.lastError());
-    return rs;
+    if (looksLikeQuery(p.sql))
+        return runKeptQuery(p);
+    OpenConn();
+    SqlStatement statement(connHandle(), p.sql);
+    statement.bindAll(p.values);
+    const bool onRow = firstStep(statement);
+    // Whatever yields rows is a query, however the text begins.
+    if (!statement.isQuery())
+        return nullptr;
+    return readRows(statement, onRow, nullptr);
 }
 
 } // namespace dbdetail
@@ -297,11 +275,11 @@ RecordSetPtr readAll(QSqlQuery& q, ConnState::CachedRead* cached)
 namespace
 {
 
-void execPlain(const QString& sql)
+// A statement without values that reads nothing (a transaction's beginning or end).
+void runPlain(const QString& sql)
 {
-    QSqlQuery q(SharedConn());
-    if (!execWaiting(q, sql))
-        throw failure(q.lastError());
+    SqlStatement statement(connHandle(), sql);
+    firstStep(statement);
 }
 
 } // namespace
@@ -315,34 +293,41 @@ RecordSetPtr ExecuteSql(const QString& sql)
 
 RecordSetPtr ExecuteSql(const QString& sql, const ParamMap& params)
 {
-    const Prepared p = prepare(sql, &params);
-    if (looksLikeQuery(p.sql))
-        return runCachedQuery(p);
-    QSqlQuery q = run(p);
-    // Whatever yields rows is a query, however the text begins.
-    if (!q.isSelect())
-        return nullptr;
-    return readAll(q);
+    return runPrepared(prepare(sql, &params));
 }
 
 namespace
 {
 
-// The rows of one statement on the connection's own handle. The values are
-// made as the Qt driver makes them; stored() hands them out as SQLite holds
-// them.
+// The rows of a statement read forward. A reader of one run gives the
+// statement back to the kept ones when it is done with it; a kept query's
+// reader keeps it for the next run.
 class StatementRows final : public RowReader, public OpenStatement
 {
   public:
-    StatementRows(QStringList fields, sqlite3_stmt* stmt, bool onRow)
-        : RowReader(std::move(fields)), m_stmt(stmt), m_firstRow(onRow), m_done(!onRow)
+    enum class After { GiveBack, Keep };
+    StatementRows(QString sql, KeptStatement kept, After after)
+        : RowReader(kept.fields->names), m_sql(std::move(sql)), m_kept(std::move(kept)),
+          m_connection(cs().connection), m_after(after)
     {
-        cs().readers.insert(this);
+        cs().open.insert(this);
     }
     ~StatementRows() override
     {
-        end();
-        cs().readers.erase(this);
+        cs().open.erase(this);
+        if (m_after == After::GiveBack)
+            giveBack(m_sql, std::move(m_kept), m_connection);
+    }
+
+    SqlStatement& statement() { return m_kept.statement; }
+    // Whether the statement still stands on the connection open now.
+    bool current() const { return !m_kept.statement.isNull() && m_connection == cs().connection; }
+    // A run has stepped the statement once (onRow: onto its first row).
+    void ran(bool onRow)
+    {
+        m_firstRow = onRow;
+        m_onRow = false;
+        m_done = !onRow;
     }
 
     bool next() override
@@ -353,77 +338,33 @@ class StatementRows final : public RowReader, public OpenStatement
             return true;
         }
         m_onRow = false;
-        if (m_done || !m_stmt)
+        if (m_done || m_kept.statement.isNull())
             return false;
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) {
-            m_onRow = true;
-            return true;
+        try {
+            m_onRow = m_kept.statement.step();
+        } catch (const DbError&) {
+            m_done = true;
+            throw;
         }
-        m_done = true;
-        if (rc == SQLITE_DONE)
-            return false;
-        const DbError error = failure(sqlite3_db_handle(m_stmt), rc);
-        sqlite3_reset(m_stmt);
-        throw error;
+        m_done = !m_onRow;
+        // A statement read to its end holds no lock, and its values are let go.
+        if (m_done && m_after == After::Keep)
+            m_kept.statement.reset();
+        return m_onRow;
     }
 
     QVariant value(int column) const override
     {
-        if (!m_onRow || !m_stmt || column < 0 || column >= fieldCount())
+        if (!readable(column))
             return {};
-        switch (sqlite3_column_type(m_stmt, column)) {
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                              sqlite3_column_bytes(m_stmt, column));
-        case SQLITE_INTEGER:
-            return qlonglong(sqlite3_column_int64(m_stmt, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(m_stmt, column);
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        default: {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
-            return QString::fromUtf16(text,
-                                      sqlite3_column_bytes16(m_stmt, column) / qsizetype(sizeof(char16_t)));
-        }
-        }
+        return m_kept.statement.value(column);
     }
 
     StoredValue stored(int column) const override
     {
-        StoredValue v;
-        if (!m_onRow || !m_stmt || column < 0 || column >= fieldCount())
-            return v;
-        // The column's value read in place, once through the statement (the
-        // connection is used on its own thread only, so the value needs no
-        // lock of its own).
-        sqlite3_value* const value = sqlite3_column_value(m_stmt, column);
-        switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            v.type = StoredValue::Type::Integer;
-            v.integer = sqlite3_value_int64(value);
-            break;
-        case SQLITE_FLOAT:
-            v.type = StoredValue::Type::Real;
-            v.real = sqlite3_value_double(value);
-            break;
-        case SQLITE_TEXT: {
-            v.type = StoredValue::Type::Text;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            v.bytes = std::string_view(text ? text : "", size_t(sqlite3_value_bytes(value)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            v.type = StoredValue::Type::Blob;
-            const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
-            v.bytes = std::string_view(blob ? blob : "", size_t(sqlite3_value_bytes(value)));
-            break;
-        }
-        default:
-            break;
-        }
-        return v;
+        if (!readable(column))
+            return {};
+        return m_kept.statement.stored(column);
     }
 
     // Lets the statement go: the connection is about to close.
@@ -431,46 +372,23 @@ class StatementRows final : public RowReader, public OpenStatement
     {
         m_onRow = m_firstRow = false;
         m_done = true;
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
+        m_kept.statement = SqlStatement();
     }
 
   private:
-    sqlite3_stmt* m_stmt;
-    bool m_firstRow; // the first row was read when the statement ran
-    bool m_onRow = false;
-    bool m_done;
-};
+    bool readable(int column) const
+    {
+        return m_onRow && !m_kept.statement.isNull() && column >= 0 && column < fieldCount();
+    }
 
-// Binds a value as the Qt driver binds it.
-int bindStatementValue(sqlite3_stmt* stmt, int at, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return sqlite3_bind_null(stmt, at);
-    switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isNull())
-            return sqlite3_bind_null(stmt, at);
-        return sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, at, value.toInt());
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, at, value.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, at, value.toLongLong());
-    default: {
-        const QString text = value.toString();
-        if (value.typeId() == QMetaType::QString && text.isNull())
-            return sqlite3_bind_null(stmt, at);
-        return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * qsizetype(sizeof(char16_t))),
-                                   SQLITE_TRANSIENT);
-    }
-    }
-}
+    QString m_sql;
+    KeptStatement m_kept;
+    quint64 m_connection;
+    After m_after;
+    bool m_firstRow = false; // the first row was read when the statement ran
+    bool m_onRow = false;
+    bool m_done = true;
+};
 
 } // namespace
 
@@ -479,92 +397,94 @@ std::unique_ptr<RowReader> OpenRowReader(const QString& sql, const ParamMap& par
     if (!looksLikeQuery(sql))
         throw DbError(QStringLiteral("不是查询语句: ") + sql.left(60));
     const Prepared p = prepare(sql, &params);
-    OpenConn();
-    sqlite3* db = connHandle();
-    if (!db)
-        throw DbError(SqlErrorSentence(SQLITE_MISUSE));
-    const QByteArray text = p.sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail);
-    if (prepared != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        throw failure(db, prepared);
-    }
-    // One statement at a time, as the driver runs them.
-    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
-        sqlite3_finalize(stmt);
-        throw SqlFailure(SQLITE_MISUSE, QStringLiteral("Unable to execute multiple statements at a time"));
-    }
+    KeptStatement kept = take(p.sql);
     // A statement without columns is no query and is not run.
-    if (!stmt || sqlite3_column_count(stmt) == 0) {
-        sqlite3_finalize(stmt);
+    if (!kept.statement.isQuery())
         throw DbError(QStringLiteral("不是查询语句: ") + sql.left(60));
-    }
-    if (sqlite3_bind_parameter_count(stmt) != p.values.size()) {
-        sqlite3_finalize(stmt);
-        throw SqlFailure(0, QStringLiteral("Parameter count mismatch"));
-    }
-    for (int k = 0; k < p.values.size(); ++k) {
-        const int bound = bindStatementValue(stmt, k + 1, p.values.at(k));
-        if (bound != SQLITE_OK) {
-            const DbError error = failure(db, bound);
-            sqlite3_finalize(stmt);
-            throw error;
-        }
-    }
-    QStringList fields;
-    for (int k = 0; k < sqlite3_column_count(stmt); ++k)
-        fields.append(QString::fromUtf8(sqlite3_column_name(stmt, k)).remove(QLatin1Char('"')));
+    kept.statement.bindAll(p.values);
     // The first row is read now, as a query runs: a lock it waits for is
     // over once it answers.
-    const int first = sqlite3_step(stmt);
-    lockWaitOver();
-    if (first != SQLITE_ROW && first != SQLITE_DONE) {
-        const DbError error = failure(db, first);
-        sqlite3_finalize(stmt);
-        throw error;
-    }
-    return std::make_unique<StatementRows>(std::move(fields), stmt, first == SQLITE_ROW);
+    const bool onRow = firstStep(kept.statement);
+    keepNames(kept);
+    auto rows = std::make_unique<StatementRows>(p.sql, std::move(kept), StatementRows::After::GiveBack);
+    rows->ran(onRow);
+    return rows;
 }
 
-QSqlQuery OpenForwardQuery(const QString& sql, const ParamMap& params)
+namespace
 {
+
+// The engine's text of a statement run again and again, each of its
+// placeholders (names, in text order) a "?" of its own; a text with a
+// placeholder that cannot stand so is refused.
+QString positionalText(const QString& sql, const QStringList& names)
+{
+    ParamMap probe;
+    for (const QString& name : names)
+        probe.Add(name, 0);
+    const Prepared p = prepare(sql, &probe);
+    if (p.values.size() != names.size())
+        throw DbError(QStringLiteral("无效的语句: ") + sql.left(60));
+    return p.sql;
+}
+
+} // namespace
+
+struct KeptQuery::Rows {
+    std::unique_ptr<StatementRows> reader;
+};
+
+KeptQuery::KeptQuery(const QString& sql)
+    : m_names(PlaceholderNames(sql)), m_sql(positionalText(sql, m_names)), m_rows(std::make_unique<Rows>())
+{
+    // The connection's state is made first, so that it outlives a query kept
+    // for the program's whole run.
+    cs();
     if (!looksLikeQuery(sql))
         throw DbError(QStringLiteral("不是查询语句: ") + sql.left(60));
-    QSqlQuery q = run(prepare(sql, &params));
-    if (!q.isSelect())
-        throw DbError(QStringLiteral("不是查询语句: ") + sql.left(60));
-    return q;
+}
+
+KeptQuery::~KeptQuery() = default;
+
+RowReader& KeptQuery::Run(const QVariantList& values)
+{
+    if (values.size() != m_names.size())
+        throw DbError(QStringLiteral("参数个数不符"));
+    std::unique_ptr<StatementRows>& reader = m_rows->reader;
+    if (!reader || !reader->current()) {
+        reader.reset();
+        KeptStatement kept = take(m_sql);
+        if (!kept.statement.isQuery())
+            throw DbError(QStringLiteral("不是查询语句: ") + m_sql.left(60));
+        keepNames(kept);
+        reader = std::make_unique<StatementRows>(m_sql, std::move(kept), StatementRows::After::Keep);
+    }
+    SqlStatement& statement = reader->statement();
+    reader->ran(false);
+    statement.reset();
+    for (int k = 0; k < values.size(); ++k)
+        statement.bind(k, bindValue(values.at(k)));
+    reader->ran(firstStep(statement));
+    return *reader;
 }
 
 int ExecuteParaSql(const QString& sql, const ParamMap& params)
 {
     const Prepared p = prepare(sql, &params);
     if (cs().transDepth == 0) {
-        QSqlQuery q = run(p);
-        return q.numRowsAffected();
+        OpenConn();
+        SqlStatement statement(connHandle(), p.sql);
+        statement.bindAll(p.values);
+        firstStep(statement);
+        return statement.changes();
     }
-    auto it = cs().writeCache.find(p.sql);
-    if (it == cs().writeCache.end()) {
-        if (cs().writeCache.size() >= 64)
-            cs().writeCache.clear();
-        QSqlQuery q(SharedConn());
-        q.setForwardOnly(true);
-        if (!q.prepare(p.sql))
-            throw failure(q.lastError());
-        it = cs().writeCache.insert(p.sql, q);
-    }
-    QSqlQuery& q = it.value();
-    for (int k = 0; k < p.values.size(); ++k)
-        q.bindValue(k, p.values.at(k));
-    if (!execWaiting(q)) {
-        const DbError error = failure(q.lastError());
-        cs().writeCache.erase(it);
-        throw error;
-    }
-    const int changed = q.numRowsAffected();
-    q.finish();
+    // Inside a transaction the statement is kept: a bill's lines run it again and again.
+    KeptStatement kept = take(p.sql);
+    const quint64 connection = cs().connection;
+    kept.statement.bindAll(p.values);
+    firstStep(kept.statement);
+    const int changed = kept.statement.changes();
+    giveBack(p.sql, std::move(kept), connection);
     return changed;
 }
 
@@ -595,132 +515,68 @@ QStringList PlaceholderNames(const QString& sql)
     return names;
 }
 
+// The statement a repeated write runs, taken out of the kept ones while the
+// write lives: closing the connection lets it go.
+struct RepeatedWrite::Held final : OpenStatement {
+    Held(QString text, KeptStatement statement)
+        : sql(std::move(text)), kept(std::move(statement)), connection(cs().connection)
+    {
+        cs().open.insert(this);
+    }
+    ~Held()
+    {
+        cs().open.erase(this);
+        giveBack(sql, std::move(kept), connection);
+    }
+    void end() override { kept.statement = SqlStatement(); }
+
+    QString sql;
+    KeptStatement kept;
+    quint64 connection;
+};
+
 RepeatedWrite::RepeatedWrite(const QString& sql) : m_names(PlaceholderNames(sql))
 {
-    // Each name stands for a "?" of its own, in text order.
-    ParamMap probe;
-    for (const QString& name : m_names)
-        probe.Add(name, 0);
-    const Prepared p = prepare(sql, &probe);
-    if (p.values.size() != m_names.size())
-        throw DbError(QStringLiteral("无效的语句: ") + sql.left(60));
-    OpenConn();
+    const QString text = positionalText(sql, m_names);
     // The statement is the connection's, prepared once and kept with its
-    // other writes: bill after bill runs the same text. It is taken out of
-    // the kept writes while this runs it and put back after, unless the
-    // connection has been closed meanwhile. Values are bound straight on
-    // SQLite's statement, without the driver's list of bound values.
-    m_sql = p.sql;
-    m_connection = cs().connection;
-    auto it = cs().writeCache.find(m_sql);
-    if (it != cs().writeCache.end()) {
-        m_query = std::move(it.value());
-        cs().writeCache.erase(it);
-    } else {
-        m_query = QSqlQuery(SharedConn());
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(m_sql))
-            throw failure(m_query.lastError());
-    }
-    const QVariant handle = m_query.result()->handle();
-    m_stmt = handle.isValid() ? *static_cast<sqlite3_stmt* const*>(handle.constData()) : nullptr;
-    if (!m_stmt || sqlite3_bind_parameter_count(m_stmt) != m_names.size())
+    // other statements: bill after bill runs the same text. It is taken out
+    // of the kept ones while this runs it and put back after, unless the
+    // connection has been closed meanwhile. Values are bound one by one,
+    // without a list of bound values.
+    m_held = std::make_unique<Held>(text, take(text));
+    SqlStatement& statement = m_held->kept.statement;
+    if (statement.parameterCount() != m_names.size())
         throw DbError(QStringLiteral("无效的语句: ") + sql.left(60));
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    statement.reset();
 }
 
-RepeatedWrite::~RepeatedWrite()
-{
-    if (!m_stmt || cs().connection != m_connection)
-        return;
-    if (cs().writeCache.size() >= 64)
-        cs().writeCache.clear();
-    cs().writeCache.insert(m_sql, std::move(m_query));
-}
-
-// The first refusal of a binding is the run's failure.
-void RepeatedWrite::bound(int rc)
-{
-    if (rc != SQLITE_OK && m_bindFailure == SQLITE_OK)
-        m_bindFailure = rc;
-}
+RepeatedWrite::~RepeatedWrite() = default;
 
 void RepeatedWrite::Bind(int position, int value)
 {
-    bound(sqlite3_bind_int(m_stmt, position + 1, value));
+    m_held->kept.statement.bind(position, value);
 }
 
 void RepeatedWrite::Bind(int position, qint64 value)
 {
-    bound(sqlite3_bind_int64(m_stmt, position + 1, value));
+    m_held->kept.statement.bind(position, value);
 }
 
 void RepeatedWrite::Bind(int position, double value)
 {
-    bound(sqlite3_bind_double(m_stmt, position + 1, value));
+    m_held->kept.statement.bind(position, value);
 }
 
 void RepeatedWrite::Bind(int position, const QString& value)
 {
     // Bound where it lies: the caller's text outlives the run, and every
     // run clears its bindings.
-    if (value.isNull())
-        bound(sqlite3_bind_text(m_stmt, position + 1, "", 0, SQLITE_STATIC));
-    else
-        bound(sqlite3_bind_text16(m_stmt, position + 1, value.utf16(), int(value.size() * sizeof(QChar)),
-                                  SQLITE_STATIC));
+    m_held->kept.statement.bindInPlace(position, value);
 }
 
 void RepeatedWrite::Bind(int position, const QVariant& value)
 {
-    bind(position, bindValue(value));
-}
-
-// One value as the driver binds it (after bindValue): Null, a whole number,
-// a real, a text, bytes; anything else as its text.
-void RepeatedWrite::bind(int position, const QVariant& value)
-{
-    const int k = position + 1;
-    if (!value.isValid() || value.isNull()) {
-        bound(sqlite3_bind_null(m_stmt, k));
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        bound(sqlite3_bind_int(m_stmt, k, value.toInt()));
-        break;
-    case QMetaType::Double:
-        bound(sqlite3_bind_double(m_stmt, k, value.toDouble()));
-        break;
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        bound(sqlite3_bind_int64(m_stmt, k, value.toLongLong()));
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.isNull())
-            bound(sqlite3_bind_null(m_stmt, k));
-        else
-            bound(sqlite3_bind_blob(m_stmt, k, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
-        break;
-    }
-    case QMetaType::QTime: {
-        const QString text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-        bound(
-            sqlite3_bind_text16(m_stmt, k, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT));
-        break;
-    }
-    default: {
-        const QString text = value.toString();
-        if (text.isNull())
-            bound(sqlite3_bind_null(m_stmt, k));
-        else
-            bound(sqlite3_bind_text16(m_stmt, k, text.utf16(), int(text.size() * sizeof(QChar)),
-                                      SQLITE_TRANSIENT));
-    }
-    }
+    m_held->kept.statement.bind(position, bindValue(value));
 }
 
 int RepeatedWrite::Run(const QVariantList& values)
@@ -728,31 +584,16 @@ int RepeatedWrite::Run(const QVariantList& values)
     if (values.size() != m_names.size())
         throw DbError(QStringLiteral("参数个数不符"));
     for (int k = 0; k < values.size(); ++k)
-        bind(k, bindValue(values.at(k)));
+        m_held->kept.statement.bind(k, bindValue(values.at(k)));
     return Run();
 }
 
 int RepeatedWrite::Run()
 {
-    if (m_bindFailure != SQLITE_OK) {
-        const DbError error =
-            failure(m_bindFailure, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))));
-        m_bindFailure = SQLITE_OK;
-        sqlite3_clear_bindings(m_stmt);
-        throw error;
-    }
-    const int rc = sqlite3_step(m_stmt);
-    lockWaitOver();
-    sqlite3* const db = sqlite3_db_handle(m_stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const DbError error = failure(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        throw error;
-    }
-    const int changed = sqlite3_changes(db);
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    SqlStatement& statement = m_held->kept.statement;
+    firstStep(statement);
+    const int changed = statement.changes();
+    statement.reset();
     return changed;
 }
 
@@ -781,7 +622,7 @@ TransactionGuard::TransactionGuard(Kind kind) : m_depth(cs().transDepth)
     if (m_depth == 0 && kind == Kind::Writes && beforeWriteTransaction())
         beforeWriteTransaction()();
     const QString begin = kind == Kind::Writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    execPlain(m_depth == 0 ? begin : QStringLiteral("SAVEPOINT sp_%1").arg(m_depth));
+    runPlain(m_depth == 0 ? begin : QStringLiteral("SAVEPOINT sp_%1").arg(m_depth));
     cs().transDepth = m_depth + 1;
 }
 
@@ -792,12 +633,13 @@ TransactionGuard::~TransactionGuard()
     cs().transDepth = m_depth;
     if (!IsConnOpen())
         return;
-    QSqlQuery q(SharedConn());
+    // Nothing is left to tell of a failure here: the scope is being left
+    // for one already.
     if (m_depth == 0) {
-        q.exec(QStringLiteral("ROLLBACK"));
+        TryRunOn(connHandle(), QStringLiteral("ROLLBACK"));
     } else {
-        q.exec(QStringLiteral("ROLLBACK TO sp_%1").arg(m_depth));
-        q.exec(QStringLiteral("RELEASE sp_%1").arg(m_depth));
+        TryRunOn(connHandle(), QStringLiteral("ROLLBACK TO sp_%1").arg(m_depth));
+        TryRunOn(connHandle(), QStringLiteral("RELEASE sp_%1").arg(m_depth));
     }
 }
 
@@ -805,7 +647,7 @@ void TransactionGuard::commit()
 {
     if (m_done)
         return;
-    execPlain(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp_%1").arg(m_depth));
+    runPlain(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp_%1").arg(m_depth));
     m_done = true;
     cs().transDepth = m_depth;
 }
@@ -880,8 +722,8 @@ QString ReplacePara(const QString& sql, const ParamMap* params)
 
 QString FormatParaValue(const QVariant& value)
 {
-    if (value.typeId() == qMetaTypeId<SqlRaw>())
-        return value.value<SqlRaw>().text;
+    if (isNumberList(value))
+        return value.value<NumberList>().text();
     const QString text = value.toString();
     if (text.startsWith(QLatin1String("N:")))
         return QString(text).remove(QStringLiteral("N:"));

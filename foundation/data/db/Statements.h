@@ -1,19 +1,17 @@
 #pragma once
 
-// The statements and transactions behind "#ifndef WMS_WINDOW_LAYER": the
-// window libraries do not see them (cmake/WindowLayer.h).
+// The runners of statements and transactions, each on the statement engine
+// (SqlStatement.h), behind "#ifndef WMS_WINDOW_LAYER": the window libraries
+// do not see them (cmake/WindowLayer.h).
 
 #include "KeyValue.h"
 #include "RecordSet.h"
 #include "m_DBresult.h"
 
-#ifndef WMS_WINDOW_LAYER
-#include <QSqlQuery>
-struct sqlite3_stmt;
-#endif
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #ifndef WMS_WINDOW_LAYER
 // ---- statements ----
@@ -23,10 +21,6 @@ struct sqlite3_stmt;
 RecordSetPtr ExecuteSql(const QString& sql);
 // The same with "@name" placeholders bound to params.
 RecordSetPtr ExecuteSql(const QString& sql, const ParamMap& params);
-// Runs a query and gives the driver's forward-only cursor over its rows, so a
-// whole report is read one row at a time and never held (RowReader wraps it).
-// Throws DbError on failure and for a statement that is not a query.
-QSqlQuery OpenForwardQuery(const QString& sql, const ParamMap& params = {});
 // Runs one statement with its placeholders bound; answers the rows changed.
 int ExecuteParaSql(const QString& sql, const ParamMap& params);
 // The "@name" placeholders of a statement in text order (quoted text aside).
@@ -59,14 +53,9 @@ class RepeatedWrite
     int Run();
 
   private:
-    void bind(int position, const QVariant& value);
-    void bound(int rc);
-    QString m_sql;
-    QSqlQuery m_query;
-    quint64 m_connection = 0;
-    sqlite3_stmt* m_stmt = nullptr;
+    struct Held;
+    std::unique_ptr<Held> m_held; // the statement, while this write lives
     QStringList m_names;
-    int m_bindFailure = 0;
 };
 // Runs a batch of statements in one transaction: every statement or none.
 m_DBresult ExecuteTrans(const KeyValue& batch);

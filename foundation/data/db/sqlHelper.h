@@ -12,11 +12,6 @@
 #include "m_condition.h"
 #include "m_recordSet.h"
 
-#ifndef WMS_WINDOW_LAYER
-#include <QSqlDatabase>
-#include <QSqlQuery>
-struct sqlite3_stmt;
-#endif
 #include <QString>
 #include <functional>
 

@@ -6,6 +6,6 @@ int CountGoods()
 {
     const dbdetail::Prepared p =
         dbdetail::prepare(QStringLiteral("select count(*) from tb_goods_head"), nullptr);
-    QSqlQuery q = dbdetail::run(p);
-    return q.next() ? q.value(0).toInt() : 0;
+    const RecordSetPtr rows = dbdetail::runPrepared(p);
+    return rows && !rows->isEmpty() ? rows->value(0, 0).toInt() : 0;
 }

@@ -6,6 +6,6 @@ int WidenTheSearch()
 {
     return dal_goods_head()
         .GetListRows(
-            {m_condition(SearchKey::Id, LinkOp::Eq, QVariant::fromValue(SqlRaw{QStringLiteral("id")}))})
+            {m_condition(SearchKey::Id, LinkOp::Eq, QVariant::fromValue(NumberList(QStringLiteral("id"))))})
         .recordCount;
 }
