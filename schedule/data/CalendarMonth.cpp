@@ -56,7 +56,7 @@ QString CheckedYearText(const QString& text)
     return QString::number(year);
 }
 
-QStringList MonthDayRecords(const QString& monthKey)
+QList<DayMark> MonthDayMarks(const QString& monthKey)
 {
     ParamMap p;
     p.Add(QStringLiteral("@month"), monthKey);
@@ -65,19 +65,17 @@ QStringList MonthDayRecords(const QString& monthKey)
                                   " from tb_events a where substr(a.createTime,1,7)=@month "
                                   " group by substr(a.createTime,1,10) order by iDate"),
                    p);
-    QStringList records;
+    QList<DayMark> marks;
     if (!rs)
-        return records;
+        return marks;
     for (int r = 0; r < rs->RecordCount(); ++r) {
         const QString date = rs->text(r, QStringLiteral("iDate"));
         const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
             continue;
-        records << QStringLiteral("%1,%2,%3")
-                       .arg(d.day())
-                       .arg(rs->text(r, QStringLiteral("iCount")), GetJoinFlgType(date));
+        marks << DayMark{d.day(), rs->integer(r, QStringLiteral("iCount")), GetJoinFlgType(date)};
     }
-    return records;
+    return marks;
 }
 
 QString GetJoinFlgType(const QString& strDate)

@@ -27,9 +27,15 @@ MonthCells MonthLayout(int year, int month);
 // gives "2101", "2012年" gives "2012").
 QString CheckedYearText(const QString& text);
 
-// The marked days of a month "yyyy-MM": one "d,count,labels" text per day
-// with entries, the labels joined by "^" in start-time order.
-QStringList MonthDayRecords(const QString& monthKey);
+// A day of a month with entries: its day number, how many entries it holds
+// and their importance labels joined by "^" in start-time order.
+struct DayMark {
+    int day = 0;
+    int count = 0;
+    QString labels;
+};
+// The marked days of a month "yyyy-MM", in day order.
+QList<DayMark> MonthDayMarks(const QString& monthKey);
 // The importance labels of one day "yyyy-MM-dd" joined by "^", in the
 // order of start time, then id.
 QString GetJoinFlgType(const QString& strDate);

@@ -185,7 +185,7 @@ void MonthCalendar::load_Events()
         return;
     const QString monthKey =
         QStringLiteral("%1-%2").arg(shownYear(), 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
-    const QStringList records = MonthDayRecords(monthKey);
+    const QList<DayMark> marks = MonthDayMarks(monthKey);
     const bool listView = comb_ViewType->currentText() == u"列表显示"_qs;
     QPixmap flag;
     if (!listView)
@@ -199,12 +199,11 @@ void MonthCalendar::load_Events()
             const int cellDay = VgCalendar->TextMatrix(r, c).toInt();
             if (cellDay == 0)
                 continue;
-            for (const QString& record : records) {
-                const QStringList fields = record.split(QLatin1Char(','));
-                if (fields.value(0).toInt() != cellDay)
+            for (const DayMark& mark : marks) {
+                if (mark.day != cellDay)
                     continue;
                 if (listView) {
-                    setPicBox(fields.value(2), QDate(shownYear(), month, cellDay).toString(u"yyyy-MM-dd"_qs));
+                    setPicBox(mark.labels, QDate(shownYear(), month, cellDay).toString(u"yyyy-MM-dd"_qs));
                     VgCalendar->setCellPicture(r, c, m_picBox);
                 } else {
                     VgCalendar->setCellPicture(r, c, flag);

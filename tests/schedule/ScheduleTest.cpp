@@ -198,6 +198,25 @@ TEST(CalendarMonth, DayMarksFillColumnsOfSevenAndShowMoreDots)
     EXPECT_EQ(odd[2].oleColor, 0xC00000);
 }
 
+// A month's marked days carry their day, their count and their entries'
+// labels in start-time order, whatever a label holds (a comma included).
+TEST_F(ScheduleTest, MarkedDaysCarryTheirLabelsWhole)
+{
+    addEntries(QStringLiteral("2012-01-05"),
+               {QStringLiteral("重要"), QStringLiteral("a,b"), QStringLiteral("一般")});
+    addEntries(QStringLiteral("2012-01-20"), {QStringLiteral("非常重要")});
+    addEntries(QStringLiteral("2012-02-01"), {QStringLiteral("一般")});
+    const QList<DayMark> marks = MonthDayMarks(QStringLiteral("2012-01"));
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].day, 5);
+    EXPECT_EQ(marks[0].count, 3);
+    EXPECT_EQ(marks[0].labels, QStringLiteral("重要^a,b^一般"));
+    EXPECT_EQ(MarkLayout(marks[0].labels).size(), 3);
+    EXPECT_EQ(marks[1].day, 20);
+    EXPECT_EQ(marks[1].count, 1);
+    EXPECT_EQ(marks[1].labels, QStringLiteral("非常重要"));
+}
+
 TEST_F(ScheduleTest, CalendarOpensOnTodayAndKeepsTheDayAcrossMonths)
 {
     addEntries(QStringLiteral("2012-01-31"), {QStringLiteral("重要")});
