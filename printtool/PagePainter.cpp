@@ -277,104 +277,131 @@ void PagePainter::drawCell(QPainter& painter, const QRectF& rect, const CellLine
 void PagePainter::paint(QPainter& painter, int index, const PageSpan& p, const std::vector<MeasuredRow>& rows)
 {
     const PageMetrics& m = m_layout.metrics();
-    const TableColumns& table = m_layout.table();
     const QRectF& page = m_layout.page();
-    const int n = int(m_job.detail.columns.size());
     painter.save();
     painter.setPen(QPen(Qt::black, m.pen));
     double y = page.top();
-    if (p.top) {
-        painter.setFont(m.titleFont);
-        painter.drawText(QRectF(page.left(), y, page.width(), m.titleH), int(Qt::AlignCenter), m_job.title);
-        y += m.titleH;
-        if (m.headH > 0) {
-            painter.setFont(m.font);
-            for (const HeadField& field : m_layout.headFields()) {
-                double ly = y + field.rect.top();
-                for (const QString& line : field.lines) {
-                    painter.drawText(QRectF(field.rect.left(), ly, field.rect.width(), m.lineH),
-                                     int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
-                    ly += m.lineH;
-                }
-            }
-            y += m.headH;
-        }
-    }
-    const double tableTop = y;
-    if (p.end > p.first || p.totals || p.top) {
-        // captions
-        painter.setFont(m.bold);
-        GlyphBatch batch;
-        double x = page.left();
-        for (int c = 0; c < n; ++c) {
-            placeCaption(painter, batch, QRectF(x, y, table.widths[c], table.captionH),
-                         table.captionCells.at(c));
-            x += table.widths[c];
-        }
-        batch.flush(painter);
-        painter.drawLine(QLineF(page.left(), y, x, y));
-        y += table.captionH;
-        painter.drawLine(QLineF(page.left(), y, x, y));
-        painter.setFont(m.font);
-        for (const MeasuredRow& row : rows) {
-            double cx = page.left();
-            for (int c = 0; c < n; ++c) {
-                placeCell(painter, batch, QRectF(cx, y, table.widths[c], row.height), row.cell(c),
-                          row.texts.at(c), m_job.detail.columns.at(c).align);
-                cx += table.widths[c];
-            }
-            batch.flush(painter);
-            y += row.height;
-            painter.drawLine(QLineF(page.left(), y, cx, y));
-        }
-        if (p.totals) {
-            painter.setFont(m.bold);
-            double cx = page.left();
-            const double h = m.totalsH();
-            for (int c = 0; c < n; ++c) {
-                const bool label = c == 0 && !m_job.detail.columns.at(c).sum;
-                const CellLines& cl = table.totalCells.at(c);
-                drawCell(painter, QRectF(cx, y, table.widths[c], h), cl.scale != 1 ? &cl : nullptr,
-                         cl.lines.value(0), label ? Qt::AlignHCenter : m_job.detail.columns.at(c).align,
-                         m.bold);
-                cx += table.widths[c];
-            }
-            y += h;
-            painter.drawLine(QLineF(page.left(), y, cx, y));
-            painter.setFont(m.font);
-        }
-        double vx = page.left();
-        painter.drawLine(QLineF(vx, tableTop, vx, y));
-        for (int c = 0; c < n; ++c) {
-            vx += table.widths[c];
-            painter.drawLine(QLineF(vx, tableTop, vx, y));
-        }
-    }
-    if (p.closing) {
-        painter.setFont(m.font);
-        y += m.lineH * 0.5;
-        if (!m_job.totalWords.isEmpty()) {
-            painter.drawText(QRectF(page.left(), y, page.width(), m.lineH),
-                             int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
-                             QStringLiteral("合计金额(大写)：") + m_job.totalWords);
-            y += m.lineH * 1.3;
-        }
-        if (!m_job.signatures.isEmpty()) {
-            y += m.lineH;
-            const double w = page.width() / m_job.signatures.size();
-            double x = page.left();
-            for (const auto& [role, name] : m_job.signatures) {
-                painter.drawText(
-                    QRectF(x, y, w, m.lineH), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
-                    role + QStringLiteral("：") + (name.isEmpty() ? QStringLiteral("____________") : name));
-                x += w;
-            }
-        }
-    }
+    if (p.top)
+        y = paintTop(painter, y);
+    if (p.end > p.first || p.totals || p.top)
+        y = paintTable(painter, y, p.totals, rows);
+    if (p.closing)
+        paintClosing(painter, y);
     painter.setFont(m.font);
     painter.drawText(QRectF(page.left(), page.bottom() - m.lineH, page.width(), m.lineH),
                      int(Qt::AlignRight | Qt::AlignVCenter), QString::number(index + 1));
     painter.restore();
+}
+
+double PagePainter::paintTop(QPainter& painter, double y)
+{
+    const PageMetrics& m = m_layout.metrics();
+    const QRectF& page = m_layout.page();
+    painter.setFont(m.titleFont);
+    painter.drawText(QRectF(page.left(), y, page.width(), m.titleH), int(Qt::AlignCenter), m_job.title);
+    y += m.titleH;
+    if (m.headH > 0) {
+        painter.setFont(m.font);
+        for (const HeadField& field : m_layout.headFields()) {
+            double ly = y + field.rect.top();
+            for (const QString& line : field.lines) {
+                painter.drawText(QRectF(field.rect.left(), ly, field.rect.width(), m.lineH),
+                                 int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
+                ly += m.lineH;
+            }
+        }
+        y += m.headH;
+    }
+    return y;
+}
+
+double PagePainter::paintTable(QPainter& painter, double y, bool totals, const std::vector<MeasuredRow>& rows)
+{
+    const PageMetrics& m = m_layout.metrics();
+    const TableColumns& table = m_layout.table();
+    const QRectF& page = m_layout.page();
+    const int n = int(m_job.detail.columns.size());
+    const double tableTop = y;
+    // captions
+    painter.setFont(m.bold);
+    GlyphBatch batch;
+    double x = page.left();
+    for (int c = 0; c < n; ++c) {
+        placeCaption(painter, batch, QRectF(x, y, table.widths[c], table.captionH), table.captionCells.at(c));
+        x += table.widths[c];
+    }
+    batch.flush(painter);
+    painter.drawLine(QLineF(page.left(), y, x, y));
+    y += table.captionH;
+    painter.drawLine(QLineF(page.left(), y, x, y));
+    painter.setFont(m.font);
+    for (const MeasuredRow& row : rows) {
+        double cx = page.left();
+        for (int c = 0; c < n; ++c) {
+            placeCell(painter, batch, QRectF(cx, y, table.widths[c], row.height), row.cell(c),
+                      row.texts.at(c), m_job.detail.columns.at(c).align);
+            cx += table.widths[c];
+        }
+        batch.flush(painter);
+        y += row.height;
+        painter.drawLine(QLineF(page.left(), y, cx, y));
+    }
+    if (totals)
+        y = paintTotals(painter, y);
+    double vx = page.left();
+    painter.drawLine(QLineF(vx, tableTop, vx, y));
+    for (int c = 0; c < n; ++c) {
+        vx += table.widths[c];
+        painter.drawLine(QLineF(vx, tableTop, vx, y));
+    }
+    return y;
+}
+
+double PagePainter::paintTotals(QPainter& painter, double y)
+{
+    const PageMetrics& m = m_layout.metrics();
+    const TableColumns& table = m_layout.table();
+    const QRectF& page = m_layout.page();
+    const int n = int(m_job.detail.columns.size());
+    painter.setFont(m.bold);
+    double cx = page.left();
+    const double h = m.totalsH();
+    for (int c = 0; c < n; ++c) {
+        const bool label = c == 0 && !m_job.detail.columns.at(c).sum;
+        const CellLines& cl = table.totalCells.at(c);
+        drawCell(painter, QRectF(cx, y, table.widths[c], h), cl.scale != 1 ? &cl : nullptr, cl.lines.value(0),
+                 label ? Qt::AlignHCenter : m_job.detail.columns.at(c).align, m.bold);
+        cx += table.widths[c];
+    }
+    y += h;
+    painter.drawLine(QLineF(page.left(), y, cx, y));
+    painter.setFont(m.font);
+    return y;
+}
+
+void PagePainter::paintClosing(QPainter& painter, double y)
+{
+    const PageMetrics& m = m_layout.metrics();
+    const QRectF& page = m_layout.page();
+    painter.setFont(m.font);
+    y += m.lineH * 0.5;
+    if (!m_job.totalWords.isEmpty()) {
+        painter.drawText(QRectF(page.left(), y, page.width(), m.lineH),
+                         int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                         QStringLiteral("合计金额(大写)：") + m_job.totalWords);
+        y += m.lineH * 1.3;
+    }
+    if (!m_job.signatures.isEmpty()) {
+        y += m.lineH;
+        const double w = page.width() / m_job.signatures.size();
+        double x = page.left();
+        for (const auto& [role, name] : m_job.signatures) {
+            painter.drawText(
+                QRectF(x, y, w, m.lineH), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
+                role + QStringLiteral("：") + (name.isEmpty() ? QStringLiteral("____________") : name));
+            x += w;
+        }
+    }
 }
 
 } // namespace printtool

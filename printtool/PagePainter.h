@@ -50,6 +50,13 @@ class PagePainter
     void paint(QPainter& painter, int index, const PageSpan& span, const std::vector<MeasuredRow>& rows);
 
   private:
+    // The parts of a page, each from the height y it starts at; the height
+    // below it: the title and the bill head (the first page), the table
+    // (captions, rows, the totals row on the last) and the closing lines.
+    double paintTop(QPainter& painter, double y);
+    double paintTable(QPainter& painter, double y, bool totals, const std::vector<MeasuredRow>& rows);
+    double paintTotals(QPainter& painter, double y);
+    void paintClosing(QPainter& painter, double y);
     // Every pair of a number's characters shaped once: when each glyph sits
     // at the sum of the advances before it, numbers need no shaping.
     void learnNumberGlyphs();

@@ -107,6 +107,27 @@ PrintPreview::PrintPreview(const PrintJob& job, QWidget* parent)
     SetUpPrinter(job, d->printer);
     d->pages.layout(&d->printer, PageRect(d->printer));
 
+    QToolBar* bar = buildToolbar();
+    d->area = new QScrollArea(this);
+    d->area->setWidgetResizable(true);
+    d->area->setBackgroundRole(QPalette::Dark);
+    d->view = new PageView(d->pages, d->printer, d->area);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    d->view->setSizePolicy(policy);
+    d->area->setWidget(d->view);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(d->area, 1);
+
+    layOutLater();
+    showPage(0);
+}
+
+QToolBar* PrintPreview::buildToolbar()
+{
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewBar"));
     const auto add = [&](const QString& name, const QString& text, auto slot, QKeySequence key = {}) {
@@ -152,22 +173,12 @@ PrintPreview::PrintPreview(const PrintJob& job, QWidget* parent)
     d->label->setObjectName(QStringLiteral("pageLabel"));
     bar->addWidget(d->label);
     add(QStringLiteral("close"), QStringLiteral("关闭"), [this] { accept(); });
+    return bar;
+}
 
-    d->area = new QScrollArea(this);
-    d->area->setWidgetResizable(true);
-    d->area->setBackgroundRole(QPalette::Dark);
-    d->view = new PageView(d->pages, d->printer, d->area);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    d->view->setSizePolicy(policy);
-    d->area->setWidget(d->view);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(d->area, 1);
-
-    // The pages after the first are laid out while the window waits.
+// The pages after the first are laid out while the window waits.
+void PrintPreview::layOutLater()
+{
     d->more.setInterval(0);
     connect(&d->more, &QTimer::timeout, this, [this] {
         QElapsedTimer slice;
@@ -186,7 +197,6 @@ PrintPreview::PrintPreview(const PrintJob& job, QWidget* parent)
         showPage(currentPage());
     });
     d->more.start();
-    showPage(0);
 }
 
 PrintPreview::~PrintPreview() = default;

@@ -9,6 +9,7 @@
 
 class QPrinter;
 class QRect;
+class QToolBar;
 
 // The print preview: one page at a time, fitted to the window's width, with
 // 打印, 导出PDF and the page moves (also PageUp, PageDown, Home, End). The
@@ -32,6 +33,9 @@ class PrintPreview : public QDialog
     bool savePdf(const QString& file);
 
   private:
+    // The toolbar of the preview's commands.
+    QToolBar* buildToolbar();
+    void layOutLater();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -184,11 +184,14 @@ ReportSetup BillListSetup(BillDirection dir)
 
 // ---------------------------------------------------------------- line detail
 
-ReportSetup BillDetailSetup(BillDirection dir)
+namespace
 {
-    const BillSetup& t = BillSetup::Of(dir);
+
+// The line report's work table and its columns as written, exported, shown,
+// sorted and searched.
+void describeDetailColumns(ReportSetup& s, const BillSetup& t)
+{
     const bool sale = t.hasSalePrice;
-    ReportSetup s;
     s.workTable = QStringLiteral("temp_rpt_") + t.numberKind + QStringLiteral("Detail");
     s.columnDefs =
         QStringLiteral("id INTEGER, headId INTEGER, accountId INTEGER, accountName TEXT, ispass INTEGER, "
@@ -212,7 +215,7 @@ ReportSetup BillDetailSetup(BillDirection dir)
                        "goodsDesc,unit,packQty,weight,%2,qty,totalAmount,totalQty,totalDefaultQty,"
                        "totalWeight,locationCode,lotNo,remark,creator,createTime")
             .arg(t.partnerNameCol, t.priceCol);
-    s.gridSelect = ReportColumns::BillDetailRow(dir);
+    s.gridSelect = ReportColumns::BillDetailRow(t.direction);
     s.sortColumns =
         SortColumns(s.fullColumns, {QStringLiteral("inPrice"), QStringLiteral("salePrice"),
                                     QStringLiteral("totalAmount"), QStringLiteral("totalQty"),
@@ -230,6 +233,12 @@ ReportSetup BillDetailSetup(BillDirection dir)
                      QStringLiteral("goodsCode"), QStringLiteral("goodsName"), QStringLiteral("pinyin"),
                      QStringLiteral("goodsDesc"), QStringLiteral("goodsTypeName"),
                      QStringLiteral("locationCode"), QStringLiteral("lotNo")})}};
+}
+
+// Every column of the work table, read from a line ("l") and its bill ("a").
+QString detailColumns(const BillSetup& t)
+{
+    const bool sale = t.hasSalePrice;
     // The pieces of the line's goods item's default unit, when it has exactly
     // one default unit holding more than 0 pieces; otherwise no value. Read
     // per line through the units' goods index, for the lines a page needs.
@@ -239,26 +248,36 @@ ReportSetup BillDetailSetup(BillDirection dir)
     // The line is "l", its bill "a". A kept line reads its bill through a
     // left join, which an order of line fields leaves out (a line never
     // outlives its bill: both go in one delete).
-    const QString columns =
-        QStringLiteral("l.id, l.headId, a.accountId, ") + Dict(QStringLiteral("a.accountId")) +
-        QStringLiteral(" AS accountName, a.ispass, ") + PassName(QStringLiteral("a")) +
-        QStringLiteral(" AS passName, a.billNo, a.ubillNo, a.utypeId, ") + Dict(QStringLiteral("a.utypeId")) +
-        QStringLiteral(
-            " AS utype, a.%1, a.%2, a.userId, l.rowNo, l.goodsTypeId, l.goodsTypeName, l.goodsId, "
-            "l.goodsCode, l.goodsDetailCode, l.goodsName, (SELECT g.pinyin FROM tb_goods_head AS g "
-            "WHERE g.id = l.goodsId) AS pinyin, l.goodsDesc, l.unit, "
-            "rpt_num(l.inPrice, '#0.0##') AS inPrice, ")
-            .arg(t.partnerIdCol, t.partnerNameCol) +
-        (sale ? QStringLiteral("rpt_num(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
-        QStringLiteral("l.packQty, l.weight, l.qty, dec_mul(l.packQty, l.qty) AS totalQty, "
-                       "rpt_num(dec_div(dec_mul(l.packQty, l.qty), ") +
-        pack +
-        QStringLiteral(
-            ", 3, 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
-            "rpt_num(line_amount(l.qty, l.%1), '#0.0##', '0') AS totalAmount, l.locationId, "
-            "(SELECT c.locationCode FROM tb_location AS c WHERE c.id = l.locationId) AS locationCode, "
-            "l.lotNo, l.remark, a.creator, substr(a.createTime, 1, 10) AS createTime")
-            .arg(t.priceCol);
+    return QStringLiteral("l.id, l.headId, a.accountId, ") + Dict(QStringLiteral("a.accountId")) +
+           QStringLiteral(" AS accountName, a.ispass, ") + PassName(QStringLiteral("a")) +
+           QStringLiteral(" AS passName, a.billNo, a.ubillNo, a.utypeId, ") +
+           Dict(QStringLiteral("a.utypeId")) +
+           QStringLiteral(
+               " AS utype, a.%1, a.%2, a.userId, l.rowNo, l.goodsTypeId, l.goodsTypeName, l.goodsId, "
+               "l.goodsCode, l.goodsDetailCode, l.goodsName, (SELECT g.pinyin FROM tb_goods_head AS g "
+               "WHERE g.id = l.goodsId) AS pinyin, l.goodsDesc, l.unit, "
+               "rpt_num(l.inPrice, '#0.0##') AS inPrice, ")
+               .arg(t.partnerIdCol, t.partnerNameCol) +
+           (sale ? QStringLiteral("rpt_num(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
+           QStringLiteral("l.packQty, l.weight, l.qty, dec_mul(l.packQty, l.qty) AS totalQty, "
+                          "rpt_num(dec_div(dec_mul(l.packQty, l.qty), ") +
+           pack +
+           QStringLiteral(
+               ", 3, 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
+               "rpt_num(line_amount(l.qty, l.%1), '#0.0##', '0') AS totalAmount, l.locationId, "
+               "(SELECT c.locationCode FROM tb_location AS c WHERE c.id = l.locationId) AS locationCode, "
+               "l.lotNo, l.remark, a.creator, substr(a.createTime, 1, 10) AS createTime")
+               .arg(t.priceCol);
+}
+
+} // namespace
+
+ReportSetup BillDetailSetup(BillDirection dir)
+{
+    const BillSetup& t = BillSetup::Of(dir);
+    ReportSetup s;
+    describeDetailColumns(s, t);
+    const QString columns = detailColumns(t);
     const QString lines = t.headTable + QStringLiteral(" AS a CROSS JOIN ") + t.lineTable +
                           QStringLiteral(" AS l ON l.headId = a.id");
     // The amount orders as the exact number of its text (ReportColumns::NumberKey),

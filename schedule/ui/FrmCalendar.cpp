@@ -45,8 +45,27 @@ FrmCalendar::FrmCalendar(QWidget* parent) : QDialog(parent)
     place(c->comb_ViewType, 2640, 50, 1215);
     place(c->btn_reset, 3900, 50, 975);
     place(c->btn_today, 4890, 50, 610);
+    buildHiddenCommands();
 
-    // Commands kept hidden: nothing in the window shows them.
+    c->openEditor = [this](const QDateTime& start) { OpenEventEditor(this, start); };
+    c->openList = [this](const QDate* day) {
+        OpenScheduleList(this, day);
+        load_Events();
+    };
+
+    Guarded(this, [&] {
+        const QString view = readStoredViewType();
+        c->uUpDownYear->setValue(Clock::Today().year());
+        c->utxtYear->setText(QString::number(Clock::Today().year()));
+        c->initCalendar(view);
+    });
+    layOut(parent);
+    Guarded(this, [&] { c->selectDay(Clock::Today().day()); });
+}
+
+// Commands kept hidden: nothing in the window shows them.
+void FrmCalendar::buildHiddenCommands()
+{
     auto* btn_lock = makeButton(this, "btn_lock", u"锁定"_qs);
     auto* btn_ShowMin = makeButton(this, "btn_ShowMin", u"最小化"_qs);
     auto* btn_about = makeButton(this, "btn_about", u"关于我们"_qs);
@@ -97,20 +116,13 @@ FrmCalendar::FrmCalendar(QWidget* parent) : QDialog(parent)
             floating->show();
         });
     });
+}
 
-    c->openEditor = [this](const QDateTime& start) { OpenEventEditor(this, start); };
-    c->openList = [this](const QDate* day) {
-        OpenScheduleList(this, day);
-        load_Events();
-    };
-
-    Guarded(this, [&] {
-        const QString view = readStoredViewType();
-        c->uUpDownYear->setValue(Clock::Today().year());
-        c->utxtYear->setText(QString::number(Clock::Today().year()));
-        c->initCalendar(view);
-    });
-
+// The window sized to the calendar, its two buttons at its right edge, and
+// placed in the middle of the frame it opens over.
+void FrmCalendar::layOut(QWidget* parent)
+{
+    const MonthCalendar* c = m_calendar;
     const int width = px(this, c->gridWidthTwips());
     const int height =
         c->VgCalendar->geometry().top() + px(this, c->gridHeightTwips()) + px(this, 390) - px(this, 390) + 8;
@@ -121,7 +133,6 @@ FrmCalendar::FrmCalendar(QWidget* parent) : QDialog(parent)
                              px(this, 610), px(this, 300));
     if (QWidget* frame = parent ? parent->window() : nullptr)
         move((frame->width() - width) / 2, qMax(0, (frame->height() - height - px(this, 1500)) / 2));
-    Guarded(this, [&] { c->selectDay(Clock::Today().day()); });
 }
 
 FrmCalendar::~FrmCalendar() = default;

@@ -21,5 +21,7 @@ class FrmCalendar : public QDialog
     bool event(QEvent* e) override;
 
   private:
+    void buildHiddenCommands();
+    void layOut(QWidget* parent);
     MonthCalendar* m_calendar;
 };

@@ -43,6 +43,13 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFi
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProductTitle());
+    QToolBar* bar = buildToolbar();
+    QWidget* panel = buildCalendarPanel();
+    layOut(bar, panel);
+}
+
+QToolBar* frmMain::buildToolbar()
+{
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("u_toolbar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -102,7 +109,11 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFi
                 tb->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
+    return bar;
+}
 
+QWidget* frmMain::buildCalendarPanel()
+{
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("picBox_Calendar"));
     m_calendar = new MonthCalendar(panel, 1400);
@@ -131,6 +142,12 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFi
         c->initCalendar(view);
         c->selectDay(Clock::Today().day());
     });
+    return panel;
+}
+
+void frmMain::layOut(QToolBar* bar, QWidget* panel)
+{
+    const MonthCalendar* c = m_calendar;
     const int panelWidth = px(this, c->gridWidthTwips());
     const int panelHeight = c->VgCalendar->geometry().bottom() + 1 + px(this, 100);
     // The window is as wide as the calendar needs, or as the toolbar when its

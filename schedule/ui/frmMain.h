@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MonthCalendar;
+class QToolBar;
 
 // The free-standing calendar main window: a toolbar of the program's
 // commands above a month calendar, one per program (instance()).
@@ -23,6 +24,11 @@ class frmMain : public QWidget
     void showEvent(QShowEvent* e) override;
 
   private:
+    // The parts of the window: the toolbar with its menus, the month
+    // calendar's panel, and both placed, the window sized to them.
+    QToolBar* buildToolbar();
+    QWidget* buildCalendarPanel();
+    void layOut(QToolBar* bar, QWidget* panel);
     void toolbarKey(const QString& key);
     MonthCalendar* m_calendar;
     bool m_centred = false;
