@@ -915,7 +915,7 @@ QString frmBill::billContent() const
         QStringList line;
         const BillLineIds ids = lineIds(r);
         bool empty = true;
-        for (int id : {ids.goodsId, ids.goodsTypeId, ids.locationId}) {
+        for (const qint64 id : {ids.goodsId, ids.goodsTypeId, ids.locationId}) {
             empty = empty && id == 0;
             line << QString::number(id);
         }

@@ -956,7 +956,7 @@ void frmGoods::deleteGoods()
 
 // ---- packing units ----
 
-m_recordSet frmGoods::readUnits(int headId)
+m_recordSet frmGoods::readUnits(qint64 headId)
 {
     return m_dalDetail.GetUnitRows(headId);
 }
@@ -1374,7 +1374,7 @@ void frmGoods::load_GoodsTypeCombo()
     const RecordSetPtr rs = dal_dictionary::EnabledOfType(kGoodsType);
     for (int r = 0; rs && r < rs->RecordCount(); ++r)
         cobo_goodsTypeName->addItem(rs->value(r, QStringLiteral("uname")).toString(),
-                                    rs->value(r, QStringLiteral("id")).toInt());
+                                    rs->value(r, QStringLiteral("id")).toLongLong());
 }
 
 void frmGoods::addTypeNodes(QTreeWidgetItem* parent, qint64 parentId)

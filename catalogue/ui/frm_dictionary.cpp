@@ -225,7 +225,7 @@ void frm_dictionary::tv_dictionary_NodeClick(QTreeWidgetItem* node)
     });
 }
 
-void frm_dictionary::show_DictionaryInfor(int int_Id)
+void frm_dictionary::show_DictionaryInfor(qint64 int_Id)
 {
     m_current = m_dal.GetModel(int_Id);
     clear_DictionaryInfor();
@@ -412,20 +412,21 @@ bool frm_dictionary::tv_FindKey(QTreeWidget* tv, const QString& strKey) const
     return findNode(tv, strKey) != nullptr;
 }
 
-void frm_dictionary::tv_AddNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text,
-                                const QString& str_Ico)
+void frm_dictionary::tv_AddNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv,
+                                const QString& str_Text, const QString& str_Ico)
 {
     m_tree.AddNode(tv, int_nodeId, int_parentId, str_Text, str_Ico,
                    [this](QTreeWidgetItem* parent) { load_DictionaryChildNodes(parent); });
 }
 
-void frm_dictionary::tv_UpdateNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text)
+void frm_dictionary::tv_UpdateNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv,
+                                   const QString& str_Text)
 {
     m_tree.UpdateNode(tv, int_nodeId, int_parentId, str_Text,
                       [this](QTreeWidgetItem* parent) { load_DictionaryChildNodes(parent); });
 }
 
-void frm_dictionary::tv_DeleteNode(int int_nodeId, QTreeWidget* tv)
+void frm_dictionary::tv_DeleteNode(qint64 int_nodeId, QTreeWidget* tv)
 {
     KeyedTree::DeleteNode(tv, int_nodeId);
 }

@@ -33,7 +33,7 @@ class frm_dictionary : public QWidget
     // Marks type button uId: 11 point bold, the others 9 point.
     void setTypeCtl(int uId);
     // Loads one item into the edit panel (an empty panel for 0 or a missing item).
-    void show_DictionaryInfor(int int_Id);
+    void show_DictionaryInfor(qint64 int_Id);
 
     void save_DictionaryInfor();
     void delete_DictionaryInfor();
@@ -42,10 +42,10 @@ class frm_dictionary : public QWidget
     void utoolbar_ButtonClick(const QString& key);
 
     // Keeping a tree in step with the database after a save or delete.
-    void tv_AddNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text,
+    void tv_AddNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv, const QString& str_Text,
                     const QString& str_Ico);
-    void tv_UpdateNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text);
-    void tv_DeleteNode(int int_nodeId, QTreeWidget* tv);
+    void tv_UpdateNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv, const QString& str_Text);
+    void tv_DeleteNode(qint64 int_nodeId, QTreeWidget* tv);
     bool tv_FindKey(QTreeWidget* tv, const QString& strKey) const;
 
     // A node's key ("key_12") and the key of its image ("All", "open", "close").

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <exception>
@@ -53,6 +54,10 @@ void showLockWait(bool waiting)
         layout->setContentsMargins(24, 18, 24, 18);
         layout->addWidget(new QLabel(reason, w));
         w->adjustSize();
+        // No window of the program shows yet: it stands in the middle of the
+        // screen, where a message box would.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            w->move(screen->availableGeometry().center() - w->rect().center());
         w->show();
         w->raise();
         window = w;

@@ -102,14 +102,14 @@ QTreeWidgetItem* uTreeView::addNode(const QString& parentKey, const QString& key
     return item;
 }
 
-void uTreeView::AddTreeII(int aParentID, const TreeLevelReader& readLevel, const QString&, bool isloadcheck,
-                          bool)
+void uTreeView::AddTreeII(qint64 aParentID, const TreeLevelReader& readLevel, const QString&,
+                          bool isloadcheck, bool)
 {
     indexTree();
     loadLevel(aParentID, readLevel, isloadcheck);
 }
 
-void uTreeView::loadLevel(int parentId, const TreeLevelReader& readLevel, bool loadCheck)
+void uTreeView::loadLevel(qint64 parentId, const TreeLevelReader& readLevel, bool loadCheck)
 {
     const RecordSetPtr rs = readLevel ? readLevel(parentId) : RecordSetPtr();
     if (!rs)
@@ -127,7 +127,7 @@ void uTreeView::loadLevel(int parentId, const TreeLevelReader& readLevel, bool l
             node->setCheckState(0, readFlag(field(*rs, i, QStringLiteral("ucheck"))) ? Qt::Checked
                                                                                      : Qt::Unchecked);
         }
-        loadLevel(int(idValue.toLongLong()), readLevel, loadCheck);
+        loadLevel(idValue.toLongLong(), readLevel, loadCheck);
     }
 }
 

@@ -35,7 +35,7 @@ class uTreeView
     // their order), depth first, one read per node. The check mark always comes from the column ucheck;
     // uchkfiled is only handed on. Every node ends up visible, so the tree opens
     // fully expanded whatever IsAllExpanded says.
-    void AddTreeII(int aParentID, const TreeLevelReader& readLevel, const QString& uchkfiled,
+    void AddTreeII(qint64 aParentID, const TreeLevelReader& readLevel, const QString& uchkfiled,
                    bool isloadcheck, bool IsAllExpanded);
     // Loads the rows of rs from its cursor to its end, in its order (parents
     // before their children): top nodes with picture "2", children with "1",
@@ -51,7 +51,7 @@ class uTreeView
 
   private:
     void indexTree();
-    void loadLevel(int parentId, const TreeLevelReader& readLevel, bool loadCheck);
+    void loadLevel(qint64 parentId, const TreeLevelReader& readLevel, bool loadCheck);
     QTreeWidgetItem* addNode(const QString& parentKey, const QString& key, const QString& text,
                              const QString& image);
 

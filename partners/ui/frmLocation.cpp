@@ -358,20 +358,21 @@ void frmLocation::tv_Location_NodeClick(QTreeWidgetItem* node)
     show_LocationInfor(idOfKey(nodeKey(node)));
 }
 
-void frmLocation::tv_AddNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text,
+void frmLocation::tv_AddNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv, const QString& str_Text,
                              const QString& str_Ico)
 {
     m_tree.AddNode(tv, int_nodeId, int_parentId, str_Text, str_Ico,
                    [this](QTreeWidgetItem* parent) { load_LocationChildNodes(parent); });
 }
 
-void frmLocation::tv_UpdateNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text)
+void frmLocation::tv_UpdateNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv,
+                                const QString& str_Text)
 {
     m_tree.UpdateNode(tv, int_nodeId, int_parentId, str_Text,
                       [this](QTreeWidgetItem* parent) { load_LocationChildNodes(parent); });
 }
 
-void frmLocation::tv_DeleteNode(int int_nodeId, QTreeWidget* tv)
+void frmLocation::tv_DeleteNode(qint64 int_nodeId, QTreeWidget* tv)
 {
     KeyedTree::DeleteNode(tv, int_nodeId);
 }

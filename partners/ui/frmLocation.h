@@ -41,10 +41,10 @@ class frmLocation : public QWidget
     void select_view(const QString& key_str);
 
     // Keeping the tree in step with the database after a save or delete.
-    void tv_AddNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text,
+    void tv_AddNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv, const QString& str_Text,
                     const QString& str_Ico);
-    void tv_UpdateNode(int int_nodeId, int int_parentId, QTreeWidget* tv, const QString& str_Text);
-    void tv_DeleteNode(int int_nodeId, QTreeWidget* tv);
+    void tv_UpdateNode(qint64 int_nodeId, qint64 int_parentId, QTreeWidget* tv, const QString& str_Text);
+    void tv_DeleteNode(qint64 int_nodeId, QTreeWidget* tv);
     bool tv_FindKey(QTreeWidget* tv, const QString& strKey) const;
 
     // Runs the toolbar button, or the 视图 entry, with this key.

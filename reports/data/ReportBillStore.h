@@ -21,7 +21,7 @@ class ReportBillStore
     // read it (seen.rowVersion), and the user's department holds the bill's
     // account tag and the right (BillStore::SetPass). Database errors are
     // thrown as DbError.
-    Outcome Update_pass(int id, bool pass, const QString& user, const QString& time,
+    Outcome Update_pass(qint64 id, bool pass, const QString& user, const QString& time,
                         const BillSeen& seen = {})
     {
         return m_store.SetPass(id, pass, user, time, seen);
@@ -29,7 +29,7 @@ class ReportBillStore
     // The bill store's delete: lines and head of an unaudited bill in one
     // transaction; an audited, missing or changed bill, or one the user may
     // not act on, is refused with its text.
-    m_DBresult Delete(int id, const BillSeen& seen = {}) { return m_store.Delete(id, seen); }
+    m_DBresult Delete(qint64 id, const BillSeen& seen = {}) { return m_store.Delete(id, seen); }
 
   private:
     BillStore m_store;

@@ -201,7 +201,7 @@ ReportFill frm_rpt_Sum::fillConditions()
         fill.conditions.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
     const QString type = txt_type->property("Tag").toString();
     if (!IsBlank(type))
-        fill.conditions.append(m_condition(SearchKey::TypeId, LinkOp::Eq, type.trimmed().toInt()));
+        fill.conditions.append(m_condition(SearchKey::TypeId, LinkOp::Eq, type.trimmed().toLongLong()));
     fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge,
                                        dt_createDateFrom->date().toString(QStringLiteral("yyyy-MM-dd"))));
     fill.conditions.append(

@@ -13,12 +13,12 @@ namespace
 m_events readModel(const RecordSet& rs)
 {
     m_events m;
-    m.id = int(ReadNumber(rs.value(0, QStringLiteral("id"))));
+    m.id = rs.id(0, QStringLiteral("id"));
     m.eventContent = rs.text(0, QStringLiteral("eventContent"));
     m.createTime = rs.text(0, QStringLiteral("createTime"));
     m.flgType = rs.text(0, QStringLiteral("flgType"));
     m.isstart = ReadNumber(rs.value(0, QStringLiteral("isStart"))) != 0;
-    m.createUserId = int(ReadNumber(rs.value(0, QStringLiteral("createUserId"))));
+    m.createUserId = rs.id(0, QStringLiteral("createUserId"));
     return m;
 }
 

@@ -10,7 +10,7 @@ namespace
 m_setting readModel(const RecordSet& rs)
 {
     m_setting m;
-    m.id = int(ReadNumber(rs.value(0, QStringLiteral("id"))));
+    m.id = rs.id(0, QStringLiteral("id"));
     m.setKey = rs.text(0, QStringLiteral("setKey"));
     m.setValue = rs.text(0, QStringLiteral("setValue"));
     return m;
@@ -35,10 +35,15 @@ m_DBresult dal_setting::Update(const m_setting& obj_Model)
         if (ExecuteParaSql(QStringLiteral("update tb_setting  set setValue=@setValue  where setKey=@setKey"),
                            p) > 0)
             return;
-        // A database without the row gets it, so the choice is kept.
-        p.Add(QStringLiteral("@id"),
-              GetMaxValue(QStringLiteral("id"), QStringLiteral("tb_setting")).toInt() + 1);
+        // A database without the row gets it, so the choice is kept: under
+        // the id after the largest stored, in 64 bits, never 0 or below. Past
+        // another program's row at the top of 64 bits the database picks a
+        // free id of its own (a null id) rather than wrap.
         ExecuteParaSql(
-            QStringLiteral("insert into tb_setting (id,setKey,setValue) values (@id,@setKey,@setValue)"), p);
+            QStringLiteral("insert into tb_setting (id,setKey,setValue)\n"
+                           "select case when m < 1 then 1 when m < 9223372036854775807 then m + 1 end,\n"
+                           "       @setKey, @setValue\n"
+                           "from (select coalesce(max(id), 0) as m from tb_setting)"),
+            p);
     });
 }

@@ -6,7 +6,7 @@
 class m_setting
 {
   public:
-    int id = 0;
+    qint64 id = 0;
     QString setKey;
     QString setValue;
 };

@@ -25,7 +25,7 @@
 
 using namespace ScheduleUi;
 
-bool OpenEventEditor(QWidget* owner, const QDateTime& start, int id)
+bool OpenEventEditor(QWidget* owner, const QDateTime& start, qint64 id)
 {
     frmEvents editor(owner);
     editor.dt_time->setDateTime(start);
@@ -98,7 +98,7 @@ frmEvents::frmEvents(QWidget* parent) : QDialog(parent)
 
 void frmEvents::load_EventsContent()
 {
-    const int id = int(ReadNumber(txt_id->text()));
+    const qint64 id = qint64(ReadNumber(txt_id->text()));
     if (id <= 0)
         return;
     Guarded(this, [&] {
@@ -125,7 +125,7 @@ void frmEvents::save()
         txt_content->setFocus();
         return;
     }
-    const int id = int(RoundHalfAway(ReadNumber(txt_id->text()), 0));
+    const qint64 id = qint64(RoundHalfAway(ReadNumber(txt_id->text()), 0));
     m_events m;
     m.id = id;
     QDateTime start = dt_time->dateTime();

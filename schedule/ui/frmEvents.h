@@ -13,7 +13,7 @@ class QDateTime;
 
 // Opens the entry editor for a new entry at start, or for a stored entry
 // (id above 0); answers whether an entry was saved.
-bool OpenEventEditor(QWidget* owner, const QDateTime& start, int id = 0);
+bool OpenEventEditor(QWidget* owner, const QDateTime& start, qint64 id = 0);
 
 // The entry editor.
 class frmEvents : public QDialog

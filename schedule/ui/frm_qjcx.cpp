@@ -262,7 +262,7 @@ void frm_qjcx::load_listView()
         const RecordSet& rs = *page.recordSet;
         for (int r = 0; r < rs.RecordCount(); ++r) {
             auto* item = new QTreeWidgetItem(listview_List);
-            const int id = int(ReadNumber(rs.value(r, QStringLiteral("id"))));
+            const qint64 id = rs.id(r, QStringLiteral("id"));
             item->setData(0, Qt::UserRole, QStringLiteral("key_%1").arg(id));
             item->setText(0, QString::number(id));
             item->setCheckState(0, Qt::Unchecked);
@@ -320,7 +320,7 @@ void frm_qjcx::deleteCurrent()
     }
     if (!MsgBox::Ask(u"删除后将不能恢复,确定删除当前行["_qs + item->text(2) + u"]?"_qs, windowTitle(), this))
         return;
-    const int id = int(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
+    const qint64 id = qint64(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
     const m_DBresult result = dal_events().Delete(id);
     ShowIfFailed(this, result);
     load_listView();
@@ -346,7 +346,7 @@ void frm_qjcx::openCurrent()
     QTreeWidgetItem* item = listview_List->currentItem();
     if (!item)
         return;
-    const int id = int(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
+    const qint64 id = qint64(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
     if (OpenEventEditor(this, Clock::Now(), id))
         load_listView();
 }

@@ -22,7 +22,7 @@ QString GetMessageBox(const QString& code)
     return {};
 }
 
-bool check_LimitedUser(const QString& nodeCode, int usergrpId, bool isShowMsg)
+bool check_LimitedUser(const QString& nodeCode, qint64 usergrpId, bool isShowMsg)
 {
     const RecordSetPtr rs = ExecuteSql(
         QStringLiteral("select nodecode,usergrpid From tb_sysuserfun "

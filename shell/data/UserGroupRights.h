@@ -7,7 +7,7 @@
 // editor checks them; every other window obeys the department rights.
 
 // The group whose grants the user-group rights editor checks. Nothing sets it.
-inline int CurrentUsergrpId = 0;
+inline qint64 CurrentUsergrpId = 0;
 
 // The text of a message code from tb_Messagebox (trimmed); the empty text when
 // no row's code, trimmed, equals the trimmed code exactly (letter case
@@ -16,4 +16,4 @@ QString GetMessageBox(const QString& code);
 
 // True (limited) when group usergrpId is not granted nodeCode; then, with
 // isShowMsg, shows the "LimitedUser" text.
-bool check_LimitedUser(const QString& nodeCode, int usergrpId, bool isShowMsg);
+bool check_LimitedUser(const QString& nodeCode, qint64 usergrpId, bool isShowMsg);

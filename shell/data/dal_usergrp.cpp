@@ -70,11 +70,11 @@ m_DBresult dal_usergrp::SaveGrants(qint64 int_Id, const QStringList& nodeCodes)
     });
 }
 
-int dal_usergrp::IdOfName(const QString& str_Name)
+qint64 dal_usergrp::IdOfName(const QString& str_Name)
 {
-    return int(ReadNumber(GetFieldValue(QStringLiteral("id"), QStringLiteral("tb_Usergrp"),
-                                        QStringLiteral(" And uname=@uname"),
-                                        ParamMap{{QStringLiteral("@uname"), str_Name}})));
+    return qint64(ReadNumber(GetFieldValue(QStringLiteral("id"), QStringLiteral("tb_Usergrp"),
+                                           QStringLiteral(" And uname=@uname"),
+                                           ParamMap{{QStringLiteral("@uname"), str_Name}})));
 }
 
 TreeLevelReader dal_usergrp::GrantTree(qint64 int_Id)

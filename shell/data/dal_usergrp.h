@@ -21,7 +21,7 @@ class dal_usergrp
     // is gone is "当前记录不存在!" (int_Count 0).
     m_DBresult Delete(qint64 int_Id, const QString& inUseText);
     // The id of the group of that name; 0 when there is none.
-    static int IdOfName(const QString& str_Name);
+    static qint64 IdOfName(const QString& str_Name);
     // The menu nodes (tb_sysmenu, stopped ones left out) level by level for
     // the tree helper (columns id, funCode, displaytext, icon, parentid, type,
     // orderBy), ucheck 1 where the group is granted the node; a grant stored

@@ -4,11 +4,13 @@
 #include "Launcher.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <algorithm>
 
 namespace
@@ -83,10 +85,8 @@ QString breakLongLines(const QString& text)
     return out;
 }
 
-// Whether an HTML text holds a paragraph of more than kLongestParagraph
-// characters: the text between two tags that start a paragraph (a line break
-// does not), scripts, style sheets and comments aside.
-bool hasLongParagraph(const QString& html)
+// The tags that start a paragraph (a line break does not).
+bool isBlockTag(const QString& name)
 {
     static const QStringList kBlockTags = {
         QStringLiteral("p"),       QStringLiteral("div"),    QStringLiteral("li"),
@@ -99,41 +99,258 @@ bool hasLongParagraph(const QString& html)
         QStringLiteral("body"),    QStringLiteral("center"), QStringLiteral("address"),
         QStringLiteral("caption"),
     };
+    return kBlockTags.contains(name);
+}
+
+// One tag of an HTML text, read from its '<': its name in lower case (empty
+// for a comment, a declaration or a '<' that starts no tag), whether it
+// closes an element, and where the text after it starts. A script or style
+// sheet is passed over whole, up to its closing tag.
+struct HtmlTag {
+    QString name;
+    bool closing = false;
+    bool isTag = false; // false: the '<' is text
+    qsizetype end = 0;
+};
+
+HtmlTag readTag(const QString& html, qsizetype at)
+{
     const qsizetype n = html.size();
-    if (n <= kLongestParagraph)
-        return false;
+    HtmlTag tag;
+    tag.isTag = true;
+    if (QStringView(html).mid(at, 4) == QLatin1String("<!--")) {
+        const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
+        tag.end = end < 0 ? n : end + 3;
+        return tag;
+    }
+    qsizetype j = at + 1;
+    if (j < n && (html.at(j) == QLatin1Char('!') || html.at(j) == QLatin1Char('?'))) {
+        const qsizetype close = html.indexOf(QLatin1Char('>'), j);
+        tag.end = close < 0 ? n : close + 1;
+        return tag;
+    }
+    if (j < n && html.at(j) == QLatin1Char('/')) {
+        tag.closing = true;
+        ++j;
+    }
+    const qsizetype nameStart = j;
+    while (j < n && j - nameStart < 16 && html.at(j).unicode() < 0x80 && html.at(j).isLetterOrNumber())
+        ++j;
+    if (j == nameStart || !html.at(nameStart).isLetter()) {
+        tag.isTag = false;
+        tag.end = at + 1;
+        return tag;
+    }
+    tag.name = html.mid(nameStart, j - nameStart).toLower();
+    const qsizetype close = html.indexOf(QLatin1Char('>'), j);
+    tag.end = close < 0 ? n : close + 1;
+    if (!tag.closing && (tag.name == QLatin1String("script") || tag.name == QLatin1String("style"))) {
+        const qsizetype end = html.indexOf(QLatin1String("</") + tag.name, tag.end, Qt::CaseInsensitive);
+        tag.end = end < 0 ? n : end;
+    }
+    return tag;
+}
+
+// What laying out an HTML page would take the window, found in one pass over
+// its text (scripts, style sheets and comments aside). The window lays out a
+// paragraph whole, at about a microsecond a character; a list of n items, n
+// elements nested in each other, or n pictures in a paragraph, in about n²
+// steps; and each table inside a table doubles the work of all it holds: a
+// page of a few hundred bytes with twenty tables nested would hold the
+// program for minutes.
+struct HtmlCost {
+    qsizetype elements = 0;         // the tags that open an element
+    qsizetype pictures = 0;         // the <img> tags among them
+    qsizetype tableWork = 0;        // each element counted 2^(tables around it)
+    qsizetype longestParagraph = 0; // the longest text between two paragraph tags
+};
+
+HtmlCost htmlCost(const QString& html)
+{
+    constexpr qsizetype kCapped = qsizetype(1) << 40;
+    HtmlCost cost;
+    const qsizetype n = html.size();
     qsizetype run = 0;
+    int tables = 0;
     qsizetype i = 0;
     while (i < n) {
         if (html.at(i) != QLatin1Char('<')) {
-            if (++run > kLongestParagraph)
-                return true;
+            cost.longestParagraph = std::max(cost.longestParagraph, ++run);
             ++i;
             continue;
         }
-        if (html.mid(i, 4) == QLatin1String("<!--")) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
-            i = end < 0 ? n : end + 3;
+        const HtmlTag tag = readTag(html, i);
+        i = tag.end;
+        if (!tag.isTag) {
+            cost.longestParagraph = std::max(cost.longestParagraph, ++run);
             continue;
         }
-        qsizetype j = i + 1;
-        if (j < n && html.at(j) == QLatin1Char('/'))
-            ++j;
-        const qsizetype nameStart = j;
-        while (j < n && html.at(j).isLetterOrNumber())
-            ++j;
-        const QString name = html.mid(nameStart, j - nameStart).toLower();
-        const qsizetype close = html.indexOf(QLatin1Char('>'), j);
-        i = close < 0 ? n : close + 1;
-        if (kBlockTags.contains(name)) {
+        if (tag.name.isEmpty())
+            continue;
+        if (isBlockTag(tag.name))
             run = 0;
-        } else if ((name == QLatin1String("script") || name == QLatin1String("style")) &&
-                   html.at(nameStart - 1) != QLatin1Char('/')) {
-            const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
-            i = end < 0 ? n : end;
+        if (tag.closing) {
+            if (tag.name == QLatin1String("table") && tables > 0)
+                --tables;
+            continue;
+        }
+        ++cost.elements;
+        if (tag.name == QLatin1String("img"))
+            ++cost.pictures;
+        cost.tableWork = std::min(kCapped, cost.tableWork + (qsizetype(1) << std::min(tables, 40)));
+        if (tag.name == QLatin1String("table"))
+            ++tables;
+    }
+    return cost;
+}
+
+// An HTML page that costs more than these is shown as its text: a list of
+// 5,000 items takes the window about half a second, and so do 1,000 pictures
+// in a paragraph and the work of 50,000 elements counted by their tables
+// (300 tables six deep).
+constexpr qsizetype kMostElements = 5000;
+constexpr qsizetype kMostPictures = 1000;
+constexpr qsizetype kMostTableWork = 50000;
+
+bool laidOutAsHtml(const HtmlCost& cost)
+{
+    return cost.elements <= kMostElements && cost.pictures <= kMostPictures &&
+           cost.tableWork <= kMostTableWork && cost.longestParagraph <= kLongestParagraph;
+}
+
+// The character a reference names ("&amp;", "&#20013;", "&#x4E2D;"), read
+// from its '&'; the '&' itself where it starts none. Named references are
+// looked up as the window's own HTML reader knows them, each name once.
+QString readReference(const QString& html, qsizetype at, qsizetype& end)
+{
+    static QHash<QString, QString> named;
+    const qsizetype n = html.size();
+    end = at + 1;
+    qsizetype j = at + 1;
+    if (j < n && html.at(j) == QLatin1Char('#')) {
+        ++j;
+        const bool hex = j < n && (html.at(j) == QLatin1Char('x') || html.at(j) == QLatin1Char('X'));
+        if (hex)
+            ++j;
+        const qsizetype from = j;
+        const auto isDigit = [hex](char16_t u) {
+            return (u >= u'0' && u <= u'9') ||
+                   (hex && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
+        };
+        while (j < n && j - from < 8 && isDigit(html.at(j).unicode()))
+            ++j;
+        if (j == from)
+            return QStringLiteral("&");
+        const uint code = html.mid(from, j - from).toUInt(nullptr, hex ? 16 : 10);
+        end = j < n && html.at(j) == QLatin1Char(';') ? j + 1 : j;
+        const bool valid = code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        const char32_t c = valid ? char32_t(code) : char32_t(0xFFFD);
+        return QString::fromUcs4(&c, 1);
+    }
+    const qsizetype from = j;
+    while (j < n && j - from < 32 && html.at(j).unicode() < 0x80 && html.at(j).isLetterOrNumber())
+        ++j;
+    if (j == from || j >= n || html.at(j) != QLatin1Char(';'))
+        return QStringLiteral("&");
+    const QString name = html.mid(from, j - from);
+    auto it = named.constFind(name);
+    if (it == named.constEnd()) {
+        // Only so many names are looked up: a page of made-up names reads
+        // them as written.
+        if (named.size() >= 1000)
+            return QStringLiteral("&");
+        const QString reference = QLatin1Char('&') + name + QLatin1Char(';');
+        QString read = QTextDocumentFragment::fromHtml(reference).toPlainText();
+        it = named.insert(name, read == reference ? QString() : read);
+    }
+    if (it->isEmpty())
+        return QStringLiteral("&");
+    end = j + 1;
+    return *it;
+}
+
+// An HTML page as its title and its text, read in one pass over it as the
+// window would show it without its formatting: a tag that starts a paragraph
+// starts a line, a line break breaks one, spaces run together outside <pre>,
+// references read as what they name; scripts, style sheets and comments are
+// left out.
+struct PageText {
+    QString title;
+    QString text;
+};
+
+PageText htmlText(const QString& html)
+{
+    PageText out;
+    QString& text = out.text;
+    text.reserve(html.size() / 2);
+    const qsizetype n = html.size();
+    int pre = 0;
+    bool spaceDue = false;
+    const auto atLineStart = [&text] { return text.isEmpty() || text.endsWith(QLatin1Char('\n')); };
+    const auto add = [&](QStringView piece) {
+        if (spaceDue && !atLineStart())
+            text += QLatin1Char(' ');
+        spaceDue = false;
+        text += piece;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {
+            const HtmlTag tag = readTag(html, i);
+            if (!tag.isTag) {
+                add(u"<");
+                i = tag.end;
+                continue;
+            }
+            i = tag.end;
+            if (tag.name == QLatin1String("title") && !tag.closing) {
+                const qsizetype end = html.indexOf(QLatin1String("</title"), i, Qt::CaseInsensitive);
+                out.title = htmlText(html.mid(i, (end < 0 ? n : end) - i)).text.simplified();
+                i = end < 0 ? n : readTag(html, end).end;
+            } else if (tag.name == QLatin1String("br")) {
+                text += QLatin1Char('\n');
+                spaceDue = false;
+            } else if (isBlockTag(tag.name)) {
+                if (!atLineStart())
+                    text += QLatin1Char('\n');
+                spaceDue = false;
+                if (tag.name == QLatin1String("pre"))
+                    pre = tag.closing ? std::max(0, pre - 1) : pre + 1;
+            }
+        } else if (c == QLatin1Char('&')) {
+            qsizetype end = i + 1;
+            add(readReference(html, i, end));
+            i = end;
+        } else if (c.isSpace() && pre == 0) {
+            spaceDue = true;
+            ++i;
+        } else if (c == QLatin1Char('\r') && pre > 0) {
+            ++i;
+        } else {
+            // A run of plain characters goes in at once.
+            qsizetype j = i + 1;
+            while (j < n && html.at(j) != QLatin1Char('<') && html.at(j) != QLatin1Char('&') &&
+                   !(pre == 0 && html.at(j).isSpace()) && html.at(j) != QLatin1Char('\r'))
+                ++j;
+            add(QStringView(html).mid(i, j - i));
+            i = j;
         }
     }
-    return false;
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return out;
+}
+
+// A text of more lines than this is refused: the window takes about four
+// microseconds a line, so 200,000 lines (of an 8 MB file of short lines,
+// say) hold it for close to a second.
+constexpr qsizetype kMostLines = 200000;
+
+QString tooManyLinesText(qsizetype lines)
+{
+    return WebBrowser::tr("内容过多(%1 行),浏览器只显示 %2 行以内的网页和文件。").arg(lines).arg(kMostLines);
 }
 
 QString charsetOf(const QString& contentType)
@@ -304,9 +521,12 @@ void WebBrowser::startLoad(const QUrl& url, int historyTarget)
         return;
     }
     if (url.isLocalFile()) {
+        // Only a file or a folder is read: a device would be read without
+        // end, a named pipe waited on for ever.
         const QFileInfo file(url.toLocalFile());
-        if (file.isFile() && file.size() > kLargestPage) {
-            showErrorPage(url, tooLargeText(file.size()));
+        const bool special = file.exists() && !file.isFile() && !file.isDir();
+        if (special || (file.isFile() && file.size() > kLargestPage)) {
+            showErrorPage(url, special ? tr("这不是普通文件,浏览器不能打开。") : tooLargeText(file.size()));
             commit(url, historyTarget);
             emit NavigateComplete(url);
             emit DownloadComplete();
@@ -321,14 +541,33 @@ void WebBrowser::startLoad(const QUrl& url, int historyTarget)
     m_page = reply;
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, historyTarget] { pageFinished(reply, historyTarget); });
-    // A download is stopped as soon as it is known to be too large: by its
-    // announced length, or by what has come so far.
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply, historyTarget](qint64 got, qint64 total) {
-                if (reply == m_page && (total > kLargestPage || got > kLargestPage))
-                    refuseTooLarge(reply, std::max(total, got), historyTarget);
-            });
+    holdToLimit(reply, [this, reply, historyTarget](qint64 size) {
+        if (reply == m_page)
+            refuseTooLarge(reply, size, historyTarget);
+    });
     setBusyFrom(wasBusy);
+}
+
+void WebBrowser::holdToLimit(QNetworkReply* reply, const std::function<void(qint64 size)>& tooLarge)
+{
+    // A download is stopped as soon as it is known to be too large: by its
+    // announced length, or by what has come so far. What has come is looked
+    // at each time some arrives (the progress is told at most every tenth of
+    // a second, and not at all while a server that sent a burst waits), and
+    // no more than one byte past the limit is taken in meanwhile.
+    reply->setReadBufferSize(kLargestPage + 1);
+    const auto check = [reply, tooLarge] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const qint64 got = reply->bytesAvailable();
+        if (reply->isRunning() && (announced > kLargestPage || got > kLargestPage))
+            tooLarge(std::max(announced, got));
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, check);
+    connect(reply, &QNetworkReply::readyRead, this, check);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 got, qint64 total) {
+        if (reply->isRunning() && (total > kLargestPage || got > kLargestPage))
+            tooLarge(std::max(total, got));
+    });
 }
 
 void WebBrowser::refuseTooLarge(QNetworkReply* reply, qint64 size, int historyTarget)
@@ -376,30 +615,39 @@ void WebBrowser::showPage(const QUrl& url, const QByteArray& data, const QString
     if (type.inherits(QStringLiteral("text/html")) ||
         type.inherits(QStringLiteral("application/xhtml+xml"))) {
         const QString html = decodeText(data, charset, true);
-        if (!hasLongParagraph(html)) {
+        if (laidOutAsHtml(htmlCost(html))) {
             setHtml(html);
             return;
         }
-        // Read without being laid out (the document is this control's, so the
-        // pictures and style sheets it names are held to the limit), then
-        // shown as its text in parts, under its own title.
-        QTextDocument page(this);
-        page.setBaseUrl(url);
-        page.setHtml(html);
-        const QString title = page.metaInformation(QTextDocument::DocumentTitle);
-        setPlainText(breakLongLines(page.toPlainText()));
-        document()->setMetaInformation(QTextDocument::DocumentTitle, title);
+        // Too much for the window to lay out as HTML: shown as its text, long
+        // lines broken in parts, under its own title.
+        const PageText page = htmlText(html);
+        if (showText(url, page.text))
+            document()->setMetaInformation(QTextDocument::DocumentTitle, page.title);
     } else if (type.name().startsWith(QLatin1String("image/"))) {
         m_pictureCache.insert(url, data);
         setHtml(QStringLiteral("<html><head><title>%1</title></head><body><img src=\"%2\"></body></html>")
                     .arg(url.fileName().toHtmlEscaped(), url.toString().toHtmlEscaped()));
     } else if (type.inherits(QStringLiteral("text/plain"))) {
-        setPlainText(breakLongLines(decodeText(data, charset, false)));
+        showText(url, decodeText(data, charset, false));
     } else {
         setHtml(QStringLiteral("<html><body><p>%1</p><p>%2</p></body></html>")
                     .arg(tr("此类文件无法在浏览器中显示:").toHtmlEscaped(),
                          url.toDisplayString().toHtmlEscaped()));
     }
+}
+
+bool WebBrowser::showText(const QUrl& url, const QString& text)
+{
+    const QString lines = breakLongLines(text);
+    // A line break at the end starts no line of its own.
+    const qsizetype count = lines.count(QLatin1Char('\n')) + (lines.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    if (count > kMostLines) {
+        showErrorPage(url, tooManyLinesText(count));
+        return false;
+    }
+    setPlainText(lines);
+    return true;
 }
 
 void WebBrowser::showErrorPage(const QUrl& url, const QString& error)
@@ -443,12 +691,14 @@ QVariant WebBrowser::loadResource(int type, const QUrl& name)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         // A picture or style sheet a page names is held to the limit of a
         // page: a page of a few bytes never makes the window read a file of
-        // a hundred megabytes.
+        // a hundred megabytes, a device or a named pipe. A file that is not
+        // there gives nothing too, once: the window asks again for what it
+        // was given none, each time it lays the page out.
         // (An empty value, not none: with none the document reads the file
-        // itself.)
+        // itself, and asks again.)
         if (url.isLocalFile()) {
             const QFileInfo file(url.toLocalFile());
-            if (file.isFile() && file.size() > kLargestPage)
+            if (!file.isFile() || file.size() > kLargestPage)
                 return QVariant(QByteArray());
         }
         return QTextBrowser::loadResource(type, url);
@@ -462,10 +712,7 @@ QVariant WebBrowser::loadResource(int type, const QUrl& name)
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, type, name] { pictureFinished(reply, type, name); });
     // The same limit for a download: stopped once it is known to be larger.
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 got, qint64 total) {
-        if (total > kLargestPage || got > kLargestPage)
-            reply->abort();
-    });
+    holdToLimit(reply, [reply](qint64) { reply->abort(); });
     setBusyFrom(wasBusy);
     return {};
 }

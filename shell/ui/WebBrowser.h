@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
+#include <functional>
 
 class QNetworkReply;
 
@@ -65,6 +66,12 @@ class WebBrowser : public QTextBrowser
     void refuseTooLarge(QNetworkReply* reply, qint64 size, int historyTarget);
     void pictureFinished(QNetworkReply* reply, int type, const QUrl& name);
     void showPage(const QUrl& url, const QByteArray& data, const QString& contentType);
+    // Shows a text with its long lines broken in parts; a text of too many
+    // lines to be laid out at once is refused (an error page, false).
+    bool showText(const QUrl& url, const QString& text);
+    // Stops reply once it is known to be larger than a page may be, telling
+    // tooLarge the size known.
+    void holdToLimit(QNetworkReply* reply, const std::function<void(qint64 size)>& tooLarge);
     void showErrorPage(const QUrl& url, const QString& error);
     void commit(const QUrl& url, int historyTarget);
     void setBusyFrom(bool wasBusy);

@@ -215,7 +215,7 @@ void frm_funlimited::cobo_usergrp_Click()
 {
     Guarded(this, [&] {
         const QString name = cobo_usergrp->currentText();
-        const int g = dal_usergrp::IdOfName(name);
+        const qint64 g = dal_usergrp::IdOfName(name);
         m_groupId = g;
         const TreeLevelReader levels = dal_usergrp::GrantTree(g);
         const QSignalBlocker quiet(tv_limited);
@@ -331,7 +331,7 @@ void frm_funlimited::delete_Usergrp()
                      MsgIcon::Information, kCaption, MsgButtons::Ok, this);
         return;
     }
-    const int id = numericValue(idText);
+    const qint64 id = numericValue(idText);
     const QString inUse = QStringLiteral("用户组名[") + txt_name->text() +
                           QStringLiteral("]已经在[用户表]引用建帐,") +
                           GetMessageBox(QStringLiteral("AlreadyAccount"));

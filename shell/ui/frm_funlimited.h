@@ -29,7 +29,7 @@ class frm_funlimited : public QWidget
     void chooseGroup(const QString& name);
     // The id stored with the chooser: -1 while no group is chosen, 0 for a
     // name that matches no group.
-    int chosenGroupId() const { return m_groupId; }
+    qint64 chosenGroupId() const { return m_groupId; }
     // Copies a listed group into the group fields, as a double-click does.
     void listview_DblClick(QTreeWidgetItem* item);
     void listview_ColumnClick(int column);
@@ -62,6 +62,6 @@ class frm_funlimited : public QWidget
     QTreeWidget* tv_limited = nullptr;
     QLabel* lbl_notice = nullptr;
     uTreeView m_tree;
-    int m_groupId = -1;
+    qint64 m_groupId = -1;
     bool m_listDescending = false;
 };

@@ -47,12 +47,12 @@ class DictionaryEditorTest : public DbTest
     }
 
     QTreeWidget* tree() { return window->tree(); }
-    QTreeWidgetItem* node(int id)
+    QTreeWidgetItem* node(qint64 id)
     {
         return frm_dictionary::findNode(tree(), QStringLiteral("key_%1").arg(id));
     }
     QStringList childrenOf(QTreeWidgetItem* n) { return ui::childTexts(n); }
-    void clickNode(int id)
+    void clickNode(qint64 id)
     {
         SCOPED_TRACE(id);
         ui::clickNode(tree(), node(id));
@@ -314,6 +314,31 @@ TEST_F(DictionaryEditorTest, AnItemAboveId32767CanBeAParent)
     save();
     EXPECT_EQ(scalar("SELECT parentId FROM tb_dictionary WHERE id=70001").toInt(), 70000);
     EXPECT_EQ(childrenOf(node(70000)), QStringList{QStringLiteral("小号")});
+}
+
+// An item past 32 bits (2^32 + 11, which 32 bits would read as 饮料) shows
+// itself, takes a child under the next id, and the child joins its node.
+TEST_F(DictionaryEditorTest, AnItemPast32BitsKeepsItsOwnId)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 11;
+    exec(QStringLiteral("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES (%1, "
+                        "'goodsType', '远货', 0, 1)")
+             .arg(kWide));
+    window->init(0);
+    clickNode(10);
+    clickNode(11);
+    clickNode(kWide);
+    EXPECT_EQ(field("txt_id"), QString::number(kWide));
+    EXPECT_EQ(field("txt_Name"), QStringLiteral("远货"));
+    window->nodeMenu()->findChild<QAction*>(QStringLiteral("menu_add"))->trigger();
+    typeName(QStringLiteral("远货一"));
+    save();
+    EXPECT_EQ(field("txt_id"), QString::number(kWide + 1));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT parentId FROM tb_dictionary WHERE id=%1").arg(kWide + 1)).toLongLong(),
+        kWide);
+    EXPECT_EQ(childrenOf(node(kWide)), QStringList{QStringLiteral("远货一")});
+    EXPECT_EQ(childrenOf(node(11)), QStringList{QStringLiteral("果汁")});
 }
 
 TEST_F(DictionaryEditorTest, NameChecks)

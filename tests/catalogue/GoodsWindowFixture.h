@@ -33,7 +33,7 @@ class GoodsWindowTest : public DbTest
         DbTest::TearDown();
     }
 
-    void addType(int id, const QString& name, int parentId = 0, int enabled = 1)
+    void addType(qint64 id, const QString& name, qint64 parentId = 0, int enabled = 1)
     {
         ExecuteParaSql(
             QStringLiteral("insert into tb_dictionary (id,utype,uname,parentId,orderBy,remark,isstart,"
@@ -46,7 +46,7 @@ class GoodsWindowTest : public DbTest
 
     // A goods item with one unit per entry of units ("unit:barcode"); the
     // first is the default. Unit ids are id*10 + n.
-    void addGoods(int id, int typeId, const QString& code, const QString& name,
+    void addGoods(qint64 id, qint64 typeId, const QString& code, const QString& name,
                   const QStringList& units = {QStringLiteral("个")}, const QString& pinyin = {})
     {
         ExecuteParaSql(

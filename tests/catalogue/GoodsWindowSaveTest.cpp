@@ -68,6 +68,27 @@ TEST_F(GoodsSaveTest, ANewItemIsStoredWithItsDefaultUnitAndShown)
     EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("把"));
 }
 
+// Ids past 32 bits: another program's goods type (2^32 + 12, which 32 bits
+// would read as 日用) and goods item (2^32 + 1, read as 螺丝): the item shows
+// its own units, and a new item is saved under the type chosen.
+TEST_F(GoodsSaveTest, TypesAndItemsPast32BitsKeepTheirOwnIds)
+{
+    constexpr qint64 kWideType = (qint64(1) << 32) + 12;
+    constexpr qint64 kWideItem = (qint64(1) << 32) + 1;
+    addType(kWideType, QStringLiteral("远货"));
+    addGoods(kWideItem, 11, QStringLiteral("W1"), QStringLiteral("远件"), {QStringLiteral("箱:990001")});
+    open();
+    ASSERT_TRUE(clickGoods(QStringLiteral("W1")));
+    EXPECT_EQ(text("txt_id"), QString::number(kWideItem));
+    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("箱"));
+
+    fillNew(QStringLiteral("N1"), QStringLiteral("扳手"), QStringLiteral("远货"), QStringLiteral("把"));
+    saveGoods();
+    EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
+    EXPECT_EQ(scalar("select goodsTypeId from tb_goods_head where goodsCode='N1'").toLongLong(), kWideType);
+    EXPECT_EQ(scalar("select id from tb_goods_head where goodsCode='N1'").toLongLong(), kWideItem + 1);
+}
+
 TEST_F(GoodsSaveTest, EachRefusalStopsWithItsMessageAndWritesNothing)
 {
     struct Case {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 
@@ -192,6 +193,7 @@ class OpenWaitWatch : public QObject
     int times = 0;
     QString said;
     Qt::CursorShape cursor = Qt::BitmapCursor;
+    bool centred = true; // each time in the middle of the screen
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -201,6 +203,9 @@ class OpenWaitWatch : public QObject
             if (const auto* label = static_cast<QWidget*>(watched)->findChild<QLabel*>())
                 said = label->text();
             cursor = Shown();
+            const auto* window = static_cast<QWidget*>(watched);
+            const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+            centred = centred && (window->frameGeometry().center() - middle).manhattanLength() <= 2;
             if (onShown)
                 onShown();
         }
@@ -265,6 +270,7 @@ TEST_F(LockWaitTest, AnOpeningThatMustWaitSaysSoAndMayBeTriedAgain)
         EXPECT_EQ(watch.times, 2);
         EXPECT_EQ(watch.said, QStringLiteral("正在等待其他用户完成写入,以便升级数据库,请稍候..."));
         EXPECT_EQ(watch.cursor, Qt::WaitCursor);
+        EXPECT_TRUE(watch.centred);
     }
     EXPECT_EQ(shown(), QStringList{QStringLiteral(
                            "数据库正被其他用户使用,暂时不能升级数据库。是否重试?选择\"否\"将退出系统。")});

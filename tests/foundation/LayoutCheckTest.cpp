@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,39 +36,62 @@ QByteArray md5Of(const QString& file)
 // own open (read and write if possible) then gets a read-only connection, and
 // every write is refused by the file. Where the file system keeps no such
 // flag, the mode is taken away, which holds for a process that is not root;
-// a machine where neither holds skips the read-only cases (holds()).
+// a root process then works on the file as another user for the while (its
+// file-system user and group ids, of this thread only, set to nobody's: file
+// modes hold again), the file and its folder readable to all. A machine
+// where none of these holds skips the read-only cases (holds()).
 class ReadOnlyFile
 {
   public:
     explicit ReadOnlyFile(QString file) : m_file(std::move(file))
     {
         m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_file}) == 0;
-        if (!m_immutable) {
-            m_permissions = QFile::permissions(m_file);
-            QFile::setPermissions(m_file,
-                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (m_immutable)
+            return;
+        m_folder = QFileInfo(m_file).absolutePath();
+        m_permissions = QFile::permissions(m_file);
+        m_folderPermissions = QFile::permissions(m_folder);
+        QFile::setPermissions(m_file,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (::geteuid() == 0) {
+            QFile::setPermissions(m_folder,
+                                  m_folderPermissions | QFileDevice::ReadOther | QFileDevice::ExeOther);
+            ::setfsgid(kNobody);
+            ::setfsuid(kNobody);
         }
     }
     ~ReadOnlyFile()
     {
-        if (m_immutable)
+        if (m_immutable) {
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_file});
-        else
-            QFile::setPermissions(m_file, m_permissions);
+            return;
+        }
+        if (::geteuid() == 0) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+        QFile::setPermissions(m_file, m_permissions);
+        QFile::setPermissions(m_folder, m_folderPermissions);
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    // Whether the file now refuses to be opened for writing.
+    // Whether the file now refuses to be opened for writing and can be read.
     bool holds() const
     {
         QFile f(m_file);
-        return !f.open(QIODevice::ReadWrite);
+        if (f.open(QIODevice::ReadWrite))
+            return false;
+        QFile r(m_file);
+        return r.open(QIODevice::ReadOnly);
     }
 
   private:
+    static constexpr uid_t kNobody = 65534;
     QString m_file;
+    QString m_folder;
     bool m_immutable = false;
     QFileDevice::Permissions m_permissions;
+    QFileDevice::Permissions m_folderPermissions;
 };
 
 QString notice(const QString& why, const QString& what)

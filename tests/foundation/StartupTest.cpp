@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Cp936.h"
+#include "DataAccess.h"
 #include "DbCreator.h"
 #include "GetvalueFunction.h"
 #include "mod_public.h"
@@ -266,6 +267,29 @@ TEST_F(SettingsTest, GetJoinIdListsTheDepartmentsRows)
     for (const auto& c : cases)
         EXPECT_EQ(GetJoinId(c.department, QString::fromLatin1(c.kind)), QString::fromLatin1(c.list))
             << c.department << c.kind;
+}
+
+// A department past 32 bits (2^32 + 1, which 32 bits would read as the
+// administrators' department 1) holds its own rights, account tags and
+// locations only, at login and in the write's own check.
+TEST_F(SettingsTest, ADepartmentPast32BitsHoldsOnlyItsOwnRights)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 1;
+    exec(QStringLiteral("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES "
+                        "(%1, 'department', '远方', 0, 1)")
+             .arg(kWide));
+    exec(QStringLiteral("INSERT INTO tb_user (id, [user], pw, dictionaryId) VALUES (9, '王五', '', %1)")
+             .arg(kWide));
+    exec(QStringLiteral("INSERT INTO tb_user_group_fun (funCode, departmentId) VALUES ('import_save', %1)")
+             .arg(kWide));
+    loginAs(9);
+    EXPECT_EQ(CurrentUser.dictionaryId, kWide);
+    EXPECT_EQ(SysVar.Sys_funJoinCode, QStringLiteral("import_save,0"));
+    EXPECT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("0"));
+    EXPECT_TRUE(check_FunRight(QStringLiteral("import_save"), false));
+    EXPECT_FALSE(check_FunRight(QStringLiteral("import_update"), false));
+    EXPECT_TRUE(MayWrite(QStringLiteral("import_save")));
+    EXPECT_FALSE(MayWrite(QStringLiteral("import_update")));
 }
 
 TEST_F(SettingsTest, CheckFunRightComparesWholeCodesCaseSensitively)

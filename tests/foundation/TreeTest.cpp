@@ -23,7 +23,7 @@ class TreeTest : public DbTest
         helper.CreateTreeView(&tree);
     }
 
-    void row(int id, int parent, int order, const QString& text, int check = 0)
+    void row(qint64 id, qint64 parent, int order, const QString& text, int check = 0)
     {
         exec(QStringLiteral("INSERT INTO t_tree VALUES (%1, %2, %3, '%4', 'open', 'fun%1', %5)")
                  .arg(id)
@@ -45,7 +45,7 @@ class TreeTest : public DbTest
     // The levels of a tree source read as a data class reads them.
     static TreeLevelReader levels(const QString& source)
     {
-        return [source](int parentId) { return ReadTreeLevel(source, parentId); };
+        return [source](qint64 parentId) { return ReadTreeLevel(source, parentId); };
     }
 
     QTreeWidget tree;
@@ -81,6 +81,24 @@ TEST_F(TreeTest, FillsLevelByLevelExpandedWithKeysTagsAndCheckMarks)
     EXPECT_EQ(uTreeView::NodeTag(save).toString(), QStringLiteral("fun4"));
     EXPECT_EQ(uTreeView::NodeKey(save), QStringLiteral("key4"));
     EXPECT_EQ(uTreeView::NodeId(save), QStringLiteral("4"));
+}
+
+// Ids past 32 bits: each node's children are those of its own id, not of the
+// id 32 bits would read (2^32 + 1 as 1).
+TEST_F(TreeTest, IdsPast32BitsLoadTheirOwnChildren)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 1;
+    row(1, 0, 0, QStringLiteral("a"));
+    row(2, 1, 0, QStringLiteral("a1"));
+    row(kWide, 0, 1, QStringLiteral("w"));
+    row(kWide + 1, kWide, 0, QStringLiteral("w1"));
+    helper.AddTreeII(0, levels(QStringLiteral("t_tree")), QStringLiteral("ucheck"), true, true);
+    EXPECT_EQ(texts(nullptr), (QStringList{"a", "w"}));
+    EXPECT_EQ(texts(helper.Node(QStringLiteral("key1"))), QStringList{"a1"});
+    QTreeWidgetItem* wide = helper.Node(QStringLiteral("key%1").arg(kWide));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(texts(wide), QStringList{"w1"});
+    EXPECT_EQ(uTreeView::NodeId(wide->child(0)), QString::number(kWide + 1));
 }
 
 TEST_F(TreeTest, WithoutCheckMarksAndFromAnEmptySource)

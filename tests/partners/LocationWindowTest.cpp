@@ -53,9 +53,12 @@ class LocationWindowTest : public DbTest
         ui::activate(window.get());
     }
     QTreeWidget* tree() { return window->tree(); }
-    QTreeWidgetItem* node(int id) { return frmLocation::findNode(tree(), QStringLiteral("key_%1").arg(id)); }
+    QTreeWidgetItem* node(qint64 id)
+    {
+        return frmLocation::findNode(tree(), QStringLiteral("key_%1").arg(id));
+    }
     QStringList childrenOf(QTreeWidgetItem* n) { return ui::childTexts(n); }
-    void clickNode(int id)
+    void clickNode(qint64 id)
     {
         SCOPED_TRACE(id);
         ui::clickNode(tree(), node(id));
@@ -92,9 +95,9 @@ class LocationWindowTest : public DbTest
         });
         ui::click(window.get(), "btn_setParent");
     }
-    int parentOf(int id)
+    qint64 parentOf(qint64 id)
     {
-        return scalar(QStringLiteral("select parentId from tb_location where id=%1").arg(id)).toInt();
+        return scalar(QStringLiteral("select parentId from tb_location where id=%1").arg(id)).toLongLong();
     }
 
     std::unique_ptr<frmLocation> window;
@@ -445,6 +448,44 @@ TEST_F(LocationWindowTest, MovingUnderASiblingWorksUnderADescendantIsRefused)
     save();
     EXPECT_EQ(parentOf(3), 0);
     EXPECT_EQ(childrenOf(tree()->topLevelItem(0)), (QStringList{"A", "B", "A-02"}));
+}
+
+// Another program stores a location past 32 bits (2^32 + 2, which 32 bits
+// would read as A-01): it is shown, gets a new child under the next id, and
+// takes a location that is no ancestor of it, each under its own id.
+TEST_F(LocationWindowTest, LocationsPast32BitsKeepTheirOwnIds)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 2;
+    exec(QStringLiteral(
+             "insert into tb_location (id,locationCode,uname,parentId,state) values (%1,'W','远区',0,1)")
+             .arg(kWide));
+    exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (%1,1)").arg(kWide));
+    loginAs(1);
+    openWindow();
+    clickNode(1);
+    clickNode(2);
+    clickNode(kWide);
+    EXPECT_EQ(field("txt_locationCode"), "W");
+    EXPECT_EQ(field("txt_id"), QString::number(kWide));
+
+    ui::child<QAction>(window.get(), "menu_add")->trigger();
+    EXPECT_EQ(field("txt_parentLocationCode"), "W");
+    ui::typeInto(window.get(), "txt_Name", "远区一号");
+    ui::typeInto(window.get(), "txt_locationCode", "W-1");
+    save();
+    EXPECT_EQ(shown().last(), "保存成功!");
+    EXPECT_EQ(field("txt_id"), QString::number(kWide + 1));
+    EXPECT_EQ(parentOf(kWide + 1), kWide);
+    EXPECT_EQ(childrenOf(node(kWide)), QStringList{"W-1"});
+    EXPECT_EQ(childrenOf(node(2)), QStringList{"A-01-1"});
+
+    // A (whose child 32 bits would take W for) moves under W.
+    clickNode(1);
+    pickParent("W");
+    save();
+    EXPECT_EQ(shown().last(), "保存成功!");
+    EXPECT_EQ(parentOf(1), kWide);
+    EXPECT_EQ(count("tb_location", "id <= 0"), 0);
 }
 
 TEST_F(LocationWindowTest, AStoredLoopEndsTheParentWalk)

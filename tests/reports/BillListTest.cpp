@@ -244,6 +244,35 @@ TEST_P(ListTest, AuditUnauditAndDeleteWithAnswers)
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据已审核,不能删除!"));
 }
 
+// A bill past 32 bits (2^32 + 1, which 32 bits would read as bill 1) is
+// audited, un-audited and deleted itself; bill 1 stays as it was.
+TEST_P(ListTest, ABillPast32BitsIsActedOnItself)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 1;
+    addBill(1, 12, 0, QStringLiteral("2024-05-02"));
+    addBill(kWide, 12, 0, QStringLiteral("2024-05-03"), QStringLiteral("华东五金"), 0, {},
+            QStringLiteral("WIDE"));
+    ReportFrame* w = openHead();
+    const QString head = t().headTable;
+    const auto passOf = [&](qint64 id) {
+        return scalar(QStringLiteral("select ispass from %1 where id=%2").arg(head).arg(id)).toInt();
+    };
+    clickRowWith(w, QStringLiteral("WIDE"), 5);
+    answer(MsgAnswer::Yes);
+    menu(w, "menu_pass");
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
+    EXPECT_EQ(passOf(kWide), 1);
+    EXPECT_EQ(passOf(1), 0);
+    answer(MsgAnswer::Yes);
+    menu(w, "menu_nopass");
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("反审成功!"));
+    EXPECT_EQ(passOf(kWide), 0);
+    answer(MsgAnswer::Yes);
+    menu(w, "menu_DeleteBill");
+    EXPECT_EQ(count(head, QStringLiteral("id=%1").arg(kWide)), 0);
+    EXPECT_EQ(count(head, QStringLiteral("id=1")), 1);
+}
+
 TEST_P(ListTest, AuditOfABillChangedElsewhereIsRefused)
 {
     addBill(1, 12, 0, QStringLiteral("2024-05-02"));

@@ -99,7 +99,7 @@ class ReportTest : public DbTest, public ::testing::WithParamInterface<BillDirec
     QString billWindow() const { return in() ? QStringLiteral("frmImport") : QStringLiteral("frmExport"); }
     QString code() const { return t().numberKind; }
 
-    void addBill(int id, int account, int ispass, const QString& date,
+    void addBill(qint64 id, int account, int ispass, const QString& date,
                  const QString& partner = QStringLiteral("华东五金"), int type = 0,
                  const QVariant& ubillNo = {}, const QString& billNo = {})
     {

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <limits>
 
 namespace
 {
@@ -115,6 +116,59 @@ TEST_F(ScheduleTest, NewIdsFollowTheLargestAndDeleteMoreTakesAList)
     EXPECT_EQ(count(QStringLiteral("tb_events")), 1);
     EXPECT_FALSE(dal_events().DeleteMore(QStringLiteral("2) or (1=1")).isResult);
     EXPECT_EQ(count(QStringLiteral("tb_events")), 1);
+}
+
+// Ids past 32 bits: another program's entry at 2^32 + 1 (which 32 bits would
+// read as entry 1) is read, saved and deleted from the list as itself; a
+// setting row is added after another program's row at the top of 32 bits,
+// and after one at the top of 64 bits under an id above 0.
+TEST_F(ScheduleTest, EntriesAndSettingsPast32BitsKeepTheirOwnIds)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 1;
+    exec(
+        QStringLiteral("INSERT INTO tb_events (id, eventContent, createTime, createUserId, flgType, isStart) "
+                       "VALUES (1,'one','2012-01-20 08:00:00',1,'一般',1),"
+                       "(%1,'wide','2012-01-20 09:00:00',%1,'一般',1)")
+            .arg(kWide));
+    m_events read = dal_events().GetModel(kWide);
+    EXPECT_EQ(read.id, kWide);
+    EXPECT_EQ(read.createUserId, kWide);
+    read.eventContent = QStringLiteral("wide changed");
+    ASSERT_TRUE(dal_events().Update(read).isResult);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT eventContent FROM tb_events WHERE id=1")).toString(), "one");
+
+    frm_qjcx list;
+    list.chk_date->setChecked(false);
+    list.btn_search_Click();
+    ui::activate(&list);
+    QTreeWidgetItem* wide = nullptr;
+    for (int i = 0; i < list.listview_List->topLevelItemCount(); ++i)
+        if (list.listview_List->topLevelItem(i)->text(0) == QString::number(kWide))
+            wide = list.listview_List->topLevelItem(i);
+    ASSERT_NE(wide, nullptr);
+    list.listview_List->setCurrentItem(wide);
+    ui::focusOn(list.listview_List);
+    answer(MsgAnswer::Yes);
+    ui::press(Qt::Key_Delete);
+    EXPECT_EQ(count(QStringLiteral("tb_events"), QStringLiteral("id=%1").arg(kWide)), 0);
+    EXPECT_EQ(count(QStringLiteral("tb_events"), QStringLiteral("id=1")), 1);
+
+    for (const qint64 top : {qint64(2147483647), std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(top);
+        exec(QStringLiteral("DELETE FROM tb_setting"));
+        exec(QStringLiteral("INSERT INTO tb_setting (id, setKey, setValue) VALUES (%1, 'other', 'x')")
+                 .arg(top));
+        m_setting s;
+        s.setKey = QStringLiteral("viewType");
+        s.setValue = QStringLiteral("图标显示");
+        ASSERT_TRUE(dal_setting().Update(s).isResult);
+        const m_setting stored = dal_setting().GetModel(QStringLiteral("viewType"));
+        EXPECT_EQ(stored.setValue, QStringLiteral("图标显示"));
+        EXPECT_GT(stored.id, 0);
+        if (top == 2147483647) {
+            EXPECT_EQ(stored.id, top + 1);
+        }
+    }
 }
 
 TEST_F(ScheduleTest, ViewTypeIsStoredAndAMissingRowIsAdded)

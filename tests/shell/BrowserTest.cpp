@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -241,23 +242,38 @@ TEST_F(BrowserTest, AnAddressThatCannotBeOpenedShowsAnErrorPage)
 
 // A file too large to lay out at once is refused before it is read, with the
 // reason on the page, and the window stays usable: 200 MB and 1.6 GB (sparse
-// files: nothing is written to the disk) each give the page at once.
+// files: nothing is written to the disk) each give the page at once. So is a
+// text of more lines than the window lays out in about a second, from a text
+// file or an HTML page.
 TEST_F(BrowserTest, AFileTooLargeIsRefusedAtOnce)
 {
+    QByteArray lines;
+    for (int i = 0; i < 1000000; ++i)
+        lines += "a\n";
+    QByteArray paragraphs = "<html><head><title>P</title></head><body>";
+    for (int i = 0; i < 300000; ++i)
+        paragraphs += "<p>a</p>";
     const struct {
         const char* name;
-        qint64 size;
+        qint64 size; // of a sparse file; 0: the content
+        QByteArray content;
         const char* said;
     } cases[] = {
-        {"big.txt", 200LL * 1024 * 1024, "文件过大(200.0 MB),浏览器只显示 8 MB 以内的网页和文件。"},
-        {"huge.html", 1600LL * 1024 * 1024, "文件过大(1600.0 MB),浏览器只显示 8 MB 以内的网页和文件。"},
+        {"big.txt", 200LL * 1024 * 1024, {}, "文件过大(200.0 MB),浏览器只显示 8 MB 以内的网页和文件。"},
+        {"huge.html", 1600LL * 1024 * 1024, {}, "文件过大(1600.0 MB),浏览器只显示 8 MB 以内的网页和文件。"},
+        {"lines.txt", 0, lines, "内容过多(1000000 行),浏览器只显示 200000 行以内的网页和文件。"},
+        {"paragraphs.html", 0, paragraphs, "内容过多(300000 行),浏览器只显示 200000 行以内的网页和文件。"},
     };
     m_window->show();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile f(m_dir.filePath(QString::fromLatin1(c.name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(c.size));
+        if (c.size > 0) {
+            ASSERT_TRUE(f.resize(c.size));
+        } else {
+            ASSERT_EQ(f.write(c.content), c.content.size());
+        }
         f.close();
         QElapsedTimer took;
         took.start();
@@ -396,6 +412,85 @@ TEST_F(BrowserTest, APageOfOneLongParagraphIsLaidOutInParts)
     typeAddress(url(QStringLiteral("a.html")));
     ASSERT_TRUE(waitForPage());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Page A"));
+}
+
+// A page the window would take long to lay out as HTML (tables nested in
+// tables, which double the work with each level; a long list; thousands of
+// pictures in a paragraph) is shown at once as its text, under its own
+// title, references read as what they name.
+TEST_F(BrowserTest, APageTooCostlyToLayOutIsShownAsItsText)
+{
+    QByteArray nested = "<html><head><title>Nested</title></head><body>";
+    for (int i = 0; i < 24; ++i)
+        nested += "<table border=1><tr><td>cell" + QByteArray::number(i) + "</td><td>";
+    QByteArray list = "<html><head><title>List</title></head><body><ul>";
+    for (int i = 0; i < 20000; ++i)
+        list += "<li>item" + QByteArray::number(i) + "</li>";
+    list += "</ul><p>&lt;b&gt; &#20013;&#x6587;&amp;&copy;&madeup; a&nbsp;b</p></body></html>";
+    QByteArray pictures = "<html><head><title>Pictures</title></head><body><p>";
+    for (int i = 0; i < 4000; ++i)
+        pictures += "<img src=\"none" + QByteArray::number(i % 7) + ".png\">p";
+    pictures += "</p></body></html>";
+    page(QStringLiteral("nested.html"), nested);
+    page(QStringLiteral("list.html"), list);
+    page(QStringLiteral("pictures.html"), pictures);
+    const struct {
+        const char* name;
+        const char* title;
+        QString first;
+        QString last;
+    } cases[] = {
+        {"nested.html", "Nested", QStringLiteral("cell0"), QStringLiteral("cell23")},
+        {"list.html", "List", QStringLiteral("item0"), QStringLiteral("<b> 中文&©&madeup; a b")},
+        {"pictures.html", "Pictures", QStringLiteral("pppp"), QStringLiteral("pppp")},
+    };
+    m_window->resize(600, 400);
+    m_window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer took;
+        took.start();
+        typeAddress(url(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(waitForPage());
+        browser()->verticalScrollBar()->setValue(browser()->verticalScrollBar()->maximum());
+        browser()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LT(took.elapsed(), 3000);
+        EXPECT_EQ(m_window->windowTitle(), QString::fromLatin1(c.title));
+        const QStringList lines = browser()->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.first().startsWith(c.first)) << lines.first().left(80).toStdString();
+        EXPECT_TRUE(lines.last().endsWith(c.last)) << lines.last().right(80).toStdString();
+        EXPECT_FALSE(browser()->Busy());
+    }
+}
+
+// A device or a named pipe is never read, as a page or as a picture a page
+// names: the one would be read without end, the other waited on for ever.
+TEST_F(BrowserTest, WhatIsNoFileIsNeverRead)
+{
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    page(QStringLiteral("devices.html"), "<html><head><title>Devices</title></head><body><p>devices</p>"
+                                         "<img src=\"file:///dev/zero\"><img src=\"pipe\"></body></html>");
+    m_window->show();
+    for (const QString& address : {url(QStringLiteral("devices.html")), QUrl::fromLocalFile(pipe).toString(),
+                                   QStringLiteral("file:///dev/zero")}) {
+        SCOPED_TRACE(address.toStdString());
+        QElapsedTimer took;
+        took.start();
+        typeAddress(address);
+        ASSERT_TRUE(waitForPage());
+        browser()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LT(took.elapsed(), 3000);
+        if (address.endsWith(QLatin1String("devices.html"))) {
+            EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Devices"));
+        } else {
+            EXPECT_EQ(m_window->windowTitle(), QStringLiteral("无法显示网页"));
+            EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("这不是普通文件,浏览器不能打开。")));
+        }
+        EXPECT_FALSE(browser()->Busy());
+    }
 }
 
 } // namespace

@@ -231,7 +231,7 @@ bool IsParentCycle(qint64 id, qint64 parentId, const std::function<qint64(qint64
     if (parentId == id)
         return true;
     QSet<qint64> visited;
-    int current = parentId;
+    qint64 current = parentId;
     while (current != 0) {
         if (visited.contains(current))
             return true;

@@ -29,7 +29,7 @@ void init_SysVar()
     v.Sys_exportSumBill =
         PrintToolCommand(PrintKind::List, BillDirectionFacts::Of(BillDirection::Out).sumTemplate);
 
-    const int department = CurrentUser.dictionaryId;
+    const qint64 department = CurrentUser.dictionaryId;
     v.Sys_funJoinCode = GetJoinId(department, QStringLiteral("f"));
     v.Sys_accountJoinId = GetJoinId(department, QStringLiteral("a"));
     v.Sys_locationJoinId = GetJoinId(department, QStringLiteral("l"));
