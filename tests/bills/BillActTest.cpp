@@ -1,47 +1,24 @@
 // Two workstations on one file: an audit or delete acts on the bill the
 // clerk saw or on none, and a bill's id is never handed out twice, whatever
 // is done to its sequence by hand.
-#include "WriteRace.h"
+#include "BillRace.h"
 
-#include "BillStore.h"
 #include "DataAccess.h"
 #include "OlderDatabase.h"
 
 namespace
 {
 
-class BillActTest : public RaceTest, public ::testing::WithParamInterface<BillDirection>
+class BillActTest : public BillRace
 {
   protected:
-    void SetUp() override
-    {
-        RaceTest::SetUp();
-        exec(QStringLiteral("insert into tb_customer (id, uname) values (7, '甲')"));
-        exec(QStringLiteral(
-            "insert into tb_goods_head (id, goodsCode, goodsName) values (11, 'G11', '可乐')"));
-        exec(QStringLiteral("insert into tb_location (id, locationCode) values (1, 'A')"));
-    }
-    const BillSetup& dir() const { return BillSetup::Of(GetParam()); }
     BillHead addBill()
     {
-        BillHead h;
-        h.accountId = 2;
-        h.utypeId = GetParam() == BillDirection::In ? 3 : 4;
-        h.partnerId = 7;
-        h.partnerName = QStringLiteral("甲");
-        h.createTime = QStringLiteral("2024-05-02");
-        BillLine l;
-        l.goodsId = 11;
-        l.goodsCode = QStringLiteral("G11");
-        l.qty = 1;
-        l.packQty = 1;
-        l.locationId = 1;
-        QList<BillLine> ls{l};
+        BillHead h = head(2);
+        QList<BillLine> ls = oneLine();
         EXPECT_TRUE(store.Add(h, ls).isResult);
         return h;
     }
-
-    BillStore store{BillSetup::Of(GetParam())};
 };
 
 } // namespace

@@ -1,9 +1,8 @@
 // A bill save checks, inside its write, the right and the account tag the
 // window checked: a right or tag taken from the clerk's department on another
 // workstation after the window checked it lets nothing be written.
-#include "WriteRace.h"
+#include "BillRace.h"
 
-#include "BillStore.h"
 #include "DataAccess.h"
 #include "mod_public.h"
 
@@ -12,42 +11,17 @@
 namespace
 {
 
-class BillRightsTest : public RaceTest, public ::testing::WithParamInterface<BillDirection>
+class BillRightsTest : public BillRace
 {
   protected:
     void SetUp() override
     {
-        RaceTest::SetUp();
-        exec(QStringLiteral("insert into tb_customer (id, uname) values (7, '甲')"));
-        exec(QStringLiteral(
-            "insert into tb_goods_head (id, goodsCode, goodsName) values (11, 'G11', '可乐')"));
-        exec(QStringLiteral("insert into tb_location (id, locationCode) values (1, 'A')"));
+        BillRace::SetUp();
         // A second account tag, held by the clerk's department as the first is.
         exec(QStringLiteral("insert into tb_dictionary (id, utype, uname, parentId, orderBy, isstart) values "
                             "(40, 'accountType', '分账', 0, 0, 1)"));
         exec(QStringLiteral("insert into tb_account_fun (accountId, departmentId) values (40, 1)"));
         loginAs(1);
-    }
-    const BillSetup& dir() const { return BillSetup::Of(GetParam()); }
-    BillHead head(int accountId) const
-    {
-        BillHead h;
-        h.accountId = accountId;
-        h.utypeId = GetParam() == BillDirection::In ? 3 : 4;
-        h.partnerId = 7;
-        h.partnerName = QStringLiteral("甲");
-        h.createTime = QStringLiteral("2024-05-02");
-        return h;
-    }
-    static QList<BillLine> oneLine()
-    {
-        BillLine l;
-        l.goodsId = 11;
-        l.goodsCode = QStringLiteral("G11");
-        l.qty = 1;
-        l.packQty = 1;
-        l.locationId = 1;
-        return {l};
     }
     QString takeRight(const QString& code) const
     {
@@ -59,8 +33,6 @@ class BillRightsTest : public RaceTest, public ::testing::WithParamInterface<Bil
         return QStringLiteral("delete from tb_account_fun where departmentId = 1 and accountId = %1")
             .arg(accountId);
     }
-
-    BillStore store{BillSetup::Of(GetParam())};
 };
 
 } // namespace

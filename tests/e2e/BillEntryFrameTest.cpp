@@ -124,30 +124,6 @@ TEST_F(BillEntryFrameTest, TheUnitGridTakesTheKeysAfterAWindowSwitch)
     EXPECT_EQ(units->TextMatrix(1, frmGoods::dcInPrice), QStringLiteral("3.5"));
 }
 
-// Every cell of a grid, row by row, cells joined by "|".
-QStringList gridTexts(FlexGrid* g)
-{
-    QStringList rows;
-    for (int r = 1; r < g->Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < g->Cols(); ++c)
-            cells << g->TextMatrix(r, c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-// The bill grid's rows that hold a goods line.
-QStringList billLines(frmBill* w)
-{
-    QStringList out;
-    const QStringList rows = gridTexts(w->vs_bill);
-    for (int r = 0; r < rows.size(); ++r)
-        if (w->lineIds(r + 1).goodsId != 0)
-            out << rows.at(r);
-    return out;
-}
-
 // 入库业务 holds a line of 6901 with its 数量 cell open at "8", 出库业务 is open
 // beside it; after each move a scan (no window active) adds a line of 6903 to
 // the bill named and changes no other cell: the open quantity is committed

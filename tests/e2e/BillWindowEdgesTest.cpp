@@ -53,27 +53,6 @@ class BillWindowEdgesTest : public DayTest
         return in;
     }
 
-    // Every cell of the grid's rows, cells joined by "|".
-    static QStringList gridTexts(FlexGrid* g)
-    {
-        QStringList rows;
-        for (int r = 1; r < g->Rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g->Cols(); ++c)
-                cells << g->TextMatrix(r, c);
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
-    static QStringList goodsLines(frmBill* w)
-    {
-        QStringList out;
-        const QStringList rows = gridTexts(w->vs_bill);
-        for (int r = 0; r < rows.size(); ++r)
-            if (w->lineIds(r + 1).goodsId != 0)
-                out << rows.at(r);
-        return out;
-    }
     // A scan with no window active: the code and Return.
     static void scan(const QString& code)
     {
@@ -165,9 +144,9 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
             EXPECT_FALSE(g->IsEditing());
             EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
             EXPECT_EQ(g->TextMatrix(1, qty), editorOpen ? QStringLiteral("8") : QStringLiteral("1"));
-            const QStringList before = goodsLines(in);
+            const QStringList before = billLines(in);
             scan(QStringLiteral("6905"));
-            const QStringList after = goodsLines(in);
+            const QStringList after = billLines(in);
             ASSERT_EQ(after.size(), before.size() + 1);
             EXPECT_EQ(after.mid(0, before.size()), before);
             EXPECT_TRUE(after.last().contains(QStringLiteral("|6905|"))) << after.last().toStdString();
@@ -202,7 +181,7 @@ TEST_F(BillWindowEdgesTest, GoingHomeCommitsTheOpenCellEvenWithNoWindowActive)
     EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
     scan(QStringLiteral("6903"));
     EXPECT_EQ(g->TextMatrix(1, qty), QStringLiteral("8"));
-    EXPECT_EQ(goodsLines(in).size(), 2);
+    EXPECT_EQ(billLines(in).size(), 2);
 }
 
 // Lines of 0.1, 25.0 and 5.0 (¥30.1): the last one deleted by "-", by the
@@ -235,11 +214,11 @@ TEST_F(BillWindowEdgesTest, TheBillsAmountFollowsEveryChangeToTheLines)
         enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
         enterGoods(in, QStringLiteral("6905"), QStringLiteral("1"), QStringLiteral("5"));
         FlexGrid* g = in->vs_bill;
-        ASSERT_EQ(goodsLines(in).size(), 3);
+        ASSERT_EQ(billLines(in).size(), 3);
         EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥30.1"));
         ui::clickCell(g, 3, g->ColIndex(QStringLiteral("goodsName")));
         way.remove(in);
-        EXPECT_EQ(goodsLines(in).size(), 2);
+        EXPECT_EQ(billLines(in).size(), 2);
         EXPECT_EQ(g->Row(), 2);
         EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
         answer(MsgAnswer::Yes);

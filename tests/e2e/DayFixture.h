@@ -37,6 +37,30 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.left(200).toStdString() << '"';
 }
 
+// Every cell of a grid's rows, cells joined by "|".
+inline QStringList gridTexts(FlexGrid* g)
+{
+    QStringList rows;
+    for (int r = 1; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->Cols(); ++c)
+            cells << g->TextMatrix(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The bill grid's rows that hold a goods line.
+inline QStringList billLines(frmBill* w)
+{
+    QStringList out;
+    const QStringList rows = gridTexts(w->vs_bill);
+    for (int r = 0; r < rows.size(); ++r)
+        if (w->lineIds(r + 1).goodsId != 0)
+            out << rows.at(r);
+    return out;
+}
+
 // The program as a clerk meets it: the real windows, registered as the
 // program registers them, opened through the main frame's menus after a
 // login. The print tool's templates sit in the program folder as they do

@@ -10,7 +10,20 @@
 namespace
 {
 
-using HeaderSortTest = ReportTest;
+class HeaderSortTest : public ReportTest
+{
+  protected:
+    // The line ids the line detail keeps for its search, in their kept order.
+    QList<int> kept() const
+    {
+        QList<int> ids;
+        const RecordSetPtr keys =
+            ExecuteSql(QStringLiteral("SELECT id FROM temp.temp_rpt_%1Detail_keys ORDER BY pos").arg(code()));
+        for (int i = 0; i < keys->RecordCount(); ++i)
+            ids << keys->value(i, 0).toInt();
+        return ids;
+    }
+};
 
 // A line of one bill: its goods name, quantity and price as stored (an SQL
 // literal: a REAL, or a text in the number column).
@@ -87,14 +100,6 @@ TEST_P(HeaderSortTest, AmountAndNameOrderTheKeptLinesTiesById)
     }
     const QList<int> gone = {9, 2};
 
-    const auto kept = [&] {
-        QList<int> ids;
-        const RecordSetPtr keys =
-            ExecuteSql(QStringLiteral("SELECT id FROM temp.temp_rpt_%1Detail_keys ORDER BY pos").arg(code()));
-        for (int i = 0; i < keys->RecordCount(); ++i)
-            ids << keys->value(i, 0).toInt();
-        return ids;
-    };
     const struct {
         const char* field;
         std::function<bool(int, int)> less; // ascending, ties by id
@@ -203,14 +208,6 @@ TEST_P(HeaderSortTest, ClicksInARowSortTheLastSearchsRows)
         page.sortKey = data.DefaultSort();
         page.isDesc = true;
         return data.GetListForCondition(fill, {}, page).recordCount;
-    };
-    const auto kept = [&] {
-        QList<int> ids;
-        const RecordSetPtr keys =
-            ExecuteSql(QStringLiteral("SELECT id FROM temp.temp_rpt_%1Detail_keys ORDER BY pos").arg(code()));
-        for (int i = 0; i < keys->RecordCount(); ++i)
-            ids << keys->value(i, 0).toInt();
-        return ids;
     };
     m_PageInfor page;
     ASSERT_EQ(search("12", page), 3);
