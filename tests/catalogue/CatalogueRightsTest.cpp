@@ -2,11 +2,10 @@
 // window checked: a right taken from the clerk's department on another
 // workstation after the window checked it lets nothing be written.
 
-#include "WriteRace.h"
+#include "GoodsRace.h"
 
 #include "DataAccess.h"
 #include "dal_dictionary.h"
-#include "dal_goods_head.h"
 #include "m_funCode.h"
 
 #include <functional>
@@ -14,32 +13,13 @@
 namespace
 {
 
-class CatalogueRightsTest : public RaceTest
+class CatalogueRightsTest : public GoodsRace
 {
   protected:
     void SetUp() override
     {
-        RaceTest::SetUp();
-        exec(QStringLiteral(
-            "insert into tb_dictionary (id,utype,uname,isstart) values (5,'goodsType','饮料',1)"));
+        GoodsRace::SetUp();
         loginAs(1);
-    }
-    static m_goods_head item(const QString& code)
-    {
-        m_goods_head g;
-        g.goodsTypeId = 5;
-        g.goodsCode = code;
-        g.goodsName = QStringLiteral("可乐");
-        g.status = QStringLiteral("启用");
-        return g;
-    }
-    static m_goods_detail unit()
-    {
-        m_goods_detail u;
-        u.isDefault = 1;
-        u.unit = QStringLiteral("瓶");
-        u.packQty = 1;
-        return u;
     }
     QString saveGoods(m_goods_head g)
     {

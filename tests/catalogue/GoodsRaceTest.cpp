@@ -2,43 +2,18 @@
 // may change before the write. The checks that guard a goods or unit write
 // run inside its transaction, so the second save is refused, never stored.
 
+#include "GoodsRace.h"
 #include "TestEnv.h"
-#include "WriteRace.h"
 #include "check_GoodsCode.h"
 #include "dal_dictionary.h"
 #include "dal_goods_detail.h"
-#include "dal_goods_head.h"
 
 namespace
 {
 
-class GoodsRaceTest : public RaceTest
+class GoodsRaceTest : public GoodsRace
 {
   protected:
-    void SetUp() override
-    {
-        RaceTest::SetUp();
-        exec(QStringLiteral(
-            "insert into tb_dictionary (id,utype,uname,isstart) values (5,'goodsType','饮料',1)"));
-    }
-    static m_goods_head item(const QString& code)
-    {
-        m_goods_head g;
-        g.goodsTypeId = 5;
-        g.goodsCode = code;
-        g.goodsName = QStringLiteral("可乐");
-        g.status = QStringLiteral("启用");
-        return g;
-    }
-    static m_goods_detail unit(const QString& barcode)
-    {
-        m_goods_detail u;
-        u.isDefault = 1;
-        u.unit = QStringLiteral("瓶");
-        u.packQty = 1;
-        u.goodsDetailCode = barcode;
-        return u;
-    }
     // The other workstation stores item 50 with its default unit.
     void otherStores(const QString& code, const QString& barcode)
     {
