@@ -44,7 +44,7 @@ class KeyedTree
     static QTreeWidgetItem* Find(QTreeWidget* tv, const QString& key);
     // The node of the last id of path (ids from below top down), each branch
     // on the way read (readChildren) when it was not yet; nullptr when a node
-    // on the way is not in the tree.
+    // on the way is not in the tree; top itself for an empty path.
     static QTreeWidgetItem* Reveal(QTreeWidgetItem* top, const QList<qint64>& path,
                                    const std::function<void(QTreeWidgetItem*)>& readChildren);
 

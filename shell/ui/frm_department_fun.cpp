@@ -10,6 +10,7 @@
 #include "KeyedTree.h"
 #include "MsgBox.h"
 #include "WindowChrome.h"
+#include "WindowRegistry.h"
 #include "m_funCode.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
@@ -115,6 +116,9 @@ frm_department_fun::frm_department_fun(QWidget* parent) : QWidget(parent)
     if (!Guarded(this, [&] { load_DepartmentTree(); }))
         tv_department->setVisible(true);
     btn_utype_Click(0);
+    // Departments added in the dictionary are offered once its editor closes.
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { reloadDepartments(); }); });
 }
 
 QString frm_department_fun::nodeKey(const QTreeWidgetItem* node)
@@ -161,6 +165,28 @@ void frm_department_fun::addDepartments(QTreeWidgetItem* parent, qint64 parentId
 void frm_department_fun::load_DepartmentChildNodes(QTreeWidgetItem* node)
 {
     m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, qint64 id) { addDepartments(n, id); });
+}
+
+void frm_department_fun::reloadDepartments()
+{
+    load_DepartmentTree();
+    if (!m_shown || m_shownDepartment == 0)
+        return;
+    const QList<qint64> path = m_dal.PathTo(m_shownDepartment);
+    QTreeWidgetItem* node =
+        path.isEmpty() ? nullptr
+                       : KeyedTree::Reveal(tv_department->topLevelItem(0), path,
+                                           [this](QTreeWidgetItem* n) { load_DepartmentChildNodes(n); });
+    if (node) {
+        tv_department->setCurrentItem(node);
+        tv_department->scrollToItem(node);
+        return;
+    }
+    // The department shown was deleted, and its rights with it: the root's rights are shown.
+    for (auto it = m_kept.begin(); it != m_kept.end();)
+        it = it.key().first == m_shownDepartment ? m_kept.erase(it) : std::next(it);
+    dropMarks();
+    btn_utype_Click(m_typeIndex);
 }
 
 void frm_department_fun::tv_department_NodeClick(QTreeWidgetItem* node)

@@ -48,6 +48,8 @@ class frm_department_fun : public QWidget
   private:
     void load_DepartmentTree();
     void load_DepartmentChildNodes(QTreeWidgetItem* node);
+    // Reads the departments again, the one shown still chosen.
+    void reloadDepartments();
     void load_FunTree(int index);
     void set_SubtreeChecked(QTreeWidgetItem* node, bool flag);
     void save_DepartmentFun();

@@ -2,12 +2,14 @@
 #include "TestEnv.h"
 #include "TreeDriver.h"
 #include "UiDriver.h"
+#include "WindowRegistry.h"
 #include "frm_department_fun.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
 #include "uTreeView.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -365,6 +367,42 @@ TEST_F(RightsEditorTest, OnlyMarksStillChangedAreKeptAndTheShownDepartmentIsSave
               QStringList{QStringLiteral("2")});
     EXPECT_EQ(count("tb_user_group_fun", "departmentId=8"), 0);
     EXPECT_EQ(count("tb_user_group_fun", "departmentId=7 AND funCode='import_save'"), 1);
+}
+
+// Departments added in the dictionary editor are offered once it closes; the
+// department shown stays chosen with its marks, or, deleted, gives way to the root.
+TEST_F(RightsEditorTest, TheDepartmentsAreReadAgainWhenTheDictionaryEditorCloses)
+{
+    WindowRegistry::add("frm_dictionary", [] { return new QWidget; });
+    const auto editorCloses = [](const QString& change) {
+        QPointer<QWidget> editor = WindowRegistry::Show("frm_dictionary");
+        ExecuteSql(change);
+        editor->close();
+        delete editor.data();
+    };
+    clickDepartment(7);
+    clickDepartment(8);
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    toggle(QStringLiteral("60"));
+    editorCloses("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES "
+                 "(9, 'department', '销售部', 0, 1)");
+    ASSERT_NE(department(9), nullptr);
+    EXPECT_EQ(window->departmentTree()->currentItem(), department(8));
+    EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+    clickDepartment(9);
+    toggle(QStringLiteral("2"));
+    clickDepartment(8);
+    EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+
+    editorCloses("DELETE FROM tb_dictionary WHERE id=8");
+    EXPECT_EQ(department(8), nullptr);
+    EXPECT_EQ(window->departmentTree()->currentItem(), window->departmentTree()->topLevelItem(0));
+    EXPECT_TRUE(checkedTags().isEmpty());
+    save();
+    EXPECT_EQ(count("tb_account_fun", "departmentId=8"), 0) << "no rights for a department deleted";
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=9"),
+              QStringList{QStringLiteral("2")});
+    WindowRegistry::remove("frm_dictionary");
 }
 
 } // namespace
