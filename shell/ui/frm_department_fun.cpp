@@ -169,6 +169,9 @@ void frm_department_fun::load_DepartmentChildNodes(QTreeWidgetItem* node)
 
 void frm_department_fun::reloadDepartments()
 {
+    // Marks kept for a department deleted meanwhile go with it.
+    for (auto it = m_kept.begin(); it != m_kept.end();)
+        it = it.key().first != 0 && m_dal.PathTo(it.key().first).isEmpty() ? m_kept.erase(it) : std::next(it);
     load_DepartmentTree();
     if (!m_shown || m_shownDepartment == 0)
         return;
@@ -183,8 +186,6 @@ void frm_department_fun::reloadDepartments()
         return;
     }
     // The department shown was deleted, and its rights with it: the root's rights are shown.
-    for (auto it = m_kept.begin(); it != m_kept.end();)
-        it = it.key().first == m_shownDepartment ? m_kept.erase(it) : std::next(it);
     dropMarks();
     btn_utype_Click(m_typeIndex);
 }
