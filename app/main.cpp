@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         MsgBox::SystemError(e.message(), nullptr, e.details());
         return 1;
     } catch (const std::exception& e) {
-        MsgBox::SystemError(QString::fromLocal8Bit(e.what()));
+        MsgBox::SystemError(ExceptionSentence(e));
         return 1;
     }
     SetEndProgramOnMissingDb(false);

@@ -290,8 +290,10 @@ void OpenConn(const QString&, const QString&)
         // The bill views compute their amounts with the program's own functions.
         const QString refused = RegisterNumberFunctions(handle);
         if (!refused.isEmpty()) {
+            // The engine's words go to the log, a sentence to the clerk.
+            const DbError error = SqlFailure(sqlite3_extended_errcode(handle), refused);
             db.close();
-            throw DbError(refused);
+            throw error;
         }
     }
     try {
