@@ -21,7 +21,14 @@ int main(int argc, char** argv)
     InstallBusySigns();
     app.setWindowIcon(ToolbarIcon(QStringLiteral("house")));
 
-    // A missing database ends the program here, before any window shows.
+    RegisterWindows();
+    frm_Main frame;
+    // Only a running copy refuses the start, and it does before any wait for
+    // the database: a wait for another workstation shows its own window.
+    if (!frame.ClaimProgram())
+        return 0;
+
+    // A missing database ends the program here, before the frame shows.
     SetEndProgramOnMissingDb(true);
     try {
         init_SysVar();
@@ -34,8 +41,6 @@ int main(int argc, char** argv)
     }
     SetEndProgramOnMissingDb(false);
 
-    RegisterWindows();
-    frm_Main frame;
     if (!frame.Start())
         return 0;
     return app.exec();

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QMdiArea>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace
 {
@@ -391,8 +394,11 @@ TEST_F(MainFrameTest, SecondCopyIsRefused)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
 }
 
-// The lock of a copy that died does not lock the users out.
-TEST_F(MainFrameTest, StaleLockOfADeadCopyIsTakenOver)
+// The lock of a copy that died does not lock the users out, whether the
+// program folder lets it be removed or not (a user who may not write there:
+// nobody, where the test runs as root); the lock of a copy that runs refuses
+// the start in either folder.
+TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
 {
     QByteArray content;
     {
@@ -407,16 +413,47 @@ TEST_F(MainFrameTest, StaleLockOfADeadCopyIsTakenOver)
     ASSERT_TRUE(gone.waitForStarted());
     const qint64 deadPid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
-    // The file a crashed copy leaves behind, naming a process that is gone.
-    QFile file(frm_Main::LockFileName());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(deadPid) + content.mid(content.indexOf('\n')));
-    file.close();
-
-    EXPECT_TRUE(frame().LockInstance());
-    EXPECT_TRUE(shown().isEmpty());
-    frm_Main second;
-    EXPECT_FALSE(second.LockInstance());
+    const struct {
+        const char* what;
+        qint64 pid;
+        bool folderWritable;
+        bool starts;
+    } cases[] = {
+        {"dead copy, folder writable", deadPid, true, true},
+        {"dead copy, folder not writable", deadPid, false, true},
+        {"running copy, folder writable", QCoreApplication::applicationPid(), true, false},
+        {"running copy, folder not writable", QCoreApplication::applicationPid(), false, false},
+    };
+    const QString folder = QFileInfo(frm_Main::LockFileName()).absolutePath();
+    const QFile::Permissions open = QFile::permissions(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBox::ClearShown();
+        QFile::remove(frm_Main::LockFileName());
+        // The file the copy left behind, naming its process.
+        QFile file(frm_Main::LockFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(c.pid) + content.mid(content.indexOf('\n')));
+        file.close();
+        frm_Main copy;
+        {
+            const bool asNobody = !c.folderWritable && ::geteuid() == 0;
+            if (!c.folderWritable)
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+            if (asNobody) {
+                ::setfsgid(65534);
+                ::setfsuid(65534);
+            }
+            EXPECT_EQ(copy.ClaimProgram(), c.starts);
+            if (asNobody) {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+            QFile::setPermissions(folder, open);
+        }
+        EXPECT_EQ(shown(), c.starts ? QStringList() : QStringList{QStringLiteral("当前系统已打开!")});
+    }
 }
 
 } // namespace

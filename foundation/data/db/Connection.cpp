@@ -158,6 +158,9 @@ void SetLockWaitPoll(std::function<void()> poll)
 
 QString LockWaitReason()
 {
+    // At start no window of the program shows yet: any wait says what it is.
+    if (cs().lockWaitReason.isEmpty() && cs().starting)
+        return QStringLiteral("正在等待其他用户完成写入,以便打开数据库,请稍候...");
     return cs().lockWaitReason;
 }
 
