@@ -531,10 +531,21 @@ void frm_Main::funRefresh()
 {
     if (!MsgBox::Ask(QStringLiteral("刷新权限会关闭全部的窗口,是否继续?"), windowTitle(), this))
         return;
+    // The rights are those of the user's record as stored now: its
+    // department, or none for a user disabled since the login, who keeps the
+    // windows as they are and is refused as any write of theirs is.
+    bool enabled = false;
+    if (!Guarded(this, [&] { enabled = ReloadCurrentUser(); }))
+        return;
+    if (!enabled) {
+        MsgBox::Show(kForbiddenText, MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+        return;
+    }
     if (!closeInnerWindows())
         return;
     UnloadAllForms();
     Guarded(this, [] { init_SysVar(); });
+    SetUserInfor(QStringLiteral("当前用户:") + CurrentUser.user);
 }
 
 void frm_Main::moveEvent(QMoveEvent* event)

@@ -338,6 +338,51 @@ TEST_F(MainFrameTest, RightsRefreshClosesTheOtherWindowsAndReloadsTheRights)
     EXPECT_EQ(CurrentUser.id, 2);
 }
 
+// The refresh reads the user's record again: a clerk moved to another
+// department at another workstation gets that department's rights and lists;
+// a clerk disabled there is refused, and keeps the windows and lists they had.
+TEST_F(MainFrameTest, RightsRefreshReadsTheUsersRecordAgain)
+{
+    addDepartmentUser(5, 2, QStringLiteral("clerk"), {QStringLiteral("import"), QStringLiteral("export")});
+    addDepartmentUser(6, 3, QStringLiteral("other"),
+                      {QStringLiteral("import"), QStringLiteral("rpt_rkbill")});
+    exec(QStringLiteral("INSERT INTO tb_dictionary (id, utype, uname) VALUES (16, 'accountType', '账套B')"));
+    exec(QStringLiteral("INSERT INTO tb_account_fun (accountId, departmentId) VALUES (2, 5), (16, 6)"));
+    exec(QStringLiteral("INSERT INTO tb_location_fun (locationId, departmentId) VALUES (7, 5), (8, 6)"));
+    loginAs(2);
+    registerWindow(QStringLiteral("frmImport"), [] { return new FakeForm; });
+    frame().show();
+    ASSERT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("2,0"));
+
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("UPDATE tb_user SET dictionaryId = 6 WHERE id = 2"));
+    }
+    answer(MsgAnswer::Yes);
+    frame().ToolbarClick(QStringLiteral("menu_funRefresh"));
+    settle();
+    EXPECT_EQ(CurrentUser.dictionaryId, 6);
+    EXPECT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("16,0"));
+    EXPECT_EQ(SysVar.Sys_locationJoinId, QStringLiteral("8,0"));
+    EXPECT_TRUE(check_FunRight(QStringLiteral("rpt_rkbill"), false));
+    EXPECT_FALSE(check_FunRight(QStringLiteral("export"), false));
+
+    trigger("menu_rk");
+    ASSERT_EQ(subWindows().size(), 1);
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("UPDATE tb_user SET isStart = 0 WHERE id = 2"));
+    }
+    MsgBox::ClearShown();
+    answer(MsgAnswer::Yes);
+    frame().ToolbarClick(QStringLiteral("menu_funRefresh"));
+    settle();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("刷新权限会关闭全部的窗口,是否继续?"), refused()}));
+    EXPECT_EQ(subWindows().size(), 1);
+    EXPECT_EQ(CurrentUser.id, 2);
+    EXPECT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("16,0"));
+}
+
 TEST_F(MainFrameTest, RefreshLeavesAWindowThatRefusesToClose)
 {
     loginAs(1);
