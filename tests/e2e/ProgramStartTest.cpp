@@ -15,35 +15,51 @@ namespace
 
 using ProgramStartTest = DayTest;
 
+// A program folder holding the program and nothing else, and the database
+// made by wms-createdb.
+void MakeProgramFolder(const QTemporaryDir& folder)
+{
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WMS_PROGRAM), folder.filePath(QStringLiteral("wms"))));
+    QProcess createDb;
+    createDb.start(QStringLiteral(WMS_CREATEDB), {folder.path()});
+    ASSERT_TRUE(createDb.waitForFinished(30000));
+    ASSERT_EQ(createDb.exitCode(), 0) << createDb.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("wms.db"))));
+}
+
+// Starts the folder's program as the start command does.
+void StartProgram(QProcess& wms, const QTemporaryDir& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    wms.setProcessEnvironment(env);
+    wms.setWorkingDirectory(folder.path());
+    wms.start(folder.filePath(QStringLiteral("wms")), {});
+    EXPECT_TRUE(wms.waitForStarted(10000));
+}
+
+// Whether the running program holds its single-copy lock within ms.
+bool WaitForLock(const QProcess& wms, const QString& lock, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(lock) && wms.state() == QProcess::Running && waited.elapsed() < ms)
+        QThread::msleep(20);
+    return QFileInfo::exists(lock);
+}
+
 // The start command on a fresh machine: a program folder holding the program
 // and nothing else, the database made by wms-createdb, then the program
 // itself. It comes up holding its single-copy lock and waits at the login.
 TEST_F(ProgramStartTest, FreshProgramFolderComesUpAtTheLogin)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("wms"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(WMS_PROGRAM), program));
-
-    QProcess createDb;
-    createDb.start(QStringLiteral(WMS_CREATEDB), {folder.path()});
-    ASSERT_TRUE(createDb.waitForFinished(30000));
-    ASSERT_EQ(createDb.exitCode(), 0) << createDb.readAllStandardError().toStdString();
-    ASSERT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("wms.db"))));
-
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(folder));
     QProcess wms;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    wms.setProcessEnvironment(env);
-    wms.setWorkingDirectory(folder.path());
-    wms.start(program, {});
-    ASSERT_TRUE(wms.waitForStarted(10000));
+    StartProgram(wms, folder);
     const QString lock = folder.filePath(QStringLiteral("wms.lock"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(lock) && wms.state() == QProcess::Running && waited.elapsed() < 20000)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFileInfo::exists(lock)) << wms.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitForLock(wms, lock, 20000)) << wms.readAllStandardError().toStdString();
     // Still there a moment later: it waits for the user at the login window.
     QThread::msleep(500);
     EXPECT_EQ(wms.state(), QProcess::Running) << wms.readAllStandardError().toStdString();
@@ -118,32 +134,16 @@ TEST_F(ProgramStartTest, AStartThatWaitsForAnotherWorkstationSaysSoAtOnce)
 TEST_F(ProgramStartTest, TheProgramClaimsItsFolderBeforeItWaitsForTheDatabase)
 {
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("wms"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(WMS_PROGRAM), program));
-    QProcess createDb;
-    createDb.start(QStringLiteral(WMS_CREATEDB), {folder.path()});
-    ASSERT_TRUE(createDb.waitForFinished(30000));
-    ASSERT_EQ(createDb.exitCode(), 0);
-
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(folder));
     QProcess holder;
     holder.start(QStringLiteral(WMS_DB_HOLDER), {folder.filePath(QStringLiteral("wms.db"))});
     ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
 
     QProcess wms;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    wms.setProcessEnvironment(env);
-    wms.setWorkingDirectory(folder.path());
-    wms.start(program, {});
-    ASSERT_TRUE(wms.waitForStarted(10000));
+    StartProgram(wms, folder);
     const QString lock = folder.filePath(QStringLiteral("wms.lock"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(lock) && wms.state() == QProcess::Running && waited.elapsed() < 5000)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(lock)) << wms.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitForLock(wms, lock, 5000)) << wms.readAllStandardError().toStdString();
     EXPECT_EQ(wms.state(), QProcess::Running);
 
     holder.write("go\n");
