@@ -468,7 +468,7 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
         // The bill as stored, and the account tag it is saved under.
         const PassOutcome may = mayActOn(h.id, {-1, m_dir.rights.update});
         if (may != PassOutcome::Done)
-            throw DbError(PassRefusal(may));
+            throw DbError(Refusal(may));
         requireMayWrite(m_dir.rights.update, h.accountId);
         ParamMap params = paramsOf(headFields(), m_dir, Changed, h);
         params.Add(Q("@id"), h.id);
@@ -491,7 +491,7 @@ m_DBresult BillStore::Update_pass(const BillHead& head)
         const PassOutcome outcome =
             SetPass(head.id, head.ispass != 0, head.updateLastUser, head.updateLastTime);
         if (outcome != PassOutcome::Done)
-            throw DbError(PassRefusal(outcome));
+            throw DbError(Refusal(outcome));
     });
 }
 
@@ -508,8 +508,11 @@ BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
         return PassOutcome::Missing;
     if (seen.rowVersion >= 0 && rs->value(0, Q("rowVersion")).toInt() != seen.rowVersion)
         return PassOutcome::Changed;
-    if (!MayUseAccountTag(rs->value(0, Q("accountId")).toLongLong()) || !MayWrite(seen.right))
+    if (!MayWrite(seen.right))
         return PassOutcome::Forbidden;
+    m_tagRefusal = AccountTagRefusal(rs->value(0, Q("accountId")).toLongLong());
+    if (!m_tagRefusal.isEmpty())
+        return PassOutcome::TagForbidden;
     return PassOutcome::Done;
 }
 
@@ -517,8 +520,17 @@ BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
 // checked for it and the tag, both held by the user's department now.
 void BillStore::requireMayWrite(const QString& right, qint64 accountId) const
 {
-    if (!MayWrite(right) || !MayUseAccountTag(accountId))
+    if (!MayWrite(right))
         throw DbError(PassRefusal(PassOutcome::Forbidden));
+    const QString tag = AccountTagRefusal(accountId);
+    if (!tag.isEmpty())
+        throw DbError(tag);
+}
+
+QString BillStore::Refusal(PassOutcome outcome) const
+{
+    return outcome == PassOutcome::TagForbidden && !m_tagRefusal.isEmpty() ? m_tagRefusal
+                                                                           : PassRefusal(outcome);
 }
 
 BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& user, const QString& time,
@@ -558,6 +570,8 @@ QString BillStore::PassRefusal(PassOutcome outcome)
         return kChangedText;
     case PassOutcome::Forbidden:
         return QStringLiteral("功能受限,请与系统管理联系!");
+    case PassOutcome::TagForbidden:
+        return QStringLiteral("本部门已没有当前单据账目标识的权限,请与系统管理联系!");
     default:
         return kMissingText;
     }
@@ -583,7 +597,7 @@ m_DBresult BillStore::Delete(qint64 id, const Seen& seen)
     return RunTrans([&] {
         const PassOutcome may = mayActOn(id, seen);
         if (may != PassOutcome::Done)
-            throw DbError(PassRefusal(may));
+            throw DbError(Refusal(may));
         requireEditable(id, kAuditedDeleteText);
         ExecuteParaSql(Q("Delete From ") + m_dir.lineTable + Q(" where headId=@headId"),
                        ParamMap{{Q("@headId"), id}});

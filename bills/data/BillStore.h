@@ -73,14 +73,17 @@ class BillStore
     // never audited twice. Inside the same transaction the bill must be the
     // one the clerk saw (seen.rowVersion: Changed) and, with a user logged in
     // (CurrentUser), the user's department must still hold the bill's account
-    // tag and the right seen.right (Forbidden). Database errors are thrown.
-    enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden };
+    // tag (TagForbidden) and the right seen.right (Forbidden). Database
+    // errors are thrown.
+    enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden, TagForbidden };
     PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                         const Seen& seen = {});
     // The refusal a window shows for an outcome other than Done; a bill
     // changed since the window read it is opened again before the act
     // (kChangedText: an audit, un-audit or delete saves nothing).
     static QString PassRefusal(PassOutcome outcome);
+    // The same, naming the account tag of the last TagForbidden outcome.
+    QString Refusal(PassOutcome outcome) const;
     static const QString kChangedText;
     // The refusal a bill list shows for an audit, un-audit or delete refused
     // with refusal (PassRefusal's text, or Delete's): a bill changed since
@@ -143,6 +146,8 @@ class BillStore
     void writeLines(qint64 headId, QList<BillLine>& lines);
     void requireEditable(qint64 id, const QString& auditedText);
     PassOutcome mayActOn(qint64 id, const Seen& seen) const;
+    // The refusal naming the account tag mayActOn last found missing.
+    mutable QString m_tagRefusal;
     void requireMayWrite(const QString& right, qint64 accountId) const;
     void requirePartner(const BillHead& head) const;
     void requireAccountAndType(const BillHead& head) const;

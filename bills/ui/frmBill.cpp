@@ -449,10 +449,10 @@ void frmBill::vsBill_Resize()
 
 void frmBill::loadLists()
 {
-    FillComboBox(cobo_accountType, dal_dictionary::PermittedAccountTags(SysVar.Sys_accountJoinId),
+    FillComboBox(cobo_accountType, dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a"))),
                  Q("uname"));
     FillComboBox(cobo_billType, dal_dictionary::EnabledOfType(direction().window.billTypeKind), Q("uname"));
-    FillComboBox(cobo_location, dal_location::PermittedLocations(SysVar.Sys_locationJoinId),
+    FillComboBox(cobo_location, dal_location::PermittedLocations(JoinIdNow(QStringLiteral("l"))),
                  Q("locationCode"));
 }
 
@@ -1330,7 +1330,7 @@ void frmBill::Form_Pass()
             set_PassInfor(1);
         else if (outcome == BillStore::PassOutcome::Unaudited)
             set_PassInfor(0);
-        MsgBox::Warn(BillStore::PassRefusal(outcome), title, this);
+        MsgBox::Warn(m_store.Refusal(outcome), title, this);
         return;
     }
     set_PassInfor(ispass);

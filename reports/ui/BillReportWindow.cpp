@@ -100,6 +100,6 @@ void BillReportWindow::passBill(const QString& right, bool pass)
 
 void BillReportWindow::refuse(ReportBillStore::Outcome outcome)
 {
-    MsgBox::Show(BillStore::ListRefusal(BillStore::PassRefusal(outcome)), MsgIcon::Exclamation, windowTitle(),
+    MsgBox::Show(BillStore::ListRefusal(m_store.Refusal(outcome)), MsgIcon::Exclamation, windowTitle(),
                  MsgButtons::Ok, this);
 }

@@ -182,6 +182,50 @@ TEST_F(PickerTest, EachModeListsTheRightRows)
     EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// With a clerk logged in, the lists follow the department stored for the
+// clerk when the picker searches: moved at another workstation to a department
+// with other locations and tags, the clerk sees those, without a refresh; a
+// clerk disabled there sees none.
+TEST_F(PickerTest, RightListsFollowTheDepartmentStoredNow)
+{
+    exec(QStringLiteral("insert into tb_dictionary (id,utype,uname) values (50,'department','临时部')"));
+    exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (1,1),(2,1),(5,50)"));
+    exec(QStringLiteral("insert into tb_account_fun (accountId,departmentId) values (2,1),(14,50)"));
+    exec(QStringLiteral("delete from tb_account_fun where departmentId = 1 and accountId <> 2"));
+    loginAs(1);
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    ASSERT_EQ(sorted(column(*open(QStringLiteral("location")))), (QStringList{"A", "A-01"}));
+    const QStringList before = column(*open(QStringLiteral("rk_bill")));
+    ASSERT_EQ(before.size(), 1);
+
+    const struct {
+        const char* what;
+        const char* change;
+        QStringList locations;
+        int bills;
+    } cases[] = {
+        {"moved", "update tb_user set dictionaryId = 50 where id = 1", {"D"}, 1},
+        {"disabled", "update tb_user set isStart = 0 where id = 1", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+            other.exec(QString::fromUtf8(c.change));
+        }
+        EXPECT_EQ(column(*open(QStringLiteral("location"))), c.locations);
+        const QStringList bills = column(*open(QStringLiteral("rk_bill")));
+        EXPECT_EQ(bills.size(), c.bills);
+        if (c.bills) {
+            EXPECT_NE(bills, before);
+        }
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(PickerTest, RightListsOfTheDepartment)
 {
     SysVar.Sys_locationJoinId = QStringLiteral("0");

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <sys/stat.h>
 
 namespace
 {
@@ -279,6 +280,56 @@ TEST_F(PrintToolTest, MissingFilesAreNamed)
     ASSERT_TRUE(ParsePrintCommand(Command(1002, QStringLiteral("qv_unknown"), file), command, error));
     EXPECT_FALSE(LoadPrintJob(toolDir(), command, job, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("打印模板不存在"))) << error.toStdString();
+}
+
+// A data file or template that is a named pipe (or a link to one) is refused
+// at once in one sentence: nothing waits for a writer that never comes.
+TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
+{
+    const QString data = toolDir() + QStringLiteral("generateXml/");
+    const QString templates = toolDir() + QStringLiteral("templeteXml/");
+    QDir().mkpath(data);
+    QDir().mkpath(templates);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + QStringLiteral("pipe.xml")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("pipe.xml"), data + QStringLiteral("link.xml")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("qv_pipe.xml")).constData(), 0600), 0);
+    const QString file = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 1));
+    const struct {
+        int typeId;
+        const char* code;
+        QString file;
+        const char* refusal;
+    } cases[] = {
+        {1003, "qv_import_bill", QStringLiteral("pipe.xml"), "打印数据文件不是普通文件,打印工具不能打开: "},
+        {1003, "qv_import_bill", QStringLiteral("link.xml"), "打印数据文件不是普通文件,打印工具不能打开: "},
+        {1002, "qv_pipe", file, "打印模板不是普通文件,打印工具不能打开: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString command = Command(c.typeId, QString::fromLatin1(c.code), c.file);
+        PrintCommand parsed;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
+        PrintJob job;
+        EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
+
+        // The tool itself ends at once with the sentence.
+        QProcess tool;
+        QElapsedTimer took;
+        took.start();
+        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                            appDir() + QStringLiteral("x.pdf"), command});
+        const bool ended = tool.waitForFinished(10000);
+        if (!ended)
+            tool.kill();
+        ASSERT_TRUE(ended);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(
+            QString::fromLocal8Bit(tool.readAllStandardError()).contains(QString::fromUtf8(c.refusal)));
+        EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
 }
 
 TEST_F(PrintToolTest, PreviewShowsThePages)

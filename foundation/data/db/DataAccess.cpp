@@ -148,14 +148,16 @@ namespace
 {
 // The statement that counts 1 while the logged-in user's department, as
 // stored now, lacks the grant: a row of grants (tb_user_group_fun, column
-// funCode, or tb_account_fun, column accountId) for value.
+// funCode, or tb_account_fun, column accountId) for value. A user disabled
+// (or deleted) since the login holds no grant.
 RefCheck GrantCheck(const QString& grants, const QString& column, const QVariant& value)
 {
     if (CurrentUser.id < 1)
         return {kForbiddenText, QStringLiteral("SELECT 0"), {}};
     return {kForbiddenText,
             QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM tb_user u INNER JOIN ") + grants +
-                QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND g.") +
+                QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND "
+                               "u.isStart <> 0 AND g.") +
                 column + QStringLiteral(" = @granted)"),
             ParamMap{{QStringLiteral("@rightUser"), CurrentUser.id}, {QStringLiteral("@granted"), value}}};
 }
@@ -174,6 +176,27 @@ bool MayWrite(const QString& right)
 bool MayUseAccountTag(qint64 accountId)
 {
     return Holds(GrantCheck(QStringLiteral("tb_account_fun"), QStringLiteral("accountId"), accountId));
+}
+
+QString AccountTagRefusal(qint64 accountId)
+{
+    if (MayUseAccountTag(accountId))
+        return {};
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT uname FROM tb_dictionary WHERE id = @id"),
+                                       ParamMap{{QStringLiteral("@id"), accountId}});
+    const QString name =
+        rs && !rs->isEmpty() ? rs->value(0, 0).toString().trimmed() : QString::number(accountId);
+    return QStringLiteral("本部门已没有账目标识[%1]的权限,请与系统管理联系!").arg(name);
+}
+
+QString PermittedAccountsSql()
+{
+    if (CurrentUser.id < 1)
+        return {};
+    // The id is the program's own number, written into the text.
+    return QStringLiteral("SELECT f.accountId FROM tb_account_fun AS f WHERE f.departmentId = (SELECT "
+                          "u.dictionaryId FROM tb_user AS u WHERE u.id = %1 AND u.isStart <> 0)")
+        .arg(CurrentUser.id);
 }
 
 QString RightRefusal(const QString& right)

@@ -50,8 +50,9 @@ inline const QString kRecordChangedText = QStringLiteral("当前记录已被其�
 // opened again and the act done anew.
 inline const QString kRecordChangedActText = QStringLiteral("当前记录已被其他用户修改,请重新打开后再操作!");
 
-// The refusal of a write whose right (or account tag) the user's department
-// no longer holds: the windows' own text for a right they lack.
+// The refusal of a write whose right the user's department no longer holds
+// (or of any write of a user disabled since the login): the windows' own
+// text for a right they lack.
 inline const QString kForbiddenText = QStringLiteral("功能受限,请与系统管理联系!");
 
 #ifndef WMS_WINDOW_LAYER
@@ -65,6 +66,14 @@ inline const QString kForbiddenText = QStringLiteral("功能受限,请与系统�
 bool MayWrite(const QString& right);
 // Whether the department holds the account tag accountId.
 bool MayUseAccountTag(qint64 accountId);
+// The refusal of a write under account tag accountId that the department no
+// longer holds, naming the tag; the empty text while it holds it.
+QString AccountTagRefusal(qint64 accountId);
+// The statement that lists the account tags (accountId) the logged-in user's
+// department holds as stored now: none for a user disabled or deleted since
+// the login. The empty text with no user logged in (the tools: every tag).
+// Reads (searches, counts, pages, sums) keep to it.
+QString PermittedAccountsSql();
 // kForbiddenText unless MayWrite(right); the empty text otherwise.
 QString RightRefusal(const QString& right);
 // Throws DbError(kForbiddenText) unless MayWrite(right).
