@@ -746,7 +746,9 @@ bool frmBill::checkFigure(int row, int col, const QString& word, const QString& 
     const NumberFit fit = FitOfNumber(vs_bill->TextMatrix(row, col), kLinePlaces);
     if (fit == NumberFit::Kept)
         return true;
-    MsgBox::Warn(NumberRefusal(word, fit, kLinePlaces), title, this);
+    // The refusal names its line, as the store's line refusals do.
+    MsgBox::Warn(Q("第") + QString::number(row) + Q("行:") + NumberRefusal(word, fit, kLinePlaces), title,
+                 this);
     vs_bill->setFocus();
     vs_bill->Select(row, col);
     return false;
