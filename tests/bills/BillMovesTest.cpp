@@ -26,6 +26,46 @@
 namespace
 {
 
+// A scan: the code and Return, wherever the keys go.
+void scan(const char* code)
+{
+    ui::type(QString::fromLatin1(code));
+    ui::press(Qt::Key_Return);
+}
+// Each line's cells that a clerk sees, the ids with them.
+QStringList lines(frmBill* w)
+{
+    QStringList out;
+    FlexGrid* g = w->vs_bill;
+    for (int r = 1; r < g->Rows(); ++r) {
+        QStringList cells{QString::number(w->lineIds(r).goodsId)};
+        for (int c = 1; c < g->Cols(); ++c)
+            cells << g->TextMatrix(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+// The head's and the strip's texts, each by its box's name.
+QStringList boxes(frmBill* w)
+{
+    QStringList out;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !w->vs_bill->isAncestorOf(e))
+            out << e->objectName() + QLatin1Char('=') + e->text();
+    out << QStringLiteral("remark=") + w->txt_remark->toPlainText();
+    out << QStringLiteral("date=") + w->dt_createDate->date().toString(Qt::ISODate);
+    for (QComboBox* c : w->findChildren<QComboBox*>())
+        out << c->objectName() + QLatin1Char('=') + c->currentText();
+    return out;
+}
+void closePopups()
+{
+    for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
+        ui::press(Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
+
 // The bill window's moves, walked as a clerk makes them: a click or a
 // right-click on each part of the window, then a key or a command, then a
 // scan. The scan is a new line unless the clerk put the focus where typing
@@ -68,45 +108,6 @@ class BillMovesTest : public DbTest, public ::testing::WithParamInterface<BillDi
         for (const char* code : {"6901", "6903", "6905"})
             scan(code);
         return w;
-    }
-    // A scan: the code and Return, wherever the keys go.
-    static void scan(const char* code)
-    {
-        ui::type(QString::fromLatin1(code));
-        ui::press(Qt::Key_Return);
-    }
-    // Each line's cells that a clerk sees, the ids with them.
-    static QStringList lines(frmBill* w)
-    {
-        QStringList out;
-        FlexGrid* g = w->vs_bill;
-        for (int r = 1; r < g->Rows(); ++r) {
-            QStringList cells{QString::number(w->lineIds(r).goodsId)};
-            for (int c = 1; c < g->Cols(); ++c)
-                cells << g->TextMatrix(r, c);
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    // The head's and the strip's texts, each by its box's name.
-    static QStringList boxes(frmBill* w)
-    {
-        QStringList out;
-        for (QLineEdit* e : w->findChildren<QLineEdit*>())
-            if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !w->vs_bill->isAncestorOf(e))
-                out << e->objectName() + QLatin1Char('=') + e->text();
-        out << QStringLiteral("remark=") + w->txt_remark->toPlainText();
-        out << QStringLiteral("date=") + w->dt_createDate->date().toString(Qt::ISODate);
-        for (QComboBox* c : w->findChildren<QComboBox*>())
-            out << c->objectName() + QLatin1Char('=') + c->currentText();
-        return out;
-    }
-    static void closePopups()
-    {
-        for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
-            ui::press(Qt::Key_Escape);
-            QApplication::processEvents();
-        }
     }
 };
 
@@ -217,30 +218,70 @@ bool isButton(QWidget* w)
     return qobject_cast<QPushButton*>(w) != nullptr;
 }
 
+// The keys a clerk presses after pointing somewhere.
+const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+} kKeys[] = {
+    {"no key", Qt::Key_unknown, {}},
+    {"Tab", Qt::Key_Tab, {}},
+    {"Shift+Tab", Qt::Key_Backtab, {}},
+    {"Return", Qt::Key_Return, {}},
+    {"Esc", Qt::Key_Escape, {}},
+    {"Delete", Qt::Key_Delete, {}},
+    {"7", Qt::Key_7, {}},
+    {"-", Qt::Key_Minus, {}},
+    {"/", Qt::Key_Slash, {}},
+    {"F3", Qt::Key_F3, {}},
+    {"F5", Qt::Key_F5, {}},
+    {"F6", Qt::Key_F6, {}},
+    {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+};
+
+// A scan where the focus stands: a new line unless the focus is where
+// typing belongs; there at most the current line (the focus in the grid) or
+// the one box typed into takes it, and no other line changes.
+void checkScan(frmBill* w, QWidget* focus, bool typing)
+{
+    const QStringList before = lines(w);
+    const QStringList heads = boxes(w);
+    const int current = w->vs_bill->Row();
+    const bool inGrid = focus == w->vs_bill || w->vs_bill->isAncestorOf(focus);
+    const std::string focusName = focus ? focus->objectName().toStdString() : "none";
+    scan("6909");
+    const QStringList after = lines(w);
+    if (!typing) {
+        ASSERT_EQ(after.size(), before.size() + 1) << focusName;
+        EXPECT_EQ(after.mid(0, before.size()), before);
+        EXPECT_TRUE(after.last().startsWith(QStringLiteral("4|")) &&
+                    after.last().contains(QStringLiteral("|6909|")))
+            << after.last().toStdString();
+    } else {
+        // Typed where the clerk chose: at most the current line takes it.
+        ASSERT_EQ(after.size(), before.size());
+        for (int r = 0; r < before.size(); ++r) {
+            if (r + 1 != current || !inGrid) {
+                EXPECT_EQ(after.at(r), before.at(r)) << "line " << r + 1;
+            }
+        }
+        if (!inGrid) {
+            // No box but the one typed into changed.
+            QStringList changed;
+            const QStringList now = boxes(w);
+            for (int i = 0; i < heads.size() && i < now.size(); ++i)
+                if (heads.at(i) != now.at(i))
+                    changed << now.at(i);
+            EXPECT_LE(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
+
 TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
 {
-    const struct {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-    } keys[] = {
-        {"no key", Qt::Key_unknown, {}},
-        {"Tab", Qt::Key_Tab, {}},
-        {"Shift+Tab", Qt::Key_Backtab, {}},
-        {"Return", Qt::Key_Return, {}},
-        {"Esc", Qt::Key_Escape, {}},
-        {"Delete", Qt::Key_Delete, {}},
-        {"7", Qt::Key_7, {}},
-        {"-", Qt::Key_Minus, {}},
-        {"/", Qt::Key_Slash, {}},
-        {"F3", Qt::Key_F3, {}},
-        {"F5", Qt::Key_F5, {}},
-        {"F6", Qt::Key_F6, {}},
-        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
-    };
     for (const Place& p : kPlaces) {
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-            for (const auto& k : keys) {
+            for (const auto& k : kKeys) {
                 SCOPED_TRACE(std::string(button == Qt::LeftButton ? "click on " : "right-click on ") +
                              p.name + ", " + k.name);
                 frmBill* w = threeLines();
@@ -276,37 +317,7 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
                 QWidget* focus = ui::focused();
                 const bool typing = takesTyping(w, focus) &&
                                     !(focus == w->txt_GoodsCode && w->txt_GoodsCode->text().isEmpty());
-                const QStringList before = lines(w);
-                const QStringList heads = boxes(w);
-                const int current = w->vs_bill->Row();
-                const bool inGrid = focus == w->vs_bill || w->vs_bill->isAncestorOf(focus);
-                const std::string focusName = focus ? focus->objectName().toStdString() : "none";
-                scan("6909");
-                const QStringList after = lines(w);
-                if (!typing) {
-                    ASSERT_EQ(after.size(), before.size() + 1) << focusName;
-                    EXPECT_EQ(after.mid(0, before.size()), before);
-                    EXPECT_TRUE(after.last().startsWith(QStringLiteral("4|")) &&
-                                after.last().contains(QStringLiteral("|6909|")))
-                        << after.last().toStdString();
-                } else {
-                    // Typed where the clerk chose: at most the current line takes it.
-                    ASSERT_EQ(after.size(), before.size());
-                    for (int r = 0; r < before.size(); ++r) {
-                        if (r + 1 != current || !inGrid) {
-                            EXPECT_EQ(after.at(r), before.at(r)) << "line " << r + 1;
-                        }
-                    }
-                    if (!inGrid) {
-                        // No box but the one typed into changed.
-                        QStringList changed;
-                        const QStringList now = boxes(w);
-                        for (int i = 0; i < heads.size() && i < now.size(); ++i)
-                            if (heads.at(i) != now.at(i))
-                                changed << now.at(i);
-                        EXPECT_LE(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
-                    }
-                }
+                checkScan(w, focus, typing);
                 EXPECT_EQ(MsgBox::Failures(), QStringList());
                 MsgBox::ClearShown();
                 delete w;
@@ -347,95 +358,100 @@ void menuEntry(frmBill* w, int row, const char* entry)
     QApplication::processEvents();
 }
 
+// A picker, left with nothing picked.
+void rejectPicker()
+{
+    DialogRunner::QueueHandler([](QDialog*) { return int(QDialog::Rejected); });
+}
+
+enum class Effect { None, RemovePointed, Emptied };
+enum class Where { Any, Grid, Elsewhere };
+// Each command, with the answers and pickers it meets and its effect on
+// the lines.
+const struct {
+    const char* name;
+    Where where;
+    std::function<void(frmBill*, int pointed)> run;
+    Effect effect;
+} kCommands[] = {
+    {"新增", Where::Any,
+     [](frmBill* w, int) {
+         MsgBox::QueueAnswer(MsgAnswer::Yes); // the typed lines are given up
+         ui::clickToolbar(w, "add");
+     },
+     Effect::Emptied},
+    {"保存", Where::Any,
+     [](frmBill* w, int) {
+         MsgBox::QueueAnswer(MsgAnswer::Yes);
+         ui::clickToolbar(w, "save");
+         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+     },
+     Effect::None},
+    {"删除", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "delete"); }, Effect::None},
+    {"审核", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "pass"); }, Effect::None},
+    {"打印", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "print"); }, Effect::None},
+    {"刷新", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "refresh"); }, Effect::None},
+    {"+", Where::Any, [](frmBill* w, int) { ui::click(w, "btn_addRow"); }, Effect::None},
+    {"-", Where::Any, [](frmBill* w, int) { ui::click(w, "btn_DeleteRow"); }, Effect::RemovePointed},
+    {"the partner's ...", Where::Any,
+     [](frmBill* w, int) {
+         rejectPicker();
+         QTest::mouseClick(w->btn_searchPartner, Qt::LeftButton);
+         QApplication::processEvents();
+     },
+     Effect::None},
+    {"the goods ...", Where::Any,
+     [](frmBill* w, int) {
+         rejectPicker();
+         ui::click(w, "btn_searchGoods");
+     },
+     Effect::None},
+    {"增加行", Where::Any, [](frmBill* w, int row) { menuEntry(w, row, "menu_addRow"); }, Effect::None},
+    {"删除行", Where::Any, [](frmBill* w, int row) { menuEntry(w, row, "menu_deleteRow"); },
+     Effect::RemovePointed},
+    {"批量设置库位", Where::Any,
+     [](frmBill* w, int row) {
+         rejectPicker();
+         menuEntry(w, row, "menu_Batch_setLocation");
+     },
+     Effect::None},
+    {"Ctrl+D", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_D, Qt::ControlModifier); },
+     Effect::RemovePointed},
+    {"Ctrl+I", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_I, Qt::ControlModifier); }, Effect::None},
+    {"Ctrl+A in the grid", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_A, Qt::ControlModifier); },
+     Effect::None},
+    {"Ctrl+A", Where::Elsewhere,
+     [](frmBill*, int) {
+         MsgBox::QueueAnswer(MsgAnswer::Yes);
+         ui::press(Qt::Key_A, Qt::ControlModifier);
+     },
+     Effect::Emptied},
+    {"Ctrl+S", Where::Elsewhere,
+     [](frmBill*, int) {
+         MsgBox::QueueAnswer(MsgAnswer::Yes);
+         ui::press(Qt::Key_S, Qt::ControlModifier);
+         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+     },
+     Effect::None},
+    {"Ctrl+P", Where::Elsewhere, [](frmBill*, int) { ui::press(Qt::Key_P, Qt::ControlModifier); },
+     Effect::None},
+    {"Ctrl+F", Where::Elsewhere,
+     [](frmBill*, int) {
+         rejectPicker();
+         ui::press(Qt::Key_F, Qt::ControlModifier);
+     },
+     Effect::None},
+};
+
 TEST_P(BillMovesTest, AfterEachCommandTheScanIsANewLineAndOnlyThePointedLineIsActedOn)
 {
-    enum class Effect { None, RemovePointed, Emptied };
-    enum class Where { Any, Grid, Elsewhere };
-    const auto rejectPicker = [] {
-        DialogRunner::QueueHandler([](QDialog*) { return int(QDialog::Rejected); });
-    };
-    const struct {
-        const char* name;
-        Where where;
-        std::function<void(frmBill*, int pointed)> run;
-        Effect effect;
-    } commands[] = {
-        {"新增", Where::Any,
-         [](frmBill* w, int) {
-             MsgBox::QueueAnswer(MsgAnswer::Yes); // the typed lines are given up
-             ui::clickToolbar(w, "add");
-         },
-         Effect::Emptied},
-        {"保存", Where::Any,
-         [](frmBill* w, int) {
-             MsgBox::QueueAnswer(MsgAnswer::Yes);
-             ui::clickToolbar(w, "save");
-             EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-         },
-         Effect::None},
-        {"删除", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "delete"); }, Effect::None},
-        {"审核", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "pass"); }, Effect::None},
-        {"打印", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "print"); }, Effect::None},
-        {"刷新", Where::Any, [](frmBill* w, int) { ui::clickToolbar(w, "refresh"); }, Effect::None},
-        {"+", Where::Any, [](frmBill* w, int) { ui::click(w, "btn_addRow"); }, Effect::None},
-        {"-", Where::Any, [](frmBill* w, int) { ui::click(w, "btn_DeleteRow"); }, Effect::RemovePointed},
-        {"the partner's ...", Where::Any,
-         [&](frmBill* w, int) {
-             rejectPicker();
-             QTest::mouseClick(w->btn_searchPartner, Qt::LeftButton);
-             QApplication::processEvents();
-         },
-         Effect::None},
-        {"the goods ...", Where::Any,
-         [&](frmBill* w, int) {
-             rejectPicker();
-             ui::click(w, "btn_searchGoods");
-         },
-         Effect::None},
-        {"增加行", Where::Any, [](frmBill* w, int row) { menuEntry(w, row, "menu_addRow"); }, Effect::None},
-        {"删除行", Where::Any, [](frmBill* w, int row) { menuEntry(w, row, "menu_deleteRow"); },
-         Effect::RemovePointed},
-        {"批量设置库位", Where::Any,
-         [&](frmBill* w, int row) {
-             rejectPicker();
-             menuEntry(w, row, "menu_Batch_setLocation");
-         },
-         Effect::None},
-        {"Ctrl+D", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_D, Qt::ControlModifier); },
-         Effect::RemovePointed},
-        {"Ctrl+I", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_I, Qt::ControlModifier); },
-         Effect::None},
-        {"Ctrl+A in the grid", Where::Grid, [](frmBill*, int) { ui::press(Qt::Key_A, Qt::ControlModifier); },
-         Effect::None},
-        {"Ctrl+A", Where::Elsewhere,
-         [](frmBill*, int) {
-             MsgBox::QueueAnswer(MsgAnswer::Yes);
-             ui::press(Qt::Key_A, Qt::ControlModifier);
-         },
-         Effect::Emptied},
-        {"Ctrl+S", Where::Elsewhere,
-         [](frmBill*, int) {
-             MsgBox::QueueAnswer(MsgAnswer::Yes);
-             ui::press(Qt::Key_S, Qt::ControlModifier);
-             EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-         },
-         Effect::None},
-        {"Ctrl+P", Where::Elsewhere, [](frmBill*, int) { ui::press(Qt::Key_P, Qt::ControlModifier); },
-         Effect::None},
-        {"Ctrl+F", Where::Elsewhere,
-         [&](frmBill*, int) {
-             rejectPicker();
-             ui::press(Qt::Key_F, Qt::ControlModifier);
-         },
-         Effect::None},
-    };
     const char* pointing[] = {"a name cell", "a row number", "the header", "the partner's bill number",
                               "a caption"};
     for (const char* name : pointing) {
         const Place& p = *std::find_if(std::begin(kPlaces), std::end(kPlaces),
                                        [&](const Place& q) { return std::string(q.name) == name; });
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-            for (const auto& c : commands) {
+            for (const auto& c : kCommands) {
                 SCOPED_TRACE(std::string(button == Qt::LeftButton ? "click on " : "right-click on ") +
                              p.name + ", " + c.name);
                 frmBill* w = threeLines();
