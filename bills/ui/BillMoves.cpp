@@ -88,7 +88,66 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_F, false, BillCommand::PickGoods},
 };
 
+// The key map, first row that fits: Ctrl+Z switches between the code box
+// and the grid from anywhere; the grid keeps every other key; F3, F5 and F6
+// (with any modifier) go to the strip's boxes; Enter enters the code, comes
+// back from the strip and moves on elsewhere, Down and Up move on and back
+// except in a pick list and the remark.
+enum class Mods { Any, CtrlOnly };
+constexpr int kAnyKey = 0;
+struct KeyMapRow {
+    int key;
+    Mods mods;
+    KeyPlace place; // Other here: any place
+    bool anyPlace;
+    KeyMove move;
+};
+constexpr KeyMapRow kKeyMap[] = {
+    {Qt::Key_Z, Mods::CtrlOnly, KeyPlace::CodeBox, false, KeyMove::SwitchGrid},
+    {Qt::Key_Z, Mods::CtrlOnly, KeyPlace::Other, true, KeyMove::SwitchCode},
+    {kAnyKey, Mods::Any, KeyPlace::Grid, false, KeyMove::Own},
+    {Qt::Key_F3, Mods::Any, KeyPlace::Other, true, KeyMove::ToQty},
+    {Qt::Key_F5, Mods::Any, KeyPlace::Other, true, KeyMove::ToPrice},
+    {Qt::Key_F6, Mods::Any, KeyPlace::Other, true, KeyMove::ToLocation},
+    {Qt::Key_Return, Mods::Any, KeyPlace::CodeBox, false, KeyMove::EnterCode},
+    {Qt::Key_Enter, Mods::Any, KeyPlace::CodeBox, false, KeyMove::EnterCode},
+    {Qt::Key_Return, Mods::Any, KeyPlace::StripBox, false, KeyMove::ToCode},
+    {Qt::Key_Enter, Mods::Any, KeyPlace::StripBox, false, KeyMove::ToCode},
+    {Qt::Key_Return, Mods::Any, KeyPlace::Location, false, KeyMove::ToCode},
+    {Qt::Key_Enter, Mods::Any, KeyPlace::Location, false, KeyMove::ToCode},
+    {Qt::Key_Up, Mods::Any, KeyPlace::Location, false, KeyMove::Own},
+    {Qt::Key_Down, Mods::Any, KeyPlace::Location, false, KeyMove::Own},
+    {Qt::Key_Up, Mods::Any, KeyPlace::PickList, false, KeyMove::Own},
+    {Qt::Key_Down, Mods::Any, KeyPlace::PickList, false, KeyMove::Own},
+    {Qt::Key_Up, Mods::Any, KeyPlace::Remark, false, KeyMove::Own},
+    {Qt::Key_Down, Mods::Any, KeyPlace::Remark, false, KeyMove::Own},
+    {Qt::Key_Return, Mods::Any, KeyPlace::Other, true, KeyMove::Next},
+    {Qt::Key_Enter, Mods::Any, KeyPlace::Other, true, KeyMove::Next},
+    {Qt::Key_Down, Mods::Any, KeyPlace::Other, true, KeyMove::Next},
+    {Qt::Key_Up, Mods::Any, KeyPlace::Other, true, KeyMove::Previous},
+};
+
+bool ctrlOnly(Qt::KeyboardModifiers mods)
+{
+    return (mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+}
+
 } // namespace
+
+KeyMove MoveOfKey(int key, Qt::KeyboardModifiers mods, KeyPlace place)
+{
+    for (const KeyMapRow& row : kKeyMap) {
+        if (row.key != kAnyKey && row.key != key)
+            continue;
+        if (row.mods == Mods::CtrlOnly && !ctrlOnly(mods))
+            continue;
+        if (!row.anyPlace && row.place != place)
+            continue;
+        return row.move;
+    }
+    BillCommand command;
+    return CommandOfKey(key, mods, false, command) ? KeyMove::Command : KeyMove::Own;
+}
 
 BillMove MoveOfPress(BillPart part, Qt::MouseButton button)
 {

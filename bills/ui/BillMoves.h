@@ -4,10 +4,11 @@
 #include <Qt>
 
 // The moves of the bill window, in one place: for each part of the window a
-// clerk can press, for the keys typed where no typing belongs, and for each
-// command, the line that becomes current, where the focus goes and so what
-// the next scan does. BillFocus carries out the presses and keys, frmBill
-// the commands; both read these tables and nothing else.
+// clerk can press, for typed text where no typing belongs, for each key of
+// the window's key map and for each command, the line that becomes current,
+// where the focus goes and so what the next scan does. BillFocus carries out
+// the presses and typed text, frmBill the keys and commands; both read these
+// tables and nothing else.
 
 // The part of the bill window a press falls on, or the focus stands in.
 enum class BillPart {
@@ -75,3 +76,32 @@ bool CommandOfToolbarKey(const QString& key, BillCommand& command);
 // The command of a key: in the grid (Ctrl+A, Ctrl+I, Ctrl+D, Ctrl+X, Ctrl+V)
 // or elsewhere in the window (Ctrl+A, Ctrl+S, Ctrl+P, Ctrl+F); false for none.
 bool CommandOfKey(int key, Qt::KeyboardModifiers mods, bool inGrid, BillCommand& command);
+
+// Where the focus stands when a key of the window's key map arrives.
+enum class KeyPlace {
+    Grid,     // the grid or a cell's editor: the grid's own keys
+    CodeBox,  // the goods code box
+    StripBox, // the quantity or the price of the entry strip
+    Location, // the location of the entry strip, a pick-only list
+    PickList, // another pick-only list (its Up and Down are its own)
+    Remark,   // the remark (its Up and Down are its own)
+    Other,    // any other control of the window
+};
+
+// What a key of the window's key map does.
+enum class KeyMove {
+    Own,        // nothing here: the control takes the key
+    ToCode,     // the focus to the code box, its text selected
+    SwitchCode, // Ctrl+Z: the focus to the code box, its text as it was
+    SwitchGrid, // Ctrl+Z: the focus to the grid, in the price column
+    ToQty,      // F3: the quantity, selected
+    ToPrice,    // F5: the price, selected
+    ToLocation, // F6: the location
+    EnterCode,  // the code into a line (or the picker, or the hint)
+    Next,       // the next control, a box's text selected
+    Previous,   // the previous control, a box's text selected
+    Command,    // a command (CommandOfKey)
+};
+
+// The key map: what key (with mods) does where the focus stands.
+KeyMove MoveOfKey(int key, Qt::KeyboardModifiers mods, KeyPlace place);

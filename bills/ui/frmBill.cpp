@@ -1038,61 +1038,60 @@ void frmBill::LoadBill(qint64 int_Id)
 bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     QWidget* focus = m_focus->control();
-    const bool inGrid = focus && (focus == vs_bill || vs_bill->isAncestorOf(focus));
-    const bool ctrl =
-        (mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (ctrl && key == Qt::Key_Z) {
-        if (inGrid) {
-            txt_GoodsCode->setFocus();
-        } else if (focus == txt_GoodsCode) {
-            vs_bill->setFocus();
-            vs_bill->setCol(c.price);
-        } else {
-            txt_GoodsCode->setFocus();
-        }
-        return true;
-    }
-    if (inGrid)
+    KeyPlace place = KeyPlace::Other;
+    if (focus && (focus == vs_bill || vs_bill->isAncestorOf(focus)))
+        place = KeyPlace::Grid;
+    else if (focus == txt_GoodsCode)
+        place = KeyPlace::CodeBox;
+    else if (focus == txt_Qty || focus == txt_price)
+        place = KeyPlace::StripBox;
+    else if (focus == cobo_location)
+        place = KeyPlace::Location;
+    else if (qobject_cast<QComboBox*>(focus))
+        place = KeyPlace::PickList;
+    else if (focus == txt_remark)
+        place = KeyPlace::Remark;
+    const auto select = [](QLineEdit* box) {
+        box->setFocus();
+        box->selectAll();
+    };
+    switch (MoveOfKey(key, mods, place)) {
+    case KeyMove::Own:
         return false;
-    BillCommand command;
-    if (CommandOfKey(key, mods, false, command)) {
-        run(command);
+    case KeyMove::ToCode:
+        select(txt_GoodsCode);
         return true;
-    }
-    switch (key) {
-    case Qt::Key_F3:
-        txt_Qty->setFocus();
-        txt_Qty->selectAll();
+    case KeyMove::SwitchCode:
+        txt_GoodsCode->setFocus();
         return true;
-    case Qt::Key_F5:
-        txt_price->setFocus();
-        txt_price->selectAll();
+    case KeyMove::SwitchGrid:
+        vs_bill->setFocus();
+        vs_bill->setCol(c.price);
         return true;
-    case Qt::Key_F6:
+    case KeyMove::ToQty:
+        select(txt_Qty);
+        return true;
+    case KeyMove::ToPrice:
+        select(txt_price);
+        return true;
+    case KeyMove::ToLocation:
         cobo_location->setFocus();
         return true;
-    default:
-        break;
-    }
-    if (enter && focus == txt_GoodsCode) {
+    case KeyMove::EnterCode:
         m_entry->enter();
         return true;
-    }
-    if (enter && (focus == txt_Qty || focus == txt_price || focus == cobo_location)) {
-        txt_GoodsCode->setFocus();
-        txt_GoodsCode->selectAll();
-        return true;
-    }
-    if (enter || key == Qt::Key_Up || key == Qt::Key_Down) {
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && qobject_cast<QComboBox*>(focus))
-            return false;
-        if (focus == txt_remark && !enter)
-            return false;
-        focusNextPrevChild(key != Qt::Key_Up);
+    case KeyMove::Next:
+    case KeyMove::Previous:
+        focusNextPrevChild(MoveOfKey(key, mods, place) == KeyMove::Next);
         if (auto* edit = qobject_cast<QLineEdit*>(m_focus->control()))
             edit->selectAll();
         return true;
+    case KeyMove::Command: {
+        BillCommand command;
+        if (CommandOfKey(key, mods, false, command))
+            run(command);
+        return true;
+    }
     }
     return false;
 }
