@@ -670,15 +670,22 @@ m_recordSet BillStore::GetBillLines(qint64 headId)
                                Q(" order by rowNo,id"));
 }
 
-bool BillStore::GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price)
+bool BillStore::GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price)
 {
-    // Straight from the tables: the newest line of this partner under this
-    // exact code, whichever bill date, account tag or audit state it has.
+    // Straight from the tables: the newest line of this partner with this
+    // packing unit (its goods item, barcode and unit name; a goods code
+    // covers every unit of the item), whichever bill date, account tag or
+    // audit state it has.
     const RecordSetPtr rs = ExecuteSql(
         Q("select l.") + m_dir.priceCol + Q(" from ") + m_dir.lineTable + Q(" l inner join ") +
             m_dir.headTable + Q(" h on h.id=l.headId ") + Q(" where h.") + m_dir.partnerIdCol +
-            Q("=@partnerId and l.goodsCode=@code ") + Q(" order by l.headId desc,l.id desc limit 1"),
-        ParamMap{{Q("@partnerId"), partnerId}, {Q("@code"), goodsCode}});
+            Q("=@partnerId and l.goodsId=@goodsId ") +
+            Q(" and coalesce(l.goodsDetailCode,'')=@barcode collate nocase and coalesce(l.unit,'')=@unit ") +
+            Q(" order by l.headId desc,l.id desc limit 1"),
+        ParamMap{{Q("@partnerId"), partnerId},
+                 {Q("@goodsId"), unit.goodsId},
+                 {Q("@barcode"), unit.barcode},
+                 {Q("@unit"), unit.unit}});
     if (!rs || rs->isEmpty())
         return false;
     price = ReadNumber(rs->value(0, 0));

@@ -113,10 +113,17 @@ class BillStore
     // The lines of a bill by row number, each field named as the bill grid's
     // column keys name them ("selected" always 0).
     m_recordSet GetBillLines(qint64 headId);
+    // A packing unit as a bill line names it: its goods item, its barcode
+    // (empty for none) and its unit name.
+    struct LastPriceUnit {
+        qint64 goodsId = 0;
+        QString barcode;
+        QString unit;
+    };
     // The price of the newest line (highest bill id, then highest line id) that
-    // the partner had under exactly this entry code, audited or not; false when
+    // the partner had of exactly this packing unit, audited or not; false when
     // there is none.
-    bool GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price);
+    bool GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price);
 
     // ---- printing ----
 

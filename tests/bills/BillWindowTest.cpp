@@ -348,14 +348,14 @@ TEST_F(BillWindowTest, AQuantityOrPriceWithMoreDigitsThanAreKeptIsRefused)
     // The entry strip takes 15 characters; the grid's cell takes more.
     w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("99999999999999999999"));
     ui::clickToolbar(w, "save");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("数量位数过多,最多15位有效数字!"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:数量位数过多,最多15位有效数字!"));
     EXPECT_EQ(w->vs_bill->Col(), w->vs_bill->ColIndex(QStringLiteral("qty")));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
     w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("999999999999999"));
     w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.1234567890123456"));
     ui::clickToolbar(w, "save");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("价格位数过多,最多15位有效数字!"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:价格位数过多,最多15位有效数字!"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
     w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.5"));
@@ -397,7 +397,8 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
             w->vs_bill->setTextMatrix(1, col, c.value);
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
-        EXPECT_EQ(shown(), QStringList{QString::fromUtf8(c.refusal)});
+        // The save's refusal names the line.
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
         EXPECT_EQ(w->vs_bill->Col(), col);
         EXPECT_EQ(count(c.outbound ? QStringLiteral("tb_ck_head") : QStringLiteral("tb_rk_head")), 0);
         frmBill::SetStockProbe({});
@@ -797,7 +798,8 @@ TEST_F(BillWindowTest, TypedNumbersBeyondFifteenDigitsAreRefused)
         EXPECT_EQ(w->txt_BillAmount->text(), QString::fromUtf8(c.amount));
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
-        EXPECT_EQ(shown(), QStringList{QString::fromUtf8(c.refusal)});
+        // The save's refusal names the line.
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
         EXPECT_EQ(w->vs_bill->Col(), col);
         EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
         delete w; // gone without the question about its lines
