@@ -43,7 +43,7 @@ void DetailReader::note(const QStringList& row)
             continue;
         if (!t.isEmpty())
             f.seen = true;
-        const Decimal value = ReadStoredText(NumberAscii(QStringView(t))).value;
+        const Decimal value = ReadStoredText(QStringView(t)).value;
         const qsizetype point = t.indexOf(QLatin1Char('.'));
         if (point >= 0 && IsNumberText(t))
             f.decimals = std::max(f.decimals, int(t.size() - point - 1));

@@ -370,17 +370,22 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
         return;
     // Cells read as every stored figure is read (ReadStored): empty cells
     // first, then numbers by their exact value (equal numbers by their
-    // text: "2024-01-05" before "2024-03-01"), then texts that hold no
-    // number ("nan", names) in Chinese (pinyin) order.
+    // characters: "2024-01-05" before "2024-03-01"), then texts that hold
+    // no number ("nan", names) in Chinese (pinyin) order.
+    // The nearest double orders most numbers at once; equal doubles are
+    // told apart exactly.
     struct Key {
         int kind;
+        double near;
         Decimal number;
     };
     std::vector<Key> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const StoredReading r = ReadStoredText(NumberAscii(QStringView(text(fixedRows + i, col))));
-        keys[size_t(i)] = {r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2),
-                           r.value};
+        StoredReading r = ReadStoredText(QStringView(text(fixedRows + i, col)));
+        Key& k = keys[size_t(i)];
+        k.kind = r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2);
+        k.near = k.kind == 1 ? r.value.toDouble() : 0;
+        k.number = std::move(r.value);
     }
     static const QCollator collator = [] {
         QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
@@ -394,11 +399,17 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
             return x.kind < y.kind;
         if (x.kind == 0)
             return false;
+        const QString& ta = text(fixedRows + a, col);
+        const QString& tb = text(fixedRows + b, col);
+        // Texts of one number differ after it (a unit, a date's month):
+        // character order is theirs.
         if (x.kind == 1) {
-            if (const int c = x.number.compare(y.number))
-                return c < 0;
+            if (x.near != y.near)
+                return x.near < y.near;
+            const int c = x.number.compare(y.number);
+            return c != 0 ? c < 0 : ta < tb;
         }
-        return collator.compare(text(fixedRows + a, col), text(fixedRows + b, col)) < 0;
+        return ta != tb && collator.compare(ta, tb) < 0;
     };
     std::vector<int> sequence(static_cast<size_t>(n));
     std::iota(sequence.begin(), sequence.end(), 0);

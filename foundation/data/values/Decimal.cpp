@@ -269,20 +269,27 @@ Scanned Scan(std::string_view text)
 
 } // namespace
 
+namespace
+{
+
+char NumberChar(char16_t c)
+{
+    if (c < 128)
+        return char(c);
+    if (c >= u'\uFF01' && c <= u'\uFF5E')
+        return char(c - u'\uFF01' + u'!'); // a full-width form: the character it widens
+    if (c == u'\u3000')
+        return ' '; // the ideographic space
+    return '\x7f';
+}
+
+} // namespace
+
 std::string NumberAscii(QStringView text)
 {
     std::string out(size_t(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        char a = '\x7f';
-        if (c < 128)
-            a = char(c);
-        else if (c >= u'\uFF01' && c <= u'\uFF5E')
-            a = char(c - u'\uFF01' + u'!'); // a full-width form: the character it widens
-        else if (c == u'\u3000')
-            a = ' '; // the ideographic space
-        out[size_t(i)] = a;
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[size_t(i)] = NumberChar(text[i].unicode());
     return out;
 }
 
@@ -708,6 +715,16 @@ StoredReading ReadStoredText(std::string_view ascii)
     return out;
 }
 
+StoredReading ReadStoredText(QStringView text)
+{
+    // Read again and again (a grid's sort): one buffer for the characters.
+    thread_local std::string ascii;
+    ascii.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        ascii[size_t(i)] = NumberChar(text[i].unicode());
+    return ReadStoredText(std::string_view(ascii));
+}
+
 StoredReading ReadStored(const QVariant& value)
 {
     StoredReading out;
@@ -736,7 +753,7 @@ StoredReading ReadStored(const QVariant& value)
             out.kind = StoredReading::Unreadable;
         return out;
     default:
-        return ReadStoredText(NumberAscii(QStringView(value.toString())));
+        return ReadStoredText(QStringView(value.toString()));
     }
 }
 

@@ -139,6 +139,7 @@ struct StoredReading {
 StoredReading ReadStored(const QVariant& value);
 // A stored text, in ASCII as NumberAscii gives it.
 StoredReading ReadStoredText(std::string_view ascii);
+StoredReading ReadStoredText(QStringView text);
 
 // A stored value as an exact decimal (ReadStored): a blank or unreadable
 // figure reads 0.
