@@ -513,7 +513,7 @@ void frm_select::B_AllSelect_Click()
 QVariant frm_select::recordOfRow(int row) const
 {
     const auto cell = [&](const char* key) { return vgInput->TextMatrix(row, QLatin1String(key)); };
-    const qint64 id = qint64(ReadNumber(vgInput->TextMatrix(row, kIdCol)));
+    const qint64 id = ReadId(vgInput->TextMatrix(row, kIdCol));
     const QString name = utbName;
     const BillDirectionFacts& in = BillDirectionFacts::Of(BillDirection::In);
     const BillDirectionFacts& out = BillDirectionFacts::Of(BillDirection::Out);

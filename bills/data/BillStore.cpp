@@ -260,6 +260,21 @@ QString BillStore::headColumns() const
     return QLatin1Char(' ') + columnList(headFields(), m_dir, Shown) + QLatin1Char(' ');
 }
 
+QString BillStore::headSelect() const
+{
+    // The quantity total is summed exactly from the lines: the view's sum
+    // of REALs overflows to an infinity past 1.8e308 (two lines of 1e308).
+    QStringList columns;
+    for (const Field<BillHead>* f : fieldsIn(headFields(), m_dir, Shown)) {
+        const QString column = f->column(m_dir);
+        columns.append(column == QLatin1String("totalQty")
+                           ? Q("(select qty_sum(q.qty) from ") + m_dir.lineTable + Q(" q where q.headId=") +
+                                 m_dir.headView + Q(".id) as totalQty")
+                           : column);
+    }
+    return QLatin1Char(' ') + columns.join(QLatin1Char(',')) + QLatin1Char(' ');
+}
+
 QString BillStore::lineColumns() const
 {
     return QLatin1Char(' ') + columnList(lineFields(), m_dir, Shown) + QLatin1Char(' ');
@@ -627,7 +642,7 @@ BillLine BillStore::readLine(const RecordSet& rs) const
 BillHead BillStore::GetModel(qint64 id)
 {
     // The stamp is read in the same statement as the bill, so the two agree.
-    return ReadFirstShared(Q("select ") + headColumns() + Q(",(select t.rowVersion from ") + m_dir.headTable +
+    return ReadFirstShared(Q("select ") + headSelect() + Q(",(select t.rowVersion from ") + m_dir.headTable +
                                Q(" t where t.id=") + m_dir.headView + Q(".id) as rowVersion from ") +
                                m_dir.headView + Q(" where id=@id"),
                            ParamMap{{Q("@id"), id}}, [this](const RecordSet& rs) {
@@ -652,7 +667,7 @@ const SearchFields& BillStore::searchFields()
 
 m_recordSet BillStore::GetListForCondition(const m_conditions& ilstPara)
 {
-    return SelectForConditions(Q("select ") + headColumns() + Q(" from ") + m_dir.headView + Q(" "), ilstPara,
+    return SelectForConditions(Q("select ") + headSelect() + Q(" from ") + m_dir.headView + Q(" "), ilstPara,
                                searchFields());
 }
 

@@ -146,6 +146,8 @@ class BillStore
     // The keys a bill search answers, with their columns in the head and line views.
     static const SearchFields& searchFields();
     QString headColumns() const;
+    // The head's columns as a read selects them from the view.
+    QString headSelect() const;
     QString lineColumns() const;
     QString lineInsertSql() const;
     QString lineUpdateSql() const;

@@ -75,7 +75,7 @@ QIcon toolbarPicture(const QString& file, const QSize& size, const QIcon& otherw
 
 qint64 idOf(const QString& text)
 {
-    return qint64(std::nearbyint(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)

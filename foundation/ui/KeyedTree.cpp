@@ -30,7 +30,7 @@ qint64 KeyedTree::IdOfKey(const QString& key)
 {
     QString rest = key;
     rest.remove(QStringLiteral("key_"));
-    return qint64(std::trunc(ReadNumber(rest)));
+    return ReadId(rest);
 }
 
 QString KeyedTree::NodeKey(const QTreeWidgetItem* node)

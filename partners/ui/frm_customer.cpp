@@ -61,7 +61,7 @@ const QString kListFormat = QStringLiteral(
 
 qint64 idOf(const QString& text)
 {
-    return qint64(std::trunc(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)

@@ -14,7 +14,7 @@ BillReportWindow::BillReportWindow(BillDirection dir, ReportLayout layout,
 
 qint64 BillReportWindow::currentBillId() const
 {
-    return qint64(ReadNumber(cellText(m_billIdField)));
+    return ReadId(cellText(m_billIdField));
 }
 
 BillSeen BillReportWindow::currentBillSeen(const QString& right) const

@@ -133,6 +133,27 @@ TEST_P(BillStoreTest, AmountsBeyondADoubleReadBackWhole)
     EXPECT_EQ(store.GetModel(h.id).totalAmount, e400 + exact("3"));
 }
 
+// The head's quantity total is the exact sum of its lines at any size: two
+// lines of 1e308 (as another tool may store them) make 2e308, never 0.
+TEST_P(BillStoreTest, QuantityTotalsBeyondADoubleReadBackWhole)
+{
+    BillHead h = head();
+    QList<BillLine> ls = {line(1, 1, 1, 1), line(2, 1, 1, 1), line(3, 0.1, 1, 1)};
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    EXPECT_EQ(store.GetModel(h.id).totalQty.toStdString(), "2.1");
+    exec(QStringLiteral("update %1 set qty = 1e308 where id in (%2, %3)")
+             .arg(dir().lineTable)
+             .arg(ls[0].id)
+             .arg(ls[1].id));
+    exec(QStringLiteral("update %1 set qty = '１２．５' where id = %2").arg(dir().lineTable).arg(ls[2].id));
+    const Decimal expected =
+        *Decimal::FromText(std::string_view("2e308")) + *Decimal::FromText(std::string_view("12.5"));
+    EXPECT_EQ(store.GetModel(h.id).totalQty, expected);
+    const m_recordSet list = store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Eq, h.id)});
+    ASSERT_EQ(list.recordCount, 1);
+    EXPECT_EQ(ReadDecimal(list.recordSet->value(0, QStringLiteral("totalQty"))), expected);
+}
+
 TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
 {
     const BillHead h = addBill();
@@ -148,7 +169,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
     EXPECT_EQ(back.accountName, QStringLiteral("默认账套"));
     EXPECT_EQ(back.totalItemRow, QStringLiteral("1单3项"));
     EXPECT_EQ(back.rowsCount, 3);
-    EXPECT_DOUBLE_EQ(back.totalQty, 5.5);
+    EXPECT_EQ(back.totalQty.toStdString(), "5.5");
     // 2 x 10 + 2.5 x 4 + 0.1 inbound; 2 x 12.5 + 2.5 x 5 + 0.2 outbound
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), dir().hasSalePrice ? 37.7 : 30.1);
     EXPECT_EQ(back.passName, QStringLiteral("未审核"));

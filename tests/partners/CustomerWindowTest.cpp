@@ -478,6 +478,35 @@ TEST_F(CustomerWindowTest, APartnerChangedElsewhereIsRefusedAtTheSave)
     EXPECT_EQ(count("tb_customer", "id=1 and tel='021-9' and address='南京路1号'"), 1);
 }
 
+// Partners 2^53 and 2^53 + 1 (which a double reads as one number): editing
+// either saves that one, the other stays as it was.
+TEST_F(CustomerWindowTest, PartnersPastADoubleAreSavedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("insert into tb_customer (id,utype,customType,customerCode,uname,status,creator,"
+                        "createTime,userId) values (%1,0,20,'ct-w0','远甲',1,'li','2024-05-01 08:00:00',5),"
+                        "(%2,0,20,'ct-w1','远乙',1,'li','2024-05-01 08:00:00',5)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    window.reset();
+    openWindow();
+    for (const qint64 edited : {kFirst + 1, kFirst}) {
+        SCOPED_TRACE(edited);
+        clickPartner(edited == kFirst ? "远甲" : "远乙");
+        const QString tel = QStringLiteral("tel-%1").arg(edited);
+        ui::typeInto(window.get(), "txt_tel", tel);
+        save();
+        EXPECT_EQ(shown().last(), "保存成功!");
+        EXPECT_EQ(scalar(QStringLiteral("select tel from tb_customer where id=%1").arg(edited)).toString(),
+                  tel);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(tel) from (select tel from tb_customer where id>=%1 "
+                                    "order by id)")
+                         .arg(kFirst))
+                  .toString(),
+              QStringLiteral("tel-%1,tel-%2").arg(kFirst).arg(kFirst + 1));
+}
+
 TEST_F(CustomerWindowTest, DeletingAPartnerDeletedElsewhereIsNoSuccess)
 {
     clickPartner("甲供应");

@@ -465,6 +465,27 @@ TEST_F(PickerTest, SinglePickAnswersTheCurrentRow)
     }
 }
 
+// A partner at 2^53 + 1 (which a double reads as 2^53) is answered as itself.
+TEST_F(PickerTest, APickPastADoubleAnswersItsOwnId)
+{
+    constexpr qint64 kWide = (qint64(1) << 53) + 1;
+    exec(QStringLiteral("insert into tb_customer (id,utype,customerCode,uname,pinyin,status) values "
+                        "(%1,0,'ct-wide','远方供应','YFGY',1)")
+             .arg(kWide));
+    const auto picker = open(QStringLiteral("supplier"), QStringLiteral("远方"));
+    DialogRunner::QueueHandler([](QDialog* d) {
+        auto* p = static_cast<frm_select*>(d);
+        p->vgInput->setRow(1);
+        p->B_SelectInput->click();
+        return d->result();
+    });
+    EXPECT_EQ(DialogRunner::Exec(picker.get()), int(QDialog::Accepted));
+    ASSERT_EQ(picker->resultVal.resultValue.size(), 1);
+    const m_customer m = picker->resultVal.resultValue.at(0).value<m_customer>();
+    EXPECT_EQ(m.id, kWide);
+    EXPECT_EQ(m.uname, QStringLiteral("远方供应"));
+}
+
 TEST_F(PickerTest, SinglePickOfTheBlankRowAnswersAnEmptyRecord)
 {
     const auto picker = open(QStringLiteral("customer"), QStringLiteral("没有"));

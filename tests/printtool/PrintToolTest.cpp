@@ -644,6 +644,67 @@ TEST_F(PrintToolTest, HugeTotalsArePrintedWhole)
     }
 }
 
+// The 合计 of the quantities is their exact sum as the lines show them, at
+// the places of the most precise line, however many (0.0000001 and 0.0000002
+// make 0.0000003, not 0.000000); a price far too long for its column goes on
+// over more lines, never cut with "…".
+TEST_F(PrintToolTest, QuantityTotalsAreExactAndLongPricesWhole)
+{
+    const QStringList lineFields = QString::fromLatin1(kRkDetail).split(QLatin1Char(','));
+    const QString longPrice = QStringLiteral("0.") + QString(60, QLatin1Char('0')) + QStringLiteral("125");
+    const QString hugePrice = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+    const struct {
+        QStringList qty;
+        const char* total;
+    } cases[] = {
+        {{QStringLiteral("0.0000001"), QStringLiteral("0.0000002")}, "0.0000003"},
+        {{QStringLiteral("0.1"), QStringLiteral("0.2")}, "0.3"},
+        {{QStringLiteral("12.50"), QStringLiteral("1")}, "13.50"},
+        {{QStringLiteral("0.000000000001"), QStringLiteral("-3")}, "-2.999999999999"},
+        {{QStringLiteral("1") + QString(308, QLatin1Char('0')), QStringLiteral("0.5")},
+         "1000000000000000000000"}, // the start of 1e308 + 0.5, printed whole below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        QList<QVariantList> rows;
+        for (int i = 0; i < c.qty.size(); ++i) {
+            QVariantList row;
+            for (const QString& f : lineFields)
+                row.append(f == QLatin1String("qty")       ? QVariant(c.qty.at(i))
+                           : f == QLatin1String("inPrice") ? QVariant(i == 0 ? longPrice : hugePrice)
+                                                           : QVariant());
+            rows.append(row);
+        }
+        const QString file =
+            PrintData(QStringLiteral("qv_import_bill"), nullptr, RecordSet(lineFields, rows));
+        PrintCommand command;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(Command(1003, QStringLiteral("qv_import_bill"), file), command, error))
+            << error.toStdString();
+        PrintJob job;
+        ASSERT_TRUE(LoadPrintJob(toolDir(), command, job, error)) << error.toStdString();
+        int qty = -1;
+        int price = -1;
+        for (int col = 0; col < job.detail.columns.size(); ++col) {
+            if (job.detail.columns.at(col).name == QLatin1String("qty"))
+                qty = col;
+            if (job.detail.columns.at(col).name == QLatin1String("inPrice"))
+                price = col;
+        }
+        ASSERT_GE(qty, 0);
+        ASSERT_GE(price, 0);
+        PrintPages pages(job);
+        const QString total = pages.cellLines(-1, qty).join(QString());
+        EXPECT_TRUE(total.startsWith(QLatin1String(c.total))) << total.toStdString();
+        if (c.qty.first().size() > 300)
+            EXPECT_EQ(total, QStringLiteral("1") + QString(308, QLatin1Char('0')) + QStringLiteral(".5"));
+        else
+            EXPECT_EQ(total, QLatin1String(c.total));
+        EXPECT_EQ(pages.cellLines(0, price).join(QString()), longPrice);
+        EXPECT_EQ(pages.cellLines(1, price).join(QString()), hugePrice);
+    }
+}
+
 // A printed bill's 合计 of its amounts is the bill's amount of its head (the
 // sum of the line amounts, then two places), the same digits as the head and
 // its words; without a head the lines are summed.

@@ -36,15 +36,13 @@ qint64 TakeIds(const QString& table, int count)
         name);
     const bool present = row && !row->isEmpty();
     const bool whole = present && row->text(0, QStringLiteral("kind")) == QLatin1String("integer");
-    // A row written with an id of its own (by a program that knows no
-    // sequence, or given a higher id by hand) is passed as well.
+    // The sequence is lifted past every id the table has used, whatever it
+    // holds (gone, a text, a real, a whole number set low by hand): those
+    // it stores, written with an id of their own by a program that knows no
+    // sequence, and those other rows still name (a line of a bill that is
+    // gone), so a new row never takes an id another row names.
     qint64 last = qMax(whole ? row->id(0, QStringLiteral("lastId")) : 0,
-                       ScalarId(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table));
-    // A sequence row that is gone, or holds no whole number (a text, a real
-    // left by a hand edit), is mended from every id the table has used:
-    // those it stores and those other rows still name.
-    if (!whole)
-        last = qMax(last, ScalarId(QStringLiteral("SELECT ") + HighestNamedIdSql(table)));
+                       ScalarId(QStringLiteral("SELECT ") + HighestNamedIdSql(table)));
     last = qMax<qint64>(last, 0);
     if (last > std::numeric_limits<qint64>::max() - n)
         throw DbError(QStringLiteral("编号序列已用完,不能再增加记录: ") + table);
