@@ -104,20 +104,22 @@ class BarePicker
     {
         QString select, from, keyword, order, countFrom;
         if (mode == QLatin1String("inputGoods") || mode == QLatin1String("inputGoodsForExport")) {
-            // Each unit in its key's order with its entries (code, then
-            // barcode); the count walks the enabled items' entries.
-            select = QStringLiteral("SELECT g.id, 0, k.inputCode, h.goodsName, h.goodsDesc, "
+            // The entries in their units' order through the entries' unit
+            // index (unit, then code before barcode); the count reads the
+            // entries as they lie with their items.
+            select = QStringLiteral("SELECT k.detailId, 0, k.inputCode, h.goodsName, h.goodsDesc, "
                                     "COALESCE(d.uname, ''), g.unit, g.packQty, g.weight, g.%1, h.status")
                          .arg(mode == QLatin1String("inputGoods") ? QStringLiteral("inPrice")
                                                                   : QStringLiteral("salePrice"));
             from =
-                QStringLiteral(" FROM tb_goods_detail g CROSS JOIN tb_goods_input_key k ON k.detailId = g.id "
-                               "CROSS JOIN tb_goods_head h ON h.id = g.headId "
+                QStringLiteral(" FROM tb_goods_input_key k CROSS JOIN tb_goods_detail g ON g.id = k.detailId "
+                               "CROSS JOIN tb_goods_head h ON h.id = k.headId "
                                "LEFT JOIN tb_dictionary d ON d.id = h.goodsTypeId WHERE h.status = '启用'");
-            countFrom = QStringLiteral(" FROM tb_goods_head h JOIN tb_goods_input_key k ON k.headId = h.id "
-                                       "WHERE h.status = '启用'");
+            countFrom =
+                QStringLiteral(" FROM tb_goods_input_key k CROSS JOIN tb_goods_head h ON h.id = k.headId "
+                               "WHERE h.status = '启用'");
             keyword = QStringLiteral(" AND COALESCE(k.keyText, '') LIKE ?");
-            order = QStringLiteral(" ORDER BY g.id, k.kind");
+            order = QStringLiteral(" ORDER BY k.detailId, k.kind");
         } else {
             select = QStringLiteral("SELECT id, 0, uname, customerCode, contact, companyName, utypeName");
             from =

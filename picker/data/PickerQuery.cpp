@@ -30,18 +30,18 @@ Source partnerSource(const BillDirectionFacts& d)
 }
 
 // Goods for an inbound bill show the purchase price, for an outbound bill the
-// sale price. A page walks the units in their key's order and joins each
-// unit's entries (its code, then its barcode), so it reads no more rows than
-// it shows; the two entries of a unit share its id, so the entry's kind
-// completes the order. The count needs no order: it walks the enabled items
-// and their entries through the entries' item index.
+// sale price. A page walks the entries in their units' order (the entries'
+// unit index: unit, then its code before its barcode), so it reads no more
+// rows than it shows; the two entries of a unit share its id, so the entry's
+// kind completes the order. The count needs no order: it reads the entries
+// as they lie and their items.
 const QString kGoodsUnits = QStringLiteral(
-    "(select g.id, k.kind, k.inputCode as inputGoodsCode, h.goodsName, h.goodsDesc, "
+    "(select k.detailId as id, k.kind, k.inputCode as inputGoodsCode, h.goodsName, h.goodsDesc, "
     "coalesce(d.uname, '') as goodsTypeName, g.unit, g.packQty, g.weight, g.inPrice, g.salePrice, h.status, "
-    "k.keyText from tb_goods_detail g cross join tb_goods_input_key k on k.detailId = g.id "
-    "cross join tb_goods_head h on h.id = g.headId left join tb_dictionary d on d.id = h.goodsTypeId)");
+    "k.keyText from tb_goods_input_key k cross join tb_goods_detail g on g.id = k.detailId "
+    "cross join tb_goods_head h on h.id = k.headId left join tb_dictionary d on d.id = h.goodsTypeId)");
 const QString kGoodsEntries = QStringLiteral(
-    "(select h.status, k.keyText from tb_goods_head h cross join tb_goods_input_key k on k.headId = h.id)");
+    "(select h.status, k.keyText from tb_goods_input_key k cross join tb_goods_head h on h.id = k.headId)");
 
 Source goodsSource(const BillDirectionFacts& d)
 {
