@@ -414,7 +414,8 @@ TEST_F(PickerTest, GoodsEntriesKeepTheUnitsOrderAcrossPagesAndEdits)
         for (int r = 1; r < picker->vgInput->Rows(); ++r)
             listed << picker->vgInput->TextMatrix(r, QStringLiteral("id")) + QLatin1Char(':') +
                           picker->vgInput->TextMatrix(r, QStringLiteral("inputGoodsCode"));
-        EXPECT_EQ(listed, c.expected) << c.keyword << " / " << c.sortClicks;
+        EXPECT_EQ(listed.join(QLatin1Char(' ')), c.expected.join(QLatin1Char(' ')))
+            << c.keyword << " / " << c.sortClicks;
         EXPECT_EQ(picker->Lblinfor->text(), QStringLiteral("当前找到[ %1 ]条记录").arg(c.expected.size()));
     }
 }
