@@ -14,7 +14,6 @@
 #include "FlexGrid.h"
 #include "LineStore.h"
 #include "Paired.h"
-#include "PeakMemory.h"
 #include "dal_goods_detail.h"
 #include "dal_goods_head.h"
 #include "frmGoods.h"
@@ -486,19 +485,16 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
     init_SysVar();
     BareGoodsList bare;
     Paired pair(1e3);
-    double oursMB = 0, bareMB = 0;
     for (auto _ : state) {
         std::unique_ptr<frmGoods> window;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
-                oursMB = std::max(oursMB, PeakMemory::GrowthMB([&] {
-                                      window = std::make_unique<frmGoods>();
-                                      window->show();
-                                      QCoreApplication::processEvents();
-                                  }));
+                window = std::make_unique<frmGoods>();
+                window->show();
+                QCoreApplication::processEvents();
             },
-            [&] { bareMB = std::max(bareMB, PeakMemory::GrowthMB([&] { bare.Run(); })); });
+            [&] { bare.Run(); });
         if (!SameList(*window->goodsList(), bare)) {
             state.SkipWithError("the lists show different rows");
             break;
@@ -506,15 +502,7 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = bare.Rows();
-    state.counters["ours_MB"] = oursMB;
-    state.counters["bare_MB"] = bareMB;
 }
-BENCHMARK(BM_Shop_GoodsWindowOpen)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        for (const std::int64_t n : LineStore::ShopSizes())
-            b->Arg(n);
-    })
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply(LineStore::ShopArgs);
 
 } // namespace

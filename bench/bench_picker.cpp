@@ -12,14 +12,12 @@
 #include "FlexGrid.h"
 #include "LineStore.h"
 #include "Paired.h"
-#include "PeakMemory.h"
 #include "ToPinyin.h"
 #include "frm_select.h"
 #include "mod_public.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -252,18 +250,12 @@ void typeKeyword(
                                     : (QStringLiteral("%") + keyword + QStringLiteral("%")).toStdString();
     const QString other = keyword.isEmpty() ? QStringLiteral("x") : QString();
     Paired pair(1e3);
-    double oursMB = 0, bareMB = 0;
     for (auto _ : state) {
         picker.utxtkeyword->blockSignals(true);
         picker.utxtkeyword->setText(other);
         picker.utxtkeyword->blockSignals(false);
-        pair.Run(
-            state,
-            [&] {
-                oursMB =
-                    std::max(oursMB, PeakMemory::GrowthMB([&] { picker.utxtkeyword->setText(keyword); }));
-            },
-            [&] { bareMB = std::max(bareMB, PeakMemory::GrowthMB([&] { bare.Run(pattern); })); });
+        pair.RunMeasured(
+            state, [&] { picker.utxtkeyword->setText(keyword); }, [&] { bare.Run(pattern); });
         if (!SameList(picker, bare)) {
             state.SkipWithError("the lists show different rows");
             break;
@@ -271,8 +263,6 @@ void typeKeyword(
     }
     pair.Report(state);
     state.counters["rows"] = picker.vgInput->Rows() - 1;
-    state.counters["ours_MB"] = oursMB;
-    state.counters["bare_MB"] = bareMB;
     state.SetLabel(picker.Lblinfor->text().toStdString());
 }
 
@@ -292,20 +282,17 @@ void BM_Shop_Open(benchmark::State& state)
     shop(state);
     BarePicker bare(QStringLiteral("inputGoods"));
     Paired pair(1e3);
-    double oursMB = 0, bareMB = 0;
     for (auto _ : state) {
         std::unique_ptr<frm_select> picker;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
-                oursMB = std::max(oursMB, PeakMemory::GrowthMB([&] {
-                                      picker = std::make_unique<frm_select>();
-                                      picker->utbName = QStringLiteral("inputGoods");
-                                      picker->isHideCheckCol = true;
-                                      picker->RunSearch();
-                                  }));
+                picker = std::make_unique<frm_select>();
+                picker->utbName = QStringLiteral("inputGoods");
+                picker->isHideCheckCol = true;
+                picker->RunSearch();
             },
-            [&] { bareMB = std::max(bareMB, PeakMemory::GrowthMB([&] { bare.Run({}); })); });
+            [&] { bare.Run({}); });
         if (!SameList(*picker, bare)) {
             state.SkipWithError("the lists show different rows");
             break;
@@ -313,8 +300,6 @@ void BM_Shop_Open(benchmark::State& state)
         state.SetLabel(picker->Lblinfor->text().toStdString());
     }
     pair.Report(state);
-    state.counters["ours_MB"] = oursMB;
-    state.counters["bare_MB"] = bareMB;
 }
 
 void BM_Shop_FirstCharacter(benchmark::State& s)
@@ -335,18 +320,11 @@ void BM_Shop_Cleared(benchmark::State& s)
     typeKeyword(s, QStringLiteral("inputGoods"), QString(), [&s] { shop(s); });
 }
 
-void shopSizes(benchmark::internal::Benchmark* b)
-{
-    for (const std::int64_t n : LineStore::ShopSizes())
-        b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
-}
-
-BENCHMARK(BM_Shop_Open)->Apply(shopSizes);
-BENCHMARK(BM_Shop_FirstCharacter)->Apply(shopSizes);
-BENCHMARK(BM_Shop_Word)->Apply(shopSizes);
-BENCHMARK(BM_Shop_Barcode)->Apply(shopSizes);
-BENCHMARK(BM_Shop_Cleared)->Apply(shopSizes);
+BENCHMARK(BM_Shop_Open)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_FirstCharacter)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Word)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Barcode)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Cleared)->Apply(LineStore::ShopArgs);
 
 void BM_Goods_FirstCharacter(benchmark::State& s)
 {

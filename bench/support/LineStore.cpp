@@ -173,6 +173,13 @@ BenchData& OpenShop(int goods)
     return store;
 }
 
+void ShopArgs(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : ShopSizes())
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 QString MonthStart(int m)
 {
     return QDate(2023, 6, 1).addMonths(m).toString(QStringLiteral("yyyy-MM-dd"));

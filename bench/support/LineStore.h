@@ -3,6 +3,7 @@
 #include "BenchData.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,8 @@ int ShopInBills();
 int ShopOutBills();
 std::vector<std::int64_t> ShopSizes();
 BenchData& OpenShop(int goods);
+// Registers a measure once per ShopSizes() size, in milliseconds of manual time.
+void ShopArgs(benchmark::internal::Benchmark* b);
 
 // The first day of month m (0: June 2023 ... 11: May 2024; 12: June 2024),
 // "yyyy-MM-dd".
