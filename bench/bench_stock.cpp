@@ -507,11 +507,8 @@ void BM_StockRebuild(benchmark::State& state)
 // The search as the window runs it (the balances taken, the rows kept in
 // the report's first order, goods code descending, and the first page of
 // 20) beside the twin of the same work.
-void BM_StockSearch(benchmark::State& state)
+void StockSearchBeside(benchmark::State& state, int goods, Filter filter)
 {
-    const int goods = int(state.range(0));
-    const Filter filter = Filter(state.range(1));
-    OpenStore(goods);
     dal_rpt_stock dal;
     BareStock bare;
     const m_conditions conds = Conditions(filter);
@@ -521,7 +518,7 @@ void BM_StockSearch(benchmark::State& state)
         m_recordSet result;
         std::vector<qint64> bareIds;
         qint64 bareCount = 0;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
                 m_PageInfor page = FirstPage(dal);
@@ -545,6 +542,22 @@ void BM_StockSearch(benchmark::State& state)
     pair.Report(state);
     state.counters["rows"] = rows;
     state.SetLabel(Label(goods, filter));
+}
+
+void BM_StockSearch(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    OpenStore(goods);
+    StockSearchBeside(state, goods, Filter(state.range(1)));
+}
+
+// The same on a shop's store (LineStore::OpenShop), its lines spread over
+// every goods item: the search's work grows with the goods.
+void BM_StockShopSearch(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    LineStore::OpenShop(goods);
+    StockSearchBeside(state, goods, None);
 }
 
 // The search beside the least a search can do (BareMeasure): the page's
@@ -681,10 +694,12 @@ void Register(int goods)
     runs(benchmark::RegisterBenchmark("BM_StockPageByBalance", BM_StockPageByBalance)->Arg(goods), pageRuns);
 }
 
-// The smaller store first, then the larger.
+// The smaller store first, then the larger; then the shops.
 const bool kRegistered = [] {
     Register(Sizes().fewGoods);
     Register(Sizes().manyGoods);
+    LineStore::ShopArgs(benchmark::RegisterBenchmark("BM_StockShopSearch", BM_StockShopSearch)
+                            ->Iterations(Sizes().searchRuns));
     return true;
 }();
 

@@ -16,6 +16,13 @@ QString countedHeads(const Scope& scope)
 }
 } // namespace
 
+QString CountedLines(const BillDirectionFacts& t, const Scope& scope, const QString& columns)
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (SELECT a.id FROM ") + t.headTable +
+           QStringLiteral(" AS a WHERE ") + countedHeads(scope) + QStringLiteral(") AS h CROSS JOIN ") +
+           t.lineTable + QStringLiteral(" AS d ON d.headId = h.id");
+}
+
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope)
 {
     // Summed per goods item as the lines come (rpt_goods_sums), where a

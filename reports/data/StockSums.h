@@ -28,6 +28,10 @@ struct Scope {
 // (rpt_goods_sums), not sorted by goods first.
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope);
 
+// "SELECT <columns> FROM ...": the counted lines of a direction, alias "d",
+// the counted heads read first and their lines through the line index.
+QString CountedLines(const BillDirectionFacts& t, const Scope& scope, const QString& columns);
+
 // A scalar subquery: the pieces of the goods item whose id is the SQL
 // expression goodsId, read through the lines' goods index (Null when no line
 // counts).
