@@ -5,7 +5,8 @@
 // year, a header-click sort of the line detail of a month (100,000 lines)
 // and of ten months (1,000,000) by goods name and by amount, the first after
 // a search and clicks in a row, a page move after it, and a header click on
-// the goods sums' 数量 of a year at 500,000 goods. Each beside its bare twin
+// the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
+// (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
 // twin's own, BareExact.h), the result kept in a table of keys as the

@@ -17,6 +17,9 @@
 //     their balances;
 //   - the rebuild of the whole work table, pages after a search, a page
 //     ordered by the balance.
+// The search beside the twin of the same work also runs on a shop's store
+// (LineStore::OpenShop: 20,000, 100,000 and 500,000 goods, the lines spread
+// over all of them), noting each side's peak memory growth.
 // With WMS_BENCH_CHECK set, the same runs on a small store (Sizes()) in a
 // few seconds, each comparison made.
 #include "BareExact.h"
