@@ -7,12 +7,18 @@
 // program does (the unit found with its fields, every row found with its
 // cells, in the same order), and each run compares the two field by field
 // and cell by cell.
+#include "BareExact.h"
 #include "BareSql.h"
 #include "BenchCheck.h"
 #include "BenchData.h"
+#include "FlexGrid.h"
+#include "LineStore.h"
 #include "Paired.h"
 #include "dal_goods_detail.h"
 #include "dal_goods_head.h"
+#include "frmGoods.h"
+#include "m_user.h"
+#include "mod_public.h"
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
@@ -398,5 +404,105 @@ void BM_GoodsListKeywordSearch(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_GoodsListKeywordSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- 货品信息 on a shop's catalogue (LineStore::OpenShop: 20,000, 100,000
+// and 500,000 goods items). Opening the window lists every goods item. The
+// twin reads the same rows bare into one compact text per row (no Qt type)
+// and keeps them, as a list that holds them must; each run compares every
+// listed cell of every row with the twin's (the figures in the plain form,
+// BarePlainNumber). ours_MB and bare_MB: the peak memory each side adds.
+
+class BareGoodsList
+{
+  public:
+    BareGoodsList()
+    {
+        const char* sql = "SELECT 0, h.id, h.status, h.goodsCode, h.goodsName, h.goodsDesc, "
+                          "COALESCE(d.uname, ''), h.upqty, h.downqty, h.creator, substr(h.createTime, 1, 10) "
+                          "FROM tb_goods_head AS h LEFT JOIN tb_dictionary AS d ON d.id = h.goodsTypeId";
+        if (sqlite3_prepare_v2(BareStatement::Handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
+    }
+    ~BareGoodsList() { sqlite3_finalize(m_stmt); }
+    BareGoodsList(const BareGoodsList&) = delete;
+    BareGoodsList& operator=(const BareGoodsList&) = delete;
+
+    void Run()
+    {
+        m_text.clear();
+        m_start.clear();
+        const int cols = sqlite3_column_count(m_stmt);
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            for (int c = 0; c < cols; ++c) {
+                m_start.push_back(unsigned(m_text.size()));
+                if (sqlite3_column_type(m_stmt, c) == SQLITE_FLOAT)
+                    m_text += BarePlainNumber(sqlite3_column_double(m_stmt, c));
+                else
+                    m_text.append(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
+                                  size_t(sqlite3_column_bytes(m_stmt, c)));
+            }
+        }
+        m_cols = cols;
+        sqlite3_reset(m_stmt);
+    }
+    int Rows() const { return m_cols ? int(m_start.size() / size_t(m_cols)) : 0; }
+    int Cols() const { return m_cols; }
+    std::string Cell(int row, int col) const
+    {
+        const size_t k = size_t(row) * size_t(m_cols) + size_t(col);
+        const size_t end = k + 1 < m_start.size() ? m_start[k + 1] : m_text.size();
+        return m_text.substr(m_start[k], end - m_start[k]);
+    }
+
+  private:
+    sqlite3_stmt* m_stmt = nullptr;
+    std::string m_text;
+    std::vector<unsigned> m_start;
+    int m_cols = 0;
+};
+
+// Whether the window's list shows the twin's rows, in order, cell by cell
+// (the row number and the twin's fields from the list's second column on).
+bool SameList(const FlexGrid& grid, const BareGoodsList& bare)
+{
+    if (grid.Rows() - 1 != bare.Rows())
+        return false;
+    for (int r = 0; r < bare.Rows(); ++r) {
+        if (grid.TextMatrix(r + 1, 0) != QString::number(r + 1))
+            return false;
+        for (int c = 0; c < bare.Cols(); ++c)
+            if (grid.TextMatrix(r + 1, c + 1).toStdString() != bare.Cell(r, c))
+                return false;
+    }
+    return true;
+}
+
+void BM_Shop_GoodsWindowOpen(benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+    const RecordSetPtr admin = ExecuteSql(QStringLiteral("select * from v_user where id=1"));
+    CurrentUser = ReadUserRow(*admin);
+    init_SysVar();
+    BareGoodsList bare;
+    Paired pair(1e3);
+    for (auto _ : state) {
+        std::unique_ptr<frmGoods> window;
+        pair.RunMeasured(
+            state,
+            [&] {
+                window = std::make_unique<frmGoods>();
+                window->show();
+                QCoreApplication::processEvents();
+            },
+            [&] { bare.Run(); });
+        if (!SameList(*window->goodsList(), bare)) {
+            state.SkipWithError("the lists show different rows");
+            break;
+        }
+    }
+    pair.Report(state);
+    state.counters["rows"] = bare.Rows();
+}
+BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply(LineStore::ShopArgs);
 
 } // namespace

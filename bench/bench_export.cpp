@@ -29,6 +29,7 @@
 #include "ExcelExport.h"
 #include "LineStore.h"
 #include "Paired.h"
+#include "PeakMemory.h"
 #include "RowReader.h"
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
@@ -65,27 +66,6 @@ const QStringList kHeadings =
                    "批次号,备注,制单人,日期")
         .split(QLatin1Char(','));
 const QString kTitle = QStringLiteral("入库明细");
-
-qint64 statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray wanted = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Sets the peak back to what the process holds now; false where the system
-// does not allow it (the growth is then measured against the earlier peak).
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 // The sizes the benchmark runs at, in one place: the months of the store's
 // line detail exported (the store holds 100,000 lines a month, the check
@@ -872,10 +852,8 @@ void BM_ExportLineDetail(benchmark::State& state)
         pair.Run(
             state,
             [&] {
-                const bool reset = resetPeak();
-                const qint64 before = reset ? statusKb("VmRSS") : statusKb("VmHWM");
-                error = ExportAsTheWindow(report, ours, rows);
-                peakGrowth = std::max(peakGrowth, double(statusKb("VmHWM") - before) / 1024.0);
+                peakGrowth = std::max(
+                    peakGrowth, PeakMemory::GrowthMB([&] { error = ExportAsTheWindow(report, ours, rows); }));
             },
             [&] { bareRows = bare.Write(plain); });
         if (!error.isEmpty() || bareRows < 0) {

@@ -10,6 +10,7 @@
 #include "BenchCheck.h"
 #include "BenchData.h"
 #include "FlexGrid.h"
+#include "LineStore.h"
 #include "Paired.h"
 #include "ToPinyin.h"
 #include "frm_select.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -98,29 +100,38 @@ class BarePicker
   public:
     explicit BarePicker(const QString& mode)
     {
-        QString select, from, keyword, order;
+        QString select, from, keyword, order, countFrom;
         if (mode == QLatin1String("inputGoods") || mode == QLatin1String("inputGoodsForExport")) {
-            select =
-                QStringLiteral("SELECT id, 0, inputGoodsCode, goodsName, goodsDesc, goodsTypeName, unit, "
-                               "packQty, weight, %1, status")
-                    .arg(mode == QLatin1String("inputGoods") ? QStringLiteral("inPrice")
-                                                             : QStringLiteral("salePrice"));
-            from = QStringLiteral(" FROM v_goods_detail_input WHERE status = '启用'");
-            keyword = QStringLiteral(" AND COALESCE(keyText, '') LIKE ?");
-            order = QStringLiteral(" ORDER BY keyId");
+            // The entries in their units' order through the entries' unit
+            // index (unit, then code before barcode); the count reads the
+            // entries as they lie with their items.
+            select = QStringLiteral("SELECT k.detailId, 0, k.inputCode, h.goodsName, h.goodsDesc, "
+                                    "COALESCE(d.uname, ''), g.unit, g.packQty, g.weight, g.%1, h.status")
+                         .arg(mode == QLatin1String("inputGoods") ? QStringLiteral("inPrice")
+                                                                  : QStringLiteral("salePrice"));
+            from =
+                QStringLiteral(" FROM tb_goods_input_key k CROSS JOIN tb_goods_detail g ON g.id = k.detailId "
+                               "CROSS JOIN tb_goods_head h ON h.id = k.headId "
+                               "LEFT JOIN tb_dictionary d ON d.id = h.goodsTypeId WHERE h.status = '启用'");
+            countFrom =
+                QStringLiteral(" FROM tb_goods_input_key k CROSS JOIN tb_goods_head h ON h.id = k.headId "
+                               "WHERE h.status = '启用'");
+            keyword = QStringLiteral(" AND COALESCE(k.keyText, '') LIKE ?");
+            order = QStringLiteral(" ORDER BY k.detailId, k.kind");
         } else {
             select = QStringLiteral("SELECT id, 0, uname, customerCode, contact, companyName, utypeName");
             from =
                 QStringLiteral(" FROM v_customer WHERE utype IN (%1) AND status = 1")
                     .arg(mode == QLatin1String("supplier") ? QStringLiteral("0,2") : QStringLiteral("1,2"));
+            countFrom = from;
             keyword = QStringLiteral(
                 " AND COALESCE(pinyin,'')||COALESCE(uname,'')||COALESCE(customerCode,'') LIKE ?");
             order = QStringLiteral(" ORDER BY id");
         }
         for (int k = 0; k < 2; ++k) {
-            const QString where = from + (k ? keyword : QString());
-            m_page[k] = prepare(select + where + order + QStringLiteral(" LIMIT 200"));
-            m_count[k] = prepare(QStringLiteral("SELECT COUNT(*)") + where);
+            const QString where = k ? keyword : QString();
+            m_page[k] = prepare(select + from + where + order + QStringLiteral(" LIMIT 200"));
+            m_count[k] = prepare(QStringLiteral("SELECT COUNT(*)") + countFrom + where);
         }
     }
     ~BarePicker()
@@ -222,10 +233,13 @@ bool SameList(const frm_select& picker, const BarePicker& bare)
 }
 
 // Each iteration types the keyword into a picker whose box held another text:
-// the search runs and the list is refilled, as on a keystroke.
-void typeKeyword(benchmark::State& state, const QString& mode, const QString& keyword)
+// the search runs and the list is refilled, as on a keystroke. The peak
+// memory each side's work adds is reported as ours_MB and bare_MB.
+void typeKeyword(
+    benchmark::State& state, const QString& mode, const QString& keyword,
+    const std::function<void()>& open = [] { data(); })
 {
-    data();
+    open();
     frm_select picker;
     picker.utbName = mode;
     picker.isHideCheckCol = true;
@@ -240,7 +254,7 @@ void typeKeyword(benchmark::State& state, const QString& mode, const QString& ke
         picker.utxtkeyword->blockSignals(true);
         picker.utxtkeyword->setText(other);
         picker.utxtkeyword->blockSignals(false);
-        pair.Run(
+        pair.RunMeasured(
             state, [&] { picker.utxtkeyword->setText(keyword); }, [&] { bare.Run(pattern); });
         if (!SameList(picker, bare)) {
             state.SkipWithError("the lists show different rows");
@@ -251,6 +265,66 @@ void typeKeyword(benchmark::State& state, const QString& mode, const QString& ke
     state.counters["rows"] = picker.vgInput->Rows() - 1;
     state.SetLabel(picker.Lblinfor->text().toStdString());
 }
+
+// ---- a shop's catalogue (LineStore::OpenShop): 20,000, 100,000 and
+// 500,000 goods items with two units and two barcodes each, so 2 to 4 entries
+// a unit's code and barcode make per item; the measures above on it, and the
+// picker's opening: a new picker's first search and list beside the twin's
+// page and count.
+
+void shop(const benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+}
+
+void BM_Shop_Open(benchmark::State& state)
+{
+    shop(state);
+    BarePicker bare(QStringLiteral("inputGoods"));
+    Paired pair(1e3);
+    for (auto _ : state) {
+        std::unique_ptr<frm_select> picker;
+        pair.RunMeasured(
+            state,
+            [&] {
+                picker = std::make_unique<frm_select>();
+                picker->utbName = QStringLiteral("inputGoods");
+                picker->isHideCheckCol = true;
+                picker->RunSearch();
+            },
+            [&] { bare.Run({}); });
+        if (!SameList(*picker, bare)) {
+            state.SkipWithError("the lists show different rows");
+            break;
+        }
+        state.SetLabel(picker->Lblinfor->text().toStdString());
+    }
+    pair.Report(state);
+}
+
+void BM_Shop_FirstCharacter(benchmark::State& s)
+{
+    typeKeyword(s, QStringLiteral("inputGoods"), QStringLiteral("可"), [&s] { shop(s); });
+}
+void BM_Shop_Word(benchmark::State& s)
+{
+    typeKeyword(s, QStringLiteral("inputGoods"), QStringLiteral("康师傅方便"), [&s] { shop(s); });
+}
+void BM_Shop_Barcode(benchmark::State& s)
+{
+    typeKeyword(s, QStringLiteral("inputGoodsForExport"), BenchData::Barcode(int(s.range(0)) - 7, 2),
+                [&s] { shop(s); });
+}
+void BM_Shop_Cleared(benchmark::State& s)
+{
+    typeKeyword(s, QStringLiteral("inputGoods"), QString(), [&s] { shop(s); });
+}
+
+BENCHMARK(BM_Shop_Open)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_FirstCharacter)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Word)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Barcode)->Apply(LineStore::ShopArgs);
+BENCHMARK(BM_Shop_Cleared)->Apply(LineStore::ShopArgs);
 
 void BM_Goods_FirstCharacter(benchmark::State& s)
 {

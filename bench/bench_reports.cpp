@@ -5,7 +5,8 @@
 // year, a header-click sort of the line detail of a month (100,000 lines)
 // and of ten months (1,000,000) by goods name and by amount, the first after
 // a search and clicks in a row, a page move after it, and a header click on
-// the goods sums' 数量 of a year at 500,000 goods. Each beside its bare twin
+// the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
+// (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
 // twin's own, BareExact.h), the result kept in a table of keys as the
@@ -638,10 +639,8 @@ struct BareSumsSort {
 // again untimed before every click, so that each click sums every goods
 // item once, as the first click after a search does), each click turning
 // the direction, beside the click done in C.
-void BM_SumsSortBySum(benchmark::State& state)
+void SumsSortBeside(benchmark::State& state, int goods)
 {
-    const int goods = int(state.range(0));
-    LineStore::Open(goods);
     Report r = Make(Sums);
     const ReportFill fill = FillFor(Sums, Year);
     BareSumsSort bare;
@@ -657,7 +656,7 @@ void BM_SumsSortBySum(benchmark::State& state)
         desc = !desc;
         page.sortKey = r.data->SortBy(qty);
         page.isDesc = desc;
-        pair.Run(
+        pair.RunMeasured(
             state, [&] { rows = r.data->Reorder(page); }, [&] { bare.Sort(from, to, desc); });
         if (!searched.str_MsgBox.isEmpty() || rows != bare.count || BareExactErrors() > 0 ||
             KeptOrder("temp_rpt_rkSum_keys") != bare.Order()) {
@@ -668,6 +667,20 @@ void BM_SumsSortBySum(benchmark::State& state)
     pair.Report(state);
     state.counters["rows"] = rows;
     state.SetLabel("goods sums, whole year, " + std::to_string(goods) + " goods, by 数量");
+}
+
+void BM_SumsSortBySum(benchmark::State& state)
+{
+    LineStore::Open(int(state.range(0)));
+    SumsSortBeside(state, int(state.range(0)));
+}
+
+// The same on a shop's store (LineStore::OpenShop), its lines spread over
+// every goods item.
+void BM_SumsShopSortBySum(benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+    SumsSortBeside(state, int(state.range(0)));
 }
 
 void FirstPages(benchmark::internal::Benchmark* b, int goods)
@@ -701,3 +714,4 @@ BENCHMARK(BM_SumsSortBySum)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();
+BENCHMARK(BM_SumsShopSortBySum)->Apply(LineStore::ShopArgs)->Iterations(6);

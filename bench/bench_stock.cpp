@@ -17,6 +17,9 @@
 //     their balances;
 //   - the rebuild of the whole work table, pages after a search, a page
 //     ordered by the balance.
+// The search beside the twin of the same work also runs on a shop's store
+// (LineStore::OpenShop: 20,000, 100,000 and 500,000 goods, the lines spread
+// over all of them), noting each side's peak memory growth.
 // With WMS_BENCH_CHECK set, the same runs on a small store (Sizes()) in a
 // few seconds, each comparison made.
 #include "BareExact.h"
@@ -507,11 +510,8 @@ void BM_StockRebuild(benchmark::State& state)
 // The search as the window runs it (the balances taken, the rows kept in
 // the report's first order, goods code descending, and the first page of
 // 20) beside the twin of the same work.
-void BM_StockSearch(benchmark::State& state)
+void StockSearchBeside(benchmark::State& state, int goods, Filter filter)
 {
-    const int goods = int(state.range(0));
-    const Filter filter = Filter(state.range(1));
-    OpenStore(goods);
     dal_rpt_stock dal;
     BareStock bare;
     const m_conditions conds = Conditions(filter);
@@ -521,7 +521,7 @@ void BM_StockSearch(benchmark::State& state)
         m_recordSet result;
         std::vector<qint64> bareIds;
         qint64 bareCount = 0;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
                 m_PageInfor page = FirstPage(dal);
@@ -545,6 +545,22 @@ void BM_StockSearch(benchmark::State& state)
     pair.Report(state);
     state.counters["rows"] = rows;
     state.SetLabel(Label(goods, filter));
+}
+
+void BM_StockSearch(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    OpenStore(goods);
+    StockSearchBeside(state, goods, Filter(state.range(1)));
+}
+
+// The same on a shop's store (LineStore::OpenShop), its lines spread over
+// every goods item: the search's work grows with the goods.
+void BM_StockShopSearch(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    LineStore::OpenShop(goods);
+    StockSearchBeside(state, goods, None);
 }
 
 // The search beside the least a search can do (BareMeasure): the page's
@@ -681,10 +697,12 @@ void Register(int goods)
     runs(benchmark::RegisterBenchmark("BM_StockPageByBalance", BM_StockPageByBalance)->Arg(goods), pageRuns);
 }
 
-// The smaller store first, then the larger.
+// The smaller store first, then the larger; then the shops.
 const bool kRegistered = [] {
     Register(Sizes().fewGoods);
     Register(Sizes().manyGoods);
+    LineStore::ShopArgs(benchmark::RegisterBenchmark("BM_StockShopSearch", BM_StockShopSearch)
+                            ->Iterations(Sizes().searchRuns));
     return true;
 }();
 

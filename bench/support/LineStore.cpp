@@ -33,15 +33,20 @@ void addHeads(const QString& dir, const QString& partner, const QString& partner
         ParamMap{{QStringLiteral("@bills"), bills}, {QStringLiteral("@other"), someNotListed ? 1 : 0}});
 }
 
-// Ten lines a bill; each names a goods item of the first LineGoods() and
-// copies its code, name, description and type as a saved bill does.
-void addLines(const QString& dir, int bills, int step, bool salePrice)
+// Ten lines a bill; each names a goods item of the first goods (a store's
+// lines spread over them: a multiple of a prime coprime to every size, so each
+// run of goods lines names each item once) and copies its code, name,
+// description and type as a saved bill does.
+void addLines(const QString& dir, int bills, int step, bool salePrice, int goods = LineGoods(),
+              bool spread = false)
 {
+    const QString pick = spread ? QStringLiteral("1 + ((id - 1) * 7919) % @goods")
+                                : QStringLiteral("1 + (bill * @step + rowNo * 13) % @goods");
     ExecuteParaSql(
         QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < @lines - 1), "
             "l AS (SELECT i + 1 AS id, i / @per + 1 AS bill, i % @per + 1 AS rowNo FROM n), "
-            "g AS (SELECT id, bill, rowNo, 1 + (bill * @step + rowNo * 13) % @goods AS goods FROM l) "
+            "g AS (SELECT id, bill, rowNo, %4 AS goods FROM l) "
             "INSERT INTO tb_%1_detail (id, headId, rowNo, goodsTypeId, goodsTypeName, goodsId, goodsCode, "
             "goodsDetailCode, goodsName, goodsDesc, unit, inPrice, %2packQty, weight, qty, locationId, "
             "lotNo, "
@@ -55,11 +60,11 @@ void addLines(const QString& dir, int bills, int step, bool salePrice)
             "FROM g JOIN tb_goods_head AS h ON h.id = g.goods LEFT JOIN tb_dictionary AS t ON t.id = "
             "h.goodsTypeId")
             .arg(dir, salePrice ? QStringLiteral("salePrice, ") : QString(),
-                 salePrice ? QStringLiteral("2.5 + g.rowNo, ") : QString()),
+                 salePrice ? QStringLiteral("2.5 + g.rowNo, ") : QString(), pick),
         ParamMap{{QStringLiteral("@lines"), bills * kLinesPerBill},
                  {QStringLiteral("@per"), kLinesPerBill},
                  {QStringLiteral("@step"), step},
-                 {QStringLiteral("@goods"), LineGoods()}});
+                 {QStringLiteral("@goods"), goods}});
 }
 
 void build(BenchData& data, int goods)
@@ -78,6 +83,26 @@ void build(BenchData& data, int goods)
         addLines(QStringLiteral("ck"), OutBills(), 11, true);
     });
     ExecuteSql(QStringLiteral("analyze"));
+}
+
+// A shop's store: every item with two units and their barcodes, the lines
+// spread over all items; no statistics, as the program's own files have none.
+void buildShop(BenchData& data, int goods)
+{
+    BenchData::GoodsPlan plan;
+    plan.goodsCount = goods;
+    plan.unitsPerGoods = 2;
+    plan.disabledEvery = 20;
+    data.AddGoods(plan);
+    data.Fill([&data, goods] {
+        data.AddBillReferences(300);
+        addHeads(QStringLiteral("rk"), QStringLiteral("supplier"), QStringLiteral("供应商"), ShopInBills(),
+                 false);
+        addLines(QStringLiteral("rk"), ShopInBills(), 7, false, goods, true);
+        addHeads(QStringLiteral("ck"), QStringLiteral("customer"), QStringLiteral("客户"), ShopOutBills(),
+                 true);
+        addLines(QStringLiteral("ck"), ShopOutBills(), 11, true, goods, true);
+    });
 }
 
 } // namespace
@@ -119,6 +144,40 @@ BenchData& Open(int goods)
                                        [goods](BenchData& data) { build(data, qMax(goods, LineGoods())); });
     store.UseIfElsewhere();
     return store;
+}
+
+int ShopInBills()
+{
+    return BenchSize(kShopInBills, 240);
+}
+
+int ShopOutBills()
+{
+    return BenchSize(kShopOutBills, 80);
+}
+
+std::vector<std::int64_t> ShopSizes()
+{
+    return BenchChecking() ? std::vector<std::int64_t>{1000, 3000}
+                           : std::vector<std::int64_t>{kFewGoods, kMidGoods, kManyGoods};
+}
+
+BenchData& OpenShop(int goods)
+{
+    static std::map<int, std::unique_ptr<BenchData>> stores;
+    const QString name =
+        BenchChecking() ? QStringLiteral("shop-check-%1-goods-v1") : QStringLiteral("shop-%1-goods-v1");
+    BenchData& store =
+        BenchData::Kept(stores[goods], name.arg(goods), [goods](BenchData& data) { buildShop(data, goods); });
+    store.UseIfElsewhere();
+    return store;
+}
+
+void ShopArgs(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t n : ShopSizes())
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 QString MonthStart(int m)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeakMemory.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -44,10 +46,24 @@ class Paired
                          m_bare.back() * 1e3);
     }
 
+    // Run, also noting how far each side raises the process's peak memory
+    // (PeakMemory.h); Report then adds the largest rises as ours_MB and bare_MB.
+    template <class Ours, class Bare> void RunMeasured(benchmark::State& state, Ours&& ours, Bare&& bare)
+    {
+        m_measured = true;
+        Run(
+            state, [&] { m_oursMB = std::max(m_oursMB, PeakMemory::GrowthMB(ours)); },
+            [&] { m_bareMB = std::max(m_bareMB, PeakMemory::GrowthMB(bare)); });
+    }
+
     void Report(benchmark::State& state) const
     {
         if (m_ours.empty())
             return;
+        if (m_measured) {
+            state.counters["ours_MB"] = m_oursMB;
+            state.counters["bare_MB"] = m_bareMB;
+        }
         const double unit = m_unitPerSecond;
         const double oursMin = minOf(m_ours), bareMin = minOf(m_bare);
         const double oursMedian = medianOf(m_ours), bareMedian = medianOf(m_bare);
@@ -74,6 +90,9 @@ class Paired
     }
 
     double m_unitPerSecond;
+    bool m_measured = false;
+    double m_oursMB = 0;
+    double m_bareMB = 0;
     std::vector<double> m_ours;
     std::vector<double> m_bare;
 };

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1275,11 +1276,17 @@ void frmGoods::vsGoodsList_init(RecordSetPtr rs, int found)
     g->setFormatString(kListFormat);
     if (rs)
         BindGrid(g, rs);
+    // One picture per status, shared by its rows.
+    QHash<QString, QPixmap> pictures;
     for (int r = 1; r < g->Rows(); ++r) {
         g->setTextMatrix(r, lcNo, QString::number(r));
         const QString status = g->TextMatrix(r, lcStatus);
-        if (!status.isEmpty())
-            g->setCellPicture(r, lcStatus, statusPixmap(status));
+        if (!status.isEmpty()) {
+            auto picture = pictures.constFind(status);
+            if (picture == pictures.constEnd())
+                picture = pictures.insert(status, statusPixmap(status));
+            g->setCellPicture(r, lcStatus, *picture);
+        }
         // Stored figures whole, as the boxes show them; a text that is no one
         // number ("inf", another tool's "12kg") as read.
         for (int c : {int(lcUpqty), int(lcDownqty)}) {

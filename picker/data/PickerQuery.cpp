@@ -17,6 +17,8 @@ struct Source {
     QString select;
     QStringList keywordFields;
     QString tieOrder = QStringLiteral("id");
+    // What the count reads when it need not read the rows in order (the view when empty).
+    QString countView = {};
 };
 
 Source partnerSource(const BillDirectionFacts& d)
@@ -28,17 +30,30 @@ Source partnerSource(const BillDirectionFacts& d)
 }
 
 // Goods for an inbound bill show the purchase price, for an outbound bill the
-// sale price. The key table's own order reads a page without sorting every match.
+// sale price. A page walks the entries in their units' order (the entries'
+// unit index: unit, then its code before its barcode), so it reads no more
+// rows than it shows; the two entries of a unit share its id, so the entry's
+// kind completes the order. The count needs no order: it reads the entries
+// as they lie and their items.
+const QString kGoodsUnits = QStringLiteral(
+    "(select k.detailId as id, k.kind, k.inputCode as inputGoodsCode, h.goodsName, h.goodsDesc, "
+    "coalesce(d.uname, '') as goodsTypeName, g.unit, g.packQty, g.weight, g.inPrice, g.salePrice, h.status, "
+    "k.keyText from tb_goods_input_key k cross join tb_goods_detail g on g.id = k.detailId "
+    "cross join tb_goods_head h on h.id = k.headId left join tb_dictionary d on d.id = h.goodsTypeId)");
+const QString kGoodsEntries = QStringLiteral(
+    "(select h.status, k.keyText from tb_goods_input_key k cross join tb_goods_head h on h.id = k.headId)");
+
 Source goodsSource(const BillDirectionFacts& d)
 {
     return {d.goodsList,
-            QStringLiteral("v_goods_detail_input"),
+            kGoodsUnits,
             QStringLiteral(
                 "select id,0 as "
                 "marked,inputGoodsCode,goodsName,goodsDesc,goodsTypeName,unit,packQty,weight,%1,status ")
                 .arg(d.priceCol),
             {QStringLiteral("keyText")}, // entry code, name, pinyin and barcode joined
-            QStringLiteral("keyId")};
+            QStringLiteral("id,kind"),
+            kGoodsEntries};
 }
 
 Source billSource(const BillDirectionFacts& d)
@@ -125,6 +140,9 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
         conditions.append(m_condition(SearchKey::Keyword, LinkOp::Like, keyword));
     const ConditionSql where = GetConditionSql(conditions, fields);
     m_from = QStringLiteral(" from ") + source->view + QStringLiteral("  where 1=1 ") + where.sql;
+    m_countFrom = QStringLiteral(" from ") +
+                  (source->countView.isEmpty() ? source->view : source->countView) +
+                  QStringLiteral("  where 1=1 ") + where.sql;
     m_params = where.params;
     m_select = source->select;
     m_fields = selectFields(source->select);
@@ -146,6 +164,6 @@ int PickerQuery::Count() const
 {
     if (m_select.isEmpty())
         return 0;
-    const RecordSetPtr counted = ExecuteSql(QStringLiteral("select count(*)") + m_from, m_params);
+    const RecordSetPtr counted = ExecuteSql(QStringLiteral("select count(*)") + m_countFrom, m_params);
     return counted && !counted->isEmpty() ? counted->value(0, 0).toInt() : 0;
 }

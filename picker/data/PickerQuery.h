@@ -39,6 +39,7 @@ class PickerQuery
   private:
     QString m_select;
     QString m_from;
+    QString m_countFrom; // the same rows, read for their number only
     QString m_order;
     QStringList m_fields;
     ParamMap m_params; // the values of the conditions in m_from

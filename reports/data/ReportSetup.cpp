@@ -383,15 +383,21 @@ ConditionSql GoodsSumsFill(const BillSetup& t, const QString& table, const Repor
     const Scope scope{fill.accountList, where.sql};
     ConditionSql sql;
     sql.params = where.params;
-    sql.sql = QStringLiteral("INSERT INTO ") + table +
-              QStringLiteral(" (id, qty, defaultQty, weight) SELECT "
-                             "c.goodsId, ") +
-              PiecesText(QStringLiteral("c.pieces")) + QStringLiteral(", ") +
-              DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
-                               QStringLiteral("a.packQty"), DefaultUnitCount(QStringLiteral("c.goodsId"))) +
-              QStringLiteral(", ") + WeightText(QStringLiteral("c.weight")) + QStringLiteral(" FROM (") +
-              PerGoods(t, scope) + QStringLiteral(") AS c CROSS JOIN tb_goods_detail AS a ON a.id = ") +
-              DefaultUnitOf(QStringLiteral("c.goodsId"));
+    // The default units of each summed goods item are met through their
+    // goods index as the sums come in goods order: the first one's pieces
+    // (MIN picks its row) and their number.
+    sql.sql =
+        QStringLiteral("INSERT INTO ") + table +
+        QStringLiteral(" (id, qty, defaultQty, weight) SELECT goodsId, ") +
+        PiecesText(QStringLiteral("pieces")) + QStringLiteral(", ") +
+        DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("pieces"),
+                         QStringLiteral("packQty"), QStringLiteral("n")) +
+        QStringLiteral(", ") + WeightText(QStringLiteral("weight")) +
+        QStringLiteral(" FROM (SELECT c.goodsId, c.pieces, c.weight, MIN(a.id), a.packQty, COUNT(*) AS n"
+                       " FROM (") +
+        PerGoods(t, scope) +
+        QStringLiteral(") AS c CROSS JOIN tb_goods_detail AS a ON a.headId = c.goodsId AND a.isDefault = 1"
+                       " GROUP BY c.goodsId)");
     return sql;
 }
 

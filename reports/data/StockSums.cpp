@@ -22,16 +22,20 @@ QString countedHeads(const Scope& scope)
 }
 } // namespace
 
+QString CountedLines(const BillDirectionFacts& t, const Scope& scope, const QString& columns)
+{
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (SELECT a.id FROM ") + t.headTable +
+           QStringLiteral(" AS a WHERE ") + countedHeads(scope) + QStringLiteral(") AS h CROSS JOIN ") +
+           t.lineTable + QStringLiteral(" AS d ON d.headId = h.id");
+}
+
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope)
 {
-    // Summed per goods item as the lines come (rpt_goods_sums), where a
-    // GROUP BY would sort every counted line by its goods item first.
-    return QStringLiteral("SELECT json_extract(j.value, '$[0]') AS goodsId, json_extract(j.value, '$[1]') AS "
-                          "pieces, json_extract(j.value, '$[2]') AS weight FROM json_each((SELECT "
-                          "rpt_goods_sums(d.goodsId, d.qty, d.packQty, d.weight) FROM (SELECT a.id FROM ") +
-           t.headTable + QStringLiteral(" AS a WHERE ") + countedHeads(scope) +
-           QStringLiteral(") AS h CROSS JOIN ") + t.lineTable +
-           QStringLiteral(" AS d ON d.headId = h.id)) AS j");
+    return CountedLines(
+               t, scope,
+               QStringLiteral("d.goodsId, dec_sum(d.qty, d.packQty) AS pieces, dec_sum(d.qty, d.weight)"
+                              " AS weight")) +
+           QStringLiteral(" GROUP BY d.goodsId");
 }
 
 namespace

@@ -24,9 +24,13 @@ struct Scope {
 // "SELECT goodsId, pieces, weight FROM ...": the sums of every goods item that
 // has a counted line, one row each, by goods id. The counted heads are read
 // first and their lines through the line index, so a narrow choice of bills
-// reads only their lines; the lines are summed per goods item as they come
-// (rpt_goods_sums), not sorted by goods first.
+// reads only their lines, grouped by goods item as they come out in goods
+// order.
 QString PerGoods(const BillDirectionFacts& t, const Scope& scope);
+
+// "SELECT <columns> FROM ...": the counted lines of a direction, alias "d",
+// the counted heads read first and their lines through the line index.
+QString CountedLines(const BillDirectionFacts& t, const Scope& scope, const QString& columns);
 
 // A scalar subquery: the pieces of the goods item whose id is the SQL
 // expression goodsId, read through the lines' goods index (Null when no line

@@ -53,109 +53,97 @@ QString ColumnDefs()
     return defs;
 }
 
-// The balances a search takes: one row per default unit of a goods item
-// with counted lines (its id the unit's), the nine figures in their stored
-// forms and the key each orders by. A default unit without a row had no
-// counted line: every figure of it is "0".
+// The sums a search takes: one row per default unit of a goods item with
+// counted lines (its id the unit's), the unit's pieces (packQty) and the four
+// exact sums of the goods item as dec_sum makes them. The nine figures are
+// written from them where a row is read (FigureTexts), so that a search
+// writes no text of a row it does not show. A default unit without a row
+// had no counted line: every figure of it is "0".
 const QString kSumsTable = QStringLiteral("temp_rpt_stock_sums");
 
-QString KeyColumn(const QString& total)
-{
-    return total + QStringLiteral("Key");
-}
+const QString kSumsColumnDefs =
+    QStringLiteral("id INTEGER PRIMARY KEY, packQty, inPieces, inWeight, outPieces, outWeight");
 
-QString SumsColumnDefs()
-{
-    QString defs = QStringLiteral("id INTEGER PRIMARY KEY");
-    for (const QString& c : Totals())
-        defs += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
-    for (const QString& c : Totals())
-        defs += QStringLiteral(", ") + KeyColumn(c) + QStringLiteral(" TEXT");
-    return defs;
-}
-
-// The named subqueries of the nine figures of every default unit of a goods
-// item with counted lines, the last one "f" (UnitSums). The sums of both
-// directions are taken once per goods item, the six sums written in their
-// stored forms. Every figure is written inside the statement (rpt_num,
-// rpt_diff), so that no row makes a round trip through the program.
-QString UnitSumsWith(const ReportFill& fill)
+// "g": the four exact sums of every goods item with counted lines, both
+// directions summed in one grouping of their lines.
+QString GoodsSumsWith(const ReportFill& fill)
 {
     using namespace StockSums;
     RegisterReportFunctions();
     const Scope scope{fill.accountList, {}};
-    const auto units = [](const QString& pieces) {
-        return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, QStringLiteral("a.packQty"));
-    };
-    // Each goods item has at most one row of each direction's sums: the
-    // union of both, grouped, gives its four sums without a join.
-    return QStringLiteral("i AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::In), scope) +
-           QStringLiteral("), o AS MATERIALIZED (") + PerGoods(BillSetup::Of(BillDirection::Out), scope) +
-           QStringLiteral("), g AS MATERIALIZED (SELECT goodsId, MAX(inPieces) AS inPieces, MAX(inWeight) AS"
-                          " inWeight, MAX(outPieces) AS outPieces, MAX(outWeight) AS outWeight FROM (SELECT"
-                          " goodsId, pieces AS inPieces, weight AS inWeight, NULL AS outPieces, NULL AS"
-                          " outWeight FROM i UNION ALL SELECT goodsId, NULL, NULL, pieces, weight FROM o)"
-                          " GROUP BY goodsId), f AS MATERIALIZED (SELECT a.id, ") +
-           PiecesText(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inQty, ") +
-           units(QStringLiteral("g.inPieces")) + QStringLiteral(" AS inDefault, ") +
-           WeightText(QStringLiteral("g.inWeight")) + QStringLiteral(" AS inWeight, ") +
-           PiecesText(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outQty, ") +
-           units(QStringLiteral("g.outPieces")) + QStringLiteral(" AS outDefault, ") +
-           WeightText(QStringLiteral("g.outWeight")) +
-           QStringLiteral(" AS outWeight FROM g CROSS JOIN tb_goods_detail AS a ON a.headId = g.goodsId"
-                          " AND a.isDefault = 1 CROSS JOIN tb_goods_head AS b ON b.id = a.headId)");
+    return QStringLiteral("g AS (SELECT goodsId, dec_sum(inQty, packQty) AS inPieces, dec_sum(inQty, weight)"
+                          " AS inWeight, dec_sum(outQty, packQty) AS outPieces, dec_sum(outQty, weight) AS"
+                          " outWeight FROM (") +
+           CountedLines(BillSetup::Of(BillDirection::In), scope,
+                        QStringLiteral("d.goodsId, d.qty AS inQty, NULL AS outQty, d.packQty, d.weight")) +
+           QStringLiteral(" UNION ALL ") +
+           CountedLines(BillSetup::Of(BillDirection::Out), scope,
+                        QStringLiteral("d.goodsId, NULL, d.qty, d.packQty, d.weight")) +
+           QStringLiteral(") GROUP BY goodsId)");
 }
 
-// The SELECT over "f": the unit's id and its nine figures named as the
-// report's columns, the balances the differences of the sums' stored forms.
-QString UnitSums()
+// The nine figures in their stored forms, in the order of Totals(), from the
+// four sums of alias "s" (Null where the goods item had no counted line) and
+// the default unit's pieces; each without COALESCE to "0".
+QStringList FigureTexts(const QString& s, const QString& packQty)
 {
-    return QStringLiteral("SELECT id, inQty AS ") + InSums().qty + QStringLiteral(", inDefault AS ") +
-           InSums().defaultQty + QStringLiteral(", inWeight AS ") + InSums().weight +
-           QStringLiteral(", outQty AS ") + OutSums().qty + QStringLiteral(", outDefault AS ") +
-           OutSums().defaultQty + QStringLiteral(", outWeight AS ") + OutSums().weight +
-           QStringLiteral(", rpt_diff(inQty, outQty, 3) AS ") + BalanceSums().qty +
-           QStringLiteral(", rpt_diff(inDefault, outDefault, 3) AS ") + BalanceSums().defaultQty +
-           QStringLiteral(", rpt_diff(inWeight, outWeight, 2) AS ") + BalanceSums().weight +
-           QStringLiteral(" FROM f");
+    using namespace StockSums;
+    const auto units = [&packQty](const QString& pieces) {
+        return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, packQty);
+    };
+    QStringList f;
+    for (const QString& dir : {QStringLiteral("in"), QStringLiteral("out")}) {
+        const QString pieces = s + QStringLiteral(".") + dir + QStringLiteral("Pieces");
+        f << PiecesText(pieces) << units(pieces)
+          << WeightText(s + QStringLiteral(".") + dir + QStringLiteral("Weight"));
+    }
+    // The balances are the differences of the sums' stored forms.
+    for (int i = 0; i < 3; ++i)
+        f << QStringLiteral("rpt_diff(%1, %2, %3)").arg(f[i], f[i + 3]).arg(i == 2 ? 2 : 3);
+    return f;
 }
 
-// The balances of a search written into the emptied sums table.
+// The figures named as the report's columns ("0" where none), then with
+// keys the keys the totals order by (OrderExpression).
+QString FigureColumns(const QString& s, const QString& packQty, bool withKeys)
+{
+    const QStringList texts = FigureTexts(s, packQty);
+    QString columns;
+    for (int i = 0; i < Totals().size(); ++i)
+        columns += QStringLiteral(", COALESCE(%1, '0') AS %2").arg(texts[i], Totals()[i]);
+    if (withKeys) {
+        for (int i = 0; i < Totals().size(); ++i)
+            columns += QStringLiteral(", %1 AS %2")
+                           .arg(ReportColumns::NumberKey(QStringLiteral("COALESCE(%1, '0')").arg(texts[i])),
+                                dal_rpt_stock::OrderExpression(Totals()[i]));
+    }
+    return columns;
+}
+
+// The sums of a search written into the emptied sums table.
 ConditionSql SumsFill(const ReportFill& fill)
 {
-    QStringList keyColumns, keys;
-    for (const QString& c : Totals()) {
-        keyColumns << KeyColumn(c);
-        keys << ReportColumns::NumberKey(c);
-    }
-    const QString totals = Totals().join(QLatin1Char(','));
     ConditionSql out;
-    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(" INSERT INTO ") + kSumsTable +
-              QStringLiteral(" (id, ") + totals + QStringLiteral(", ") + keyColumns.join(QLatin1Char(',')) +
-              QStringLiteral(") SELECT id, ") + totals + QStringLiteral(", ") + keys.join(QLatin1Char(',')) +
-              QStringLiteral(" FROM (") + UnitSums() + QStringLiteral(") AS u");
+    out.sql =
+        QStringLiteral("WITH ") + GoodsSumsWith(fill) + QStringLiteral(" INSERT INTO ") + kSumsTable +
+        QStringLiteral(" (id, packQty, inPieces, inWeight, outPieces, outWeight) SELECT a.id, a.packQty,"
+                       " g.inPieces, g.inWeight, g.outPieces, g.outWeight FROM g CROSS JOIN"
+                       " tb_goods_detail AS a ON a.headId = g.goodsId AND a.isDefault = 1 CROSS JOIN"
+                       " tb_goods_head AS b ON b.id = a.headId");
     return out;
 }
 
 // A row's columns after its id, from the goods item "b", its default unit
-// "a" and its figures (alias sums; none: every figure "0"). The catalogue's
-// columns are read as they are stored when the rows are read. With keys,
-// the keys the totals order by follow (OrderExpression).
-QString RowColumns(const QString& sums, bool withKeys)
+// "a" and its sums (alias sums, packQty the unit's pieces when they were
+// taken). The catalogue's columns are read as they are stored when the rows
+// are read.
+QString RowColumns(const QString& sums, const QString& packQty, bool withKeys)
 {
-    QString columns = QStringLiteral(
-        "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
-        " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty, b.status,"
-        " 1 AS isDefault, a.unit");
-    for (const QString& c : Totals())
-        columns += QStringLiteral(", COALESCE(%1.%2, '0') AS %2").arg(sums, c);
-    if (withKeys) {
-        for (const QString& c : Totals())
-            columns += QStringLiteral(", COALESCE(%1.%2, %3) AS %4")
-                           .arg(sums, KeyColumn(c), ReportColumns::NumberKey(QStringLiteral("0")),
-                                dal_rpt_stock::OrderExpression(c));
-    }
-    return columns;
+    return QStringLiteral(
+               "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
+               " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty,"
+               " b.status, 1 AS isDefault, a.unit") +
+           FigureColumns(sums, packQty, withKeys);
 }
 
 // A kept key names a default unit and orders its rows as the goods id and
@@ -177,18 +165,18 @@ const QString kGoodsTie = QStringLiteral("rpt_goodsId");
 const QString kBalancesOf =
     QStringLiteral(" LEFT JOIN ") + kSumsTable + QStringLiteral(" AS s ON s.id = a.id");
 
-// The rebuild, one statement: every default unit of a goods item, with the
-// figures a search takes (UnitSums), found through an index of "f" that
-// SQLite makes for the join (u is not materialized apart).
+// The rebuild, one statement: every default unit of a goods item with the
+// figures a search takes, the sums found through an index of "g" that SQLite
+// makes for the join.
 ConditionSql rebuildStatement(const ReportFill& fill)
 {
     ConditionSql out;
-    out.sql = QStringLiteral("WITH ") + UnitSumsWith(fill) + QStringLiteral(", u AS (") + UnitSums() +
-              QStringLiteral(") INSERT INTO temp_rpt_stock (") +
+    out.sql = QStringLiteral("WITH ") + GoodsSumsWith(fill) +
+              QStringLiteral(" INSERT INTO temp_rpt_stock (") +
               dal_rpt_stock::Columns().join(QLatin1Char(',')) + QStringLiteral(") SELECT b.id, ") +
-              RowColumns(QStringLiteral("u"), false) +
+              RowColumns(QStringLiteral("g"), QStringLiteral("a.packQty"), false) +
               QStringLiteral(" FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
-                             " LEFT JOIN u ON u.id = a.id WHERE a.isDefault = 1");
+                             " LEFT JOIN g ON g.goodsId = b.id WHERE a.isDefault = 1");
     return out;
 }
 
@@ -267,10 +255,10 @@ ReportSetup StockSetup()
     // re-orders, the export and the print read the kept units' goods items
     // as they are stored then, with the balances of the search.
     s.sumsTable = kSumsTable;
-    s.sumsColumnDefs = SumsColumnDefs();
+    s.sumsColumnDefs = kSumsColumnDefs;
     s.sumsFields = Totals();
     s.sumsFill = SumsFill;
-    const QString columns = RowColumns(QStringLiteral("s"), true);
+    const QString columns = RowColumns(QStringLiteral("s"), QStringLiteral("s.packQty"), true);
     s.searchRows = [columns](const ReportFill&) {
         ConditionSql out;
         out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, b.id AS ") + kGoodsTie +

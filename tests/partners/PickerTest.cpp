@@ -408,6 +408,62 @@ TEST_F(PickerTest, ListsEveryMatchPageByPage)
     EXPECT_EQ(picker->vgInput->TextMatrix(1, QStringLiteral("customerCode")), QStringLiteral("ct-2406-1999"));
 }
 
+// The goods list walks the units in their order, each unit's code entry before
+// its barcode entry, whatever was edited since: pages read as the list is
+// scrolled, plain or sorted by a column whose values tie, list every entry
+// once, in one order.
+TEST_F(PickerTest, GoodsEntriesKeepTheUnitsOrderAcrossPagesAndEdits)
+{
+    // 150 more items of one name with one unit each, every other unit with a barcode.
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i+1 FROM n WHERE i<159) "
+                        "INSERT INTO tb_goods_head (id,goodsTypeId,goodsCode,goodsName,pinyin,status) "
+                        "SELECT i,10,'H'||i,'同名','TM','启用' FROM n"));
+    exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i+1 FROM n WHERE i<159) "
+                       "INSERT INTO tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty) "
+                       "SELECT i,i,1,1,CASE WHEN i%2=0 THEN 'B'||i END,'个',1 FROM n"));
+    // Edits that make the entries of item 1, of unit 3 and of unit 10 anew.
+    exec(QStringLiteral("update tb_goods_head set goodsName='鲜橙汁' where id=1"));
+    exec(QStringLiteral("update tb_goods_detail set goodsDetailCode='6902X' where id=3"));
+    exec(QStringLiteral("update tb_goods_head set pinyin='TMA' where id=10"));
+
+    // The entries in the units' order: unit, then code before barcode.
+    QStringList all = {QStringLiteral("1:G001"), QStringLiteral("1:6901"), QStringLiteral("2:G001"),
+                       QStringLiteral("3:G002"), QStringLiteral("3:6902X")};
+    QStringList sameName;
+    for (int i = 10; i <= 159; ++i) {
+        sameName << QStringLiteral("%1:H%1").arg(i);
+        if (i % 2 == 0)
+            sameName << QStringLiteral("%1:B%1").arg(i);
+    }
+    all += sameName;
+    struct Case {
+        const char* keyword;
+        int sortClicks; // clicks on the name column's header
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", 0, all},
+        {"同名", 0, sameName},
+        {"同名", 1, sameName}, // every name ties: the units' order holds
+        {"同名", 2, sameName},
+    };
+    for (const Case& c : cases) {
+        auto picker = open(QStringLiteral("inputGoods"), QString::fromUtf8(c.keyword));
+        for (int k = 0; k < c.sortClicks; ++k)
+            clickHeader(*picker, picker->vgInput->ColIndex(QStringLiteral("goodsName")));
+        ui::activate(picker.get());
+        scrollToEnd(*picker);
+        QStringList listed;
+        for (int r = 1; r < picker->vgInput->Rows(); ++r)
+            listed << picker->vgInput->TextMatrix(r, QStringLiteral("id")) + QLatin1Char(':') +
+                          picker->vgInput->TextMatrix(r, QStringLiteral("inputGoodsCode"));
+        EXPECT_EQ(listed.join(QLatin1Char(' ')), c.expected.join(QLatin1Char(' ')))
+            << c.keyword << " / " << c.sortClicks;
+        EXPECT_EQ(picker->Lblinfor->text(), QStringLiteral("当前找到[ %1 ]条记录").arg(c.expected.size()));
+    }
+}
+
 // The answer of the single pick: one record of the mode's class under key 0,
 // carrying only what the grid row shows.
 TEST_F(PickerTest, SinglePickAnswersTheCurrentRow)
