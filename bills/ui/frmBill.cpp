@@ -117,6 +117,8 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     m_uvg->uHeightRow = 350;
     m_uvg->AfterCellsReplaced = [this](int firstRow, int lastRow) { lineAmountsAgain(firstRow, lastRow); };
     watchLines();
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { dictionaryClosed(); }); });
     // The window's own focus is the code box's (as when it is brought to the front).
     setFocusProxy(txt_GoodsCode);
     for (QPushButton* b : {btn_searchPartner, btn_addRow, btn_DeleteRow, btn_searchGoods})
@@ -464,6 +466,25 @@ void frmBill::reloadLists()
     // An entry still stored stays chosen; one deleted leaves the box empty.
     for (size_t i = 0; i < std::size(boxes); ++i)
         boxes[i]->setCurrentIndex(shown[i].isEmpty() ? -1 : boxes[i]->findText(shown[i]));
+}
+
+void frmBill::dictionaryClosed()
+{
+    const std::pair<QComboBox*, QString> boxes[] = {{cobo_accountType, Q("accountType")},
+                                                    {cobo_billType, direction().window.billTypeKind}};
+    QString shown[std::size(boxes)];
+    for (size_t i = 0; i < std::size(boxes); ++i)
+        shown[i] = boxes[i].first->currentText();
+    reloadLists();
+    dal_dictionary dictionary;
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        QComboBox* box = boxes[i].first;
+        if (shown[i].isEmpty() || box->currentIndex() >= 0 ||
+            dictionary.GetModelForName(boxes[i].second, shown[i]).id < 1)
+            continue;
+        box->addItem(shown[i]);
+        box->setCurrentIndex(box->count() - 1);
+    }
 }
 
 // ------------------------------------------------------------------ grid

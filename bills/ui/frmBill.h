@@ -170,6 +170,9 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // The account tags, bill types and locations again from the store, the
     // chosen ones kept where they are still stored.
     void reloadLists();
+    // The same once the dictionary editor closes: an account tag or bill type
+    // shown stays shown while it is stored, listed or not.
+    void dictionaryClosed();
     // The goods entry, its parts given (after buildWindow).
     void startGoodsEntry();
     void searchPartner();

@@ -52,6 +52,24 @@ QTreeWidgetItem* KeyedTree::Find(QTreeWidget* tv, const QString& key)
     return nullptr;
 }
 
+QTreeWidgetItem* KeyedTree::Reveal(QTreeWidgetItem* top, const QList<qint64>& path,
+                                   const std::function<void(QTreeWidgetItem*)>& readChildren)
+{
+    QTreeWidgetItem* node = top;
+    for (const qint64 id : path) {
+        if (!node)
+            return nullptr;
+        readChildren(node);
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < node->childCount() && !child; ++i) {
+            if (NodeId(node->child(i)) == id)
+                child = node->child(i);
+        }
+        node = child;
+    }
+    return node;
+}
+
 void KeyedTree::SetImage(QTreeWidgetItem* node, const QString& image) const
 {
     node->setData(0, ImageRole, image);

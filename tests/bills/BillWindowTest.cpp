@@ -7,6 +7,7 @@
 #include "Launcher.h"
 #include "MsgBox.h"
 #include "UiDriver.h"
+#include "WindowRegistry.h"
 #include "frmBill.h"
 #include "frm_select.h"
 #include "sqlHelper.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -992,4 +994,39 @@ TEST_F(BillLineIdsTest, SortedInsertedAndRemovedRowsKeepTheirLinesIds)
     save(w);
     EXPECT_EQ(stored(setup), "1:6902:1:5:1 2:6903:2:5:2");
 }
+// The head's boxes offer the account tags and bill types the dictionary
+// editor added once it closes; what the head shows stays while it is stored,
+// listed or not, and one deleted leaves its box empty.
+TEST_F(BillWindowTest, TheHeadBoxesReadTheDictionaryAgainWhenItsEditorCloses)
+{
+    WindowRegistry::add("frm_dictionary", [] { return new QWidget; });
+    auto* w = open<frmImport>();
+    QComboBox* types = ui::child<QComboBox>(w, "cobo_importType");
+    QComboBox* tags = ui::child<QComboBox>(w, "cobo_accountType");
+    ASSERT_EQ(types->currentText(), QStringLiteral("采购入库"));
+    const QString tag = tags->currentText();
+    ASSERT_FALSE(tag.isEmpty());
+    const struct {
+        const char* change;
+        const char* listed; // a type now offered
+        const char* typeShown;
+    } cases[] = {
+        {"insert into tb_dictionary (id,utype,uname,isstart) values (40,'importType','退货入库',1)",
+         "退货入库", "采购入库"},
+        {"update tb_dictionary set isstart=0 where id=3", "退货入库", "采购入库"},
+        {"delete from tb_dictionary where id=3", "退货入库", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QPointer<QWidget> editor = WindowRegistry::Show("frm_dictionary");
+        exec(QString::fromUtf8(c.change));
+        editor->close();
+        EXPECT_GE(types->findText(QString::fromUtf8(c.listed)), 0);
+        EXPECT_EQ(types->currentText(), QString::fromUtf8(c.typeShown));
+        EXPECT_EQ(tags->currentText(), tag);
+        delete editor.data();
+    }
+    WindowRegistry::remove("frm_dictionary");
+}
+
 } // namespace
