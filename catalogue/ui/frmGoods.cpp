@@ -6,6 +6,7 @@
 #include "FlexGrid.h"
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
+#include "GoodsListRows.h"
 #include "Guarded.h"
 #include "InputBox.h"
 #include "KeyedTree.h"
@@ -233,7 +234,7 @@ void frmGoods::buildWindow()
     vsGoodsList->viewport()->installEventFilter(this);
     vsflg_Detail->viewport()->installEventFilter(this);
     vsGoodsDetail_init();
-    vsGoodsList_init({}, 0);
+    vsGoodsList_init({});
     resize(TwipsToPixels(13500, this), TwipsToPixels(8430, this));
     // The main frame shows the window maximised; restored, it has its design size.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -357,7 +358,6 @@ void frmGoods::buildList()
             Guarded(this, [this] { vsGoodsList_Click(); });
         m_loadedByMove = false;
     });
-    connect(vsGoodsList, &FlexGrid::AfterSort, this, [this] { vsGoodsList_AfterSort(); });
     connect(vsGoodsList, &FlexGrid::BeforeEdit, this,
             [](int, int col, bool& cancel) { cancel = col != frmGoods::lcCheck; });
     connect(vsGoodsList, &FlexGrid::KeyDown, this, [this](int& keyCode, Qt::KeyboardModifiers) {
@@ -1259,41 +1259,38 @@ void frmGoods::btn_search_Click()
     }
     if (!IsNullOrEmpty(txt_KeyWord->text()))
         m_conditionList.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
-    const m_recordSet rs = m_dalHead.GetListRows(m_conditionList);
-    vsGoodsList_init(rs.recordSet, rs.recordCount);
+    // The rows shown now go before the new ones are read, so the two never
+    // take memory together.
+    m_fillingList = true;
+    vsGoodsList->setRows(1);
+    m_fillingList = false;
+    const std::unique_ptr<RowReader> reader = m_dalHead.OpenListRows(m_conditionList);
+    vsGoodsList_init(ReadGoodsListRows(*reader, lcUpqty - 1, lcDownqty - 1));
 }
 
-void frmGoods::vsGoodsList_init(RecordSetPtr rs, int found)
+void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
 {
     FlexGrid* g = vsGoodsList;
+    const int found = rows ? rows->count() : 0;
     m_fillingList = true;
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(2);
     g->setCols(lcCount);
     g->setRowHeightMin(350);
-    g->setTextMatrix(1, lcNo, QStringLiteral("1"));
     g->setFormatString(kListFormat);
-    if (rs)
-        BindGrid(g, rs);
-    // One picture per status, shared by its rows.
-    QHash<QString, QPixmap> pictures;
-    for (int r = 1; r < g->Rows(); ++r) {
-        g->setTextMatrix(r, lcNo, QString::number(r));
-        const QString status = g->TextMatrix(r, lcStatus);
-        if (!status.isEmpty()) {
-            auto picture = pictures.constFind(status);
-            if (picture == pictures.constEnd())
-                picture = pictures.insert(status, statusPixmap(status));
-            g->setCellPicture(r, lcStatus, *picture);
-        }
-        // Stored figures whole, as the boxes show them; a text that is no one
-        // number ("inf", another tool's "12kg") as read.
-        for (int c : {int(lcUpqty), int(lcDownqty)}) {
-            if (const std::optional<Decimal> figure = Decimal::FromText(QStringView(g->TextMatrix(r, c))))
-                g->setTextMatrix(r, c, figure->toString());
-        }
-    }
+    g->setColRowNumbers(lcNo, true);
+    // The rows are shown where they lie, never copied into the grid; the
+    // status column shows one picture per status.
+    static const QHash<QString, QPixmap> pictures = [] {
+        QHash<QString, QPixmap> byStatus;
+        for (const QString& status : {QStringLiteral("启用"), QStringLiteral("替代"), QStringLiteral("禁用")})
+            byStatus.insert(status, statusPixmap(status));
+        return byStatus;
+    }();
+    g->setColPictures(lcStatus, pictures);
+    if (found > 0)
+        g->LoadRows(std::move(rows));
     g->setColDataType(lcCheck, FlexGrid::flexDTBoolean);
     g->setColHidden(lcCheck, true);
     g->setColHidden(lcId, true);
@@ -1326,11 +1323,6 @@ void frmGoods::vsGoodsList_Resize()
     g->setColWidth(lcCode, widen(1440, 0.3));
     g->setColWidth(lcName, widen(2340, 0.5));
     g->setColWidth(lcDesc, widen(1080, 0.2));
-}
-
-void frmGoods::vsGoodsList_AfterSort()
-{
-    SetGridRowNo(vsGoodsList, 1, vsGoodsList->Rows() - 1, lcNo, 350, 1);
 }
 
 void frmGoods::vsGoodsList_Click()

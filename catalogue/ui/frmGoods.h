@@ -16,6 +16,7 @@
 #include <optional>
 
 class FlexGrid;
+class FlexGridRows;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,7 +64,8 @@ class frmGoods : public QWidget
 
     // ---- list, search, export ----
     void btn_search_Click();
-    void vsGoodsList_init(RecordSetPtr rs, int found);
+    // Shows rows in the list (none: the list empty).
+    void vsGoodsList_init(std::shared_ptr<FlexGridRows> rows);
     void vsGoodsList_Resize();
     // Loads the goods item of the list's current row into the form and the unit grid.
     void vsGoodsList_Click();
@@ -145,7 +147,6 @@ class frmGoods : public QWidget
     void setImage(QTreeWidgetItem* node, const QString& image) const;
     void addTypeNodes(QTreeWidgetItem* parent, qint64 parentId);
     void tv_type_NodeClick(QTreeWidgetItem* node);
-    void vsGoodsList_AfterSort();
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
     // The save's steps: the fields given and their numbers kept whole; the
