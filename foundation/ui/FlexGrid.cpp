@@ -407,16 +407,10 @@ void FlexGrid::AppendRecordSet(const RecordSet& rs)
     refitColumns(firstNew);
 }
 
-void FlexGrid::LoadRows(std::shared_ptr<const FlexGridRows> rows)
+// The end of a refill: the rows measured, the cursor kept near where it
+// stood, and one change reported, if any.
+void FlexGrid::afterRefill(int oldRow, int oldCol)
 {
-    const int fields = rows ? rows->fields() : 0;
-    const int first = FixedCols();
-    if (Cols() < first + fields)
-        setCols(first + fields);
-    const int oldRow = Row();
-    const int oldCol = Col();
-    m_quiet = true;
-    m_model->loadRows(std::move(rows), first);
     applyRowHeights();
     refitColumns(FixedRows());
     if (Rows() > FixedRows()) {
@@ -429,6 +423,19 @@ void FlexGrid::LoadRows(std::shared_ptr<const FlexGridRows> rows)
     }
     m_quiet = false;
     reportRowColChange();
+}
+
+void FlexGrid::LoadRows(std::shared_ptr<const FlexGridRows> rows)
+{
+    const int fields = rows ? rows->fields() : 0;
+    const int first = FixedCols();
+    if (Cols() < first + fields)
+        setCols(first + fields);
+    const int oldRow = Row();
+    const int oldCol = Col();
+    m_quiet = true;
+    m_model->loadRows(std::move(rows), first);
+    afterRefill(oldRow, oldCol);
 }
 
 void FlexGrid::LoadRecordSet(const RecordSet& rs)
@@ -457,18 +464,7 @@ void FlexGrid::LoadRecordSet(const RecordSet& rs)
         for (int k = 0; k < fields && k < values.size(); ++k)
             row.cells[size_t(first + k)].text = valueText(values.at(k));
     });
-    applyRowHeights();
-    refitColumns(FixedRows());
-    if (Rows() > FixedRows()) {
-        const int row = std::clamp(oldRow, FixedRows(), Rows() - 1);
-        const int col = shownCol(validCol(oldCol) ? oldCol : std::min(FixedCols(), Cols() - 1));
-        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
-        if (selectionBehavior() == SelectRows)
-            flags |= QItemSelectionModel::Rows;
-        selectionModel()->setCurrentIndex(modelIndex(row, col), flags);
-    }
-    m_quiet = false;
-    reportRowColChange();
+    afterRefill(oldRow, oldCol);
 }
 
 // ---------------------------------------------------------------- columns

@@ -377,6 +377,7 @@ class FlexGrid : public QTableView
     void updateHeaderGeometry();
     void applyColumn(int col);
     void applyRowHeights();
+    void afterRefill(int oldRow, int oldCol);
     void onHeaderClicked(int col);
     void toggleCheck(int row, int col);
     bool canEditCell(int row, int col) const;
