@@ -498,7 +498,7 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
                 QCoreApplication::processEvents();
             },
             [&] { bare.Run(); });
-        if (!SameList(*window->goodsList(), bare)) {
+        if (!SameList(*window->findChild<FlexGrid*>(QStringLiteral("vsGoodsList")), bare)) {
             state.SkipWithError("the lists show different rows");
             break;
         }

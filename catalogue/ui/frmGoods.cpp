@@ -7,6 +7,7 @@
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
 #include "GoodsListRows.h"
+#include "GoodsTypeTree.h"
 #include "Guarded.h"
 #include "InputBox.h"
 #include "KeyedTree.h"
@@ -46,10 +47,7 @@ namespace
 {
 
 const QString kCaption = QStringLiteral("货品信息");
-const QString kRootKey = QStringLiteral("key_0");
 const QString kGoodsType = QStringLiteral("goodsType");
-constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
 // A type entry of the type box that is not an enabled type: the stored type of
 // the loaded item, kept so that a save does not move the item elsewhere.
 constexpr int kExtraTypeRole = Qt::UserRole + 3;
@@ -78,13 +76,6 @@ QIcon toolbarPicture(const QString& file, const QSize& size, const QIcon& otherw
 qint64 idOf(const QString& text)
 {
     return qint64(std::nearbyint(ReadNumber(text)));
-}
-
-qint64 idOfKey(const QString& key)
-{
-    QString rest = key;
-    rest.remove(QStringLiteral("key_"));
-    return idOf(rest);
 }
 
 // The most decimals a typed number keeps.
@@ -188,7 +179,7 @@ frmGoods::frmGoods(QWidget* parent) : QWidget(parent)
     Guarded(this, [this] {
         ClearForm();
         load_GoodsTypeCombo();
-        load_GoodsTypeTree();
+        tv_type->load();
         btn_search_Click();
     });
     m_uvg.uInit(vsflg_Detail, 0);
@@ -304,19 +295,6 @@ void frmGoods::buildSearchStrip()
 // The goods type tree and its pop-up menu.
 void frmGoods::buildTree()
 {
-    tv_type = new QTreeWidget(pic_content);
-    tv_type->setObjectName(QStringLiteral("tv_type"));
-    tv_type->setHeaderHidden(true);
-    tv_type->setColumnCount(1);
-    tv_type->setFixedWidth(TwipsToPixels(2775, this));
-    tv_type->viewport()->installEventFilter(this);
-    connect(tv_type, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { Guarded(this, [&] { tv_type_NodeClick(node); }); });
-    // A right press takes its node as a click does, before the menu opens on it.
-    SelectOnRightPress(tv_type, this, [this](QTreeWidgetItem* node) { tv_type_NodeClick(node); });
-    FollowFolderImages(tv_type, this,
-                       [this](QTreeWidgetItem* node, const QString& image) { setImage(node, image); });
-
     node_edit = new QMenu(this);
     node_edit->setObjectName(QStringLiteral("node_edit"));
     QAction* refresh = node_edit->addAction(QStringLiteral("刷新"));
@@ -331,6 +309,10 @@ void frmGoods::buildTree()
             [this] { Guarded(this, [this] { btn_goodsTypeMg_Click(); }); });
     connect(addnew_type, &QAction::triggered, this,
             [this] { Guarded(this, [this] { addnew_type_Click(); }); });
+
+    tv_type =
+        new GoodsTypeTree(pic_content, this, node_edit, [this](QTreeWidgetItem*) { btn_search_Click(); });
+    tv_type->setFixedWidth(TwipsToPixels(2775, this));
 }
 
 void frmGoods::buildList()
@@ -629,8 +611,6 @@ bool frmGoods::eventFilter(QObject* watched, QEvent* event)
         else if (watched == vsflg_Detail->viewport())
             vsGoodsDetail_Resize();
     }
-    if (watched == tv_type->viewport() && PopUpOnRightPress(event, node_edit))
-        return true;
     if (watched == txt_KeyWord && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -956,23 +936,7 @@ int frmGoods::listRowOf(qint64 id) const
 
 bool frmGoods::showTypeNode(qint64 typeId)
 {
-    QTreeWidgetItem* root = tv_type->topLevelItem(0);
-    const QList<qint64> path = m_dalDictionary.PathTo(typeId);
-    // The chosen node holds the type already: the root, the type or a type above it.
-    const qint64 chosen = idOfKey(nodeKey(tv_type->currentItem()));
-    if (!tv_type->currentItem() || chosen == 0 || path.contains(chosen))
-        return false;
-    QTreeWidgetItem* node =
-        KeyedTree::Reveal(root, path, [this](QTreeWidgetItem* n) { load_GoodsTypeChildNodes(n); });
-    // A type the tree does not show yet: the whole catalogue.
-    if (!node)
-        node = root;
-    if (!node)
-        return false;
-    tv_type->setCurrentItem(node);
-    tv_type->scrollToItem(node);
-    tv_type_NodeClick(node);
-    return true;
+    return tv_type->choose(m_dalDictionary.PathTo(typeId));
 }
 
 void frmGoods::btn_GoodsDelete_Click()
@@ -1252,7 +1216,7 @@ void frmGoods::btn_search_Click()
 {
     m_conditionList.clear();
     if (QTreeWidgetItem* node = tv_type->currentItem()) {
-        const qint64 typeId = idOfKey(nodeKey(node));
+        const qint64 typeId = GoodsTypeTree::typeIdOf(node);
         if (typeId > 0)
             m_conditionList.append(
                 m_condition(SearchKey::GoodsType, LinkOp::In, NList(DictionarySubtreeIds(typeId))));
@@ -1386,35 +1350,6 @@ void frmGoods::export_GoodsList()
 
 // ---- the goods-type tree ----
 
-QString frmGoods::nodeKey(const QTreeWidgetItem* node)
-{
-    return node ? node->data(0, kKeyRole).toString() : QString();
-}
-
-QString frmGoods::nodeImage(const QTreeWidgetItem* node)
-{
-    return node ? node->data(0, kImageRole).toString() : QString();
-}
-
-void frmGoods::setImage(QTreeWidgetItem* node, const QString& image) const
-{
-    node->setData(0, kImageRole, image);
-    QStyle::StandardPixmap pixmap = QStyle::SP_DirOpenIcon;
-    if (image == QLatin1String("book"))
-        pixmap = QStyle::SP_FileDialogContentsView;
-    else if (image == QLatin1String("close"))
-        pixmap = QStyle::SP_DirClosedIcon;
-    node->setIcon(0, style()->standardIcon(pixmap));
-}
-
-QTreeWidgetItem* frmGoods::newNode(const QString& key, const QString& text, const QString& image) const
-{
-    auto* node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, kKeyRole, key);
-    setImage(node, image);
-    return node;
-}
-
 void frmGoods::load_GoodsTypeCombo()
 {
     cobo_goodsTypeName->clear();
@@ -1442,60 +1377,10 @@ void frmGoods::reloadTypeBox()
     selectTypeOf(shown);
 }
 
-void frmGoods::addTypeNodes(QTreeWidgetItem* parent, qint64 parentId)
-{
-    const RecordSetPtr rs = m_dalDictionary.GetList(kGoodsType, parentId);
-    for (int r = 0; rs && r < rs->RecordCount(); ++r) {
-        const QString image = rs->value(r, QStringLiteral("iCount")).toInt() > 0 ? QStringLiteral("close")
-                                                                                 : QStringLiteral("open");
-        parent->addChild(
-            newNode(QStringLiteral("key_") + rs->value(r, QStringLiteral("id")).toString().trimmed(),
-                    rs->value(r, QStringLiteral("uname")).toString(), image));
-    }
-}
-
-void frmGoods::load_GoodsTypeTree()
-{
-    tv_type->setVisible(false);
-    tv_type->clear();
-    QTreeWidgetItem* root = newNode(kRootKey, QStringLiteral("货品类别"), QStringLiteral("book"));
-    tv_type->addTopLevelItem(root);
-    try {
-        addTypeNodes(root, 0);
-    } catch (...) {
-        tv_type->setVisible(true);
-        throw;
-    }
-    root->setExpanded(true);
-    tv_type->setCurrentItem(root);
-    tv_type->setVisible(true);
-}
-
-void frmGoods::load_GoodsTypeChildNodes(QTreeWidgetItem* node)
-{
-    if (!node || nodeKey(node) == kRootKey)
-        return;
-    // A node counts as loaded once it has child nodes; a childless one is asked again.
-    if (node->childCount() == 0) {
-        addTypeNodes(node, idOfKey(nodeKey(node)));
-        node->setExpanded(true);
-    }
-    if (node->isExpanded())
-        setImage(node, QStringLiteral("open"));
-}
-
-void frmGoods::tv_type_NodeClick(QTreeWidgetItem* node)
-{
-    if (!node)
-        return;
-    load_GoodsTypeChildNodes(node);
-    btn_search_Click();
-}
-
 void frmGoods::refresh_Click()
 {
     load_GoodsTypeCombo();
-    load_GoodsTypeTree();
+    tv_type->load();
     btn_search_Click();
 }
 
@@ -1523,7 +1408,7 @@ void frmGoods::addnew_type_Click()
         m_dictionary type;
         type.utype = kGoodsType;
         type.uname = name;
-        type.parentId = idOfKey(nodeKey(parent));
+        type.parentId = GoodsTypeTree::typeIdOf(parent);
         type.orderby = 0;
         type.isstart = 1;
         type.isSystemSet = 0;
@@ -1545,7 +1430,7 @@ void frmGoods::addnew_type_Click()
             return;
         }
         m_type = type;
-        parent->addChild(newNode(QStringLiteral("key_%1").arg(type.id), name, QStringLiteral("open")));
+        tv_type->addTypeNode(parent, type.id, name);
         cobo_goodsTypeName->addItem(name, type.id);
         cobo_goodsTypeName->setCurrentIndex(cobo_goodsTypeName->count() - 1);
         return;

@@ -17,6 +17,7 @@
 
 class FlexGrid;
 class FlexGridRows;
+class GoodsTypeTree;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -73,21 +74,9 @@ class frmGoods : public QWidget
 
     // ---- goods-type tree ----
     void load_GoodsTypeCombo();
-    void load_GoodsTypeTree();
-    void load_GoodsTypeChildNodes(QTreeWidgetItem* node);
     void refresh_Click();
     void btn_goodsTypeMg_Click();
     void addnew_type_Click();
-
-    // A node's key ("key_12").
-    static QString nodeKey(const QTreeWidgetItem* node);
-    // A node's image key ("book", "open", "close").
-    static QString nodeImage(const QTreeWidgetItem* node);
-
-    QTreeWidget* typeTree() const { return tv_type; }
-    QMenu* nodeMenu() const { return node_edit; }
-    FlexGrid* goodsList() const { return vsGoodsList; }
-    FlexGrid* unitGrid() const { return vsflg_Detail; }
 
     // Column indexes of the goods list.
     enum ListCol {
@@ -143,10 +132,6 @@ class frmGoods : public QWidget
     m_recordSet readUnits(qint64 headId);
     void selectTypeOf(const m_goods_head& goods);
     void removeExtraTypes();
-    QTreeWidgetItem* newNode(const QString& key, const QString& text, const QString& image) const;
-    void setImage(QTreeWidgetItem* node, const QString& image) const;
-    void addTypeNodes(QTreeWidgetItem* parent, qint64 parentId);
-    void tv_type_NodeClick(QTreeWidgetItem* node);
     void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
     // The save's steps: the fields given and their numbers kept whole; the
@@ -188,7 +173,7 @@ class frmGoods : public QWidget
     QPushButton* btn_GoodsDeleteList = nullptr;
     QLabel* lb_rowCount = nullptr;
     QPushButton* btn_goodsTypeMg = nullptr;
-    QTreeWidget* tv_type = nullptr;
+    GoodsTypeTree* tv_type = nullptr;
     QMenu* node_edit = nullptr;
     FlexGrid* vsGoodsList = nullptr;
     QWidget* pic_goods_detail = nullptr;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,12 @@ class FlexGridRows
     static FlexGridRows Read(RowReader& reader, const Shown& shown = {});
 
   private:
+    // The texts lie in blocks that never move once written (a block full, the
+    // next one begins), so reading a large result copies no text twice; a
+    // cell's start is its block (the high bits) and its place in it.
+    static constexpr int kPlaceBits = 22;
+    static constexpr std::uint32_t kBlockSize = 1u << kPlaceBits;
     int m_fields = 0;
-    std::string m_bytes;
-    std::vector<std::uint32_t> m_start;
+    std::vector<std::string> m_blocks;
+    std::deque<std::uint32_t> m_start;
 };

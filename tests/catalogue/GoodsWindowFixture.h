@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlexGrid.h"
+#include "GoodsTypeTree.h"
 #include "GridDriver.h"
 #include "InputBox.h"
 #include "TestEnv.h"
@@ -81,8 +82,8 @@ class GoodsWindowTest : public DbTest
         ui::activate(window.get());
     }
 
-    FlexGrid* list() const { return window->goodsList(); }
-    FlexGrid* units() const { return window->unitGrid(); }
+    FlexGrid* list() const { return ui::child<FlexGrid>(window.get(), "vsGoodsList"); }
+    FlexGrid* units() const { return ui::child<FlexGrid>(window.get(), "vsflg_Detail"); }
     QString text(const char* name) const { return ui::child<QLineEdit>(window.get(), name)->text(); }
     QComboBox* combo(const char* name) const { return ui::child<QComboBox>(window.get(), name); }
 

@@ -36,12 +36,12 @@ class GoodsListTest : public GoodsWindowTest
         exec("update tb_goods_head set status='禁用', upqty=12.5 where id=4");
     }
 
-    QTreeWidget* tree() const { return window->typeTree(); }
+    QTreeWidget* tree() const { return ui::child<QTreeWidget>(window.get(), "tv_type"); }
     QTreeWidgetItem* node(int id) const
     {
         const QString key = QStringLiteral("key_%1").arg(id);
         for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-            if (frmGoods::nodeKey(*it) == key)
+            if (GoodsTypeTree::nodeKey(*it) == key)
                 return *it;
         return nullptr;
     }
@@ -98,17 +98,17 @@ TEST_F(GoodsListTest, ATypeListsItsWholeSubtree)
 {
     open();
     EXPECT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(frmGoods::nodeImage(node(0)), QStringLiteral("book"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(0)), QStringLiteral("book"));
     EXPECT_EQ(node(0)->childCount(), 3) << "the top level comes with the tree, disabled types too";
-    EXPECT_EQ(frmGoods::nodeImage(node(11)), QStringLiteral("close"));
-    EXPECT_EQ(frmGoods::nodeImage(node(14)), QStringLiteral("open"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(11)), QStringLiteral("close"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(14)), QStringLiteral("open"));
     EXPECT_EQ(node(12), nullptr) << "lower levels load on their first click";
 
     clickNode(11);
     EXPECT_EQ(listedCodes(), (QStringList{"HW01", "FX02", "SC03"}));
     EXPECT_EQ(found(), QStringLiteral("找到[3]条信息"));
     ASSERT_NE(node(12), nullptr);
-    EXPECT_EQ(frmGoods::nodeImage(node(11)), QStringLiteral("open"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(11)), QStringLiteral("open"));
 
     clickNode(12);
     EXPECT_EQ(listedCodes(), (QStringList{"FX02", "SC03"}));
@@ -243,7 +243,9 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // A name taken by any goods type, disabled ones too, is asked for again.
     InputBox::QueueAnswer(QStringLiteral("停用类"));
     InputBox::QueueAnswer(QStringLiteral(" 工具 "));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("货品类别[停用类]存在,请重新输入!")});
     EXPECT_EQ(InputBox::Prompts(),
               (QStringList{QStringLiteral("请输入货品类别名称:"), QStringLiteral("请输入货品类别名称:")}));
@@ -257,13 +259,15 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // Blanks only end it without a word.
     MsgBox::ClearShown();
     InputBox::QueueAnswer(QStringLiteral("   "));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(count("tb_dictionary", "utype='goodsType'"), 6);
 
     // 刷新 reloads the tree and the box from the database.
     exec("update tb_dictionary set uname='五金工具' where id=11");
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("refresh"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")->findChild<QAction*>(QStringLiteral("refresh"))->trigger();
     EXPECT_EQ(node(11)->text(0), QStringLiteral("五金工具"));
     EXPECT_EQ(tree()->currentItem(), node(0));
     EXPECT_EQ(combo("cobo_goodsTypeName")->findText(QStringLiteral("五金工具")), 0);
@@ -271,11 +275,13 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // The right button takes the node under the pointer first, as a click
     // does: a new type is added under that node.
     ui::rightClickNode(tree(), node(14));
-    EXPECT_TRUE(window->nodeMenu()->isVisible());
+    EXPECT_TRUE(ui::child<QMenu>(window.get(), "node_edit")->isVisible());
     EXPECT_EQ(tree()->currentItem(), node(14));
-    window->nodeMenu()->close();
+    ui::child<QMenu>(window.get(), "node_edit")->close();
     InputBox::QueueAnswer(QStringLiteral("小家电"));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(scalar("select parentId from tb_dictionary where uname='小家电'").toInt(), 14);
 }
 
@@ -287,7 +293,9 @@ TEST_F(GoodsListTest, ANewTypeUnderATypeDeletedElsewhereIsRefused)
     clickNode(15);
     exec("delete from tb_dictionary where id=15");
     InputBox::QueueAnswer(QStringLiteral("工具"));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("请选择父节点!")});
     EXPECT_EQ(MsgBox::Shown().last().title, QStringLiteral("货品信息"));
     EXPECT_EQ(count("tb_dictionary", "uname='工具'"), 0);

@@ -105,7 +105,7 @@ TEST_F(BillEntryFrameTest, TheUnitGridTakesTheKeysAfterAWindowSwitch)
     auto* in = window<frmImport>("frmImport");
     ASSERT_TRUE(goods && in);
     clickTitle(goods);
-    FlexGrid* units = goods->unitGrid();
+    FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
     ui::clickCell(units, 1, frmGoods::dcWeight);
     ui::type(QStringLiteral("9"));
@@ -366,7 +366,7 @@ TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
     menu("menu_goods");
     auto* goods = window<frmGoods>("frmGoods");
     ASSERT_NE(goods, nullptr);
-    FlexGrid* units = goods->unitGrid();
+    FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
     ui::clickCell(units, 1, frmGoods::dcInPrice);
     QApplication::setActiveWindow(nullptr);

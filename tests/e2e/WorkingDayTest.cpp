@@ -126,7 +126,7 @@ class WorkingDayTest : public DayTest
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!")) << code.toStdString();
 
         ui::click(w, "btn_addBarCode");
-        FlexGrid* units = w->unitGrid();
+        FlexGrid* units = ui::child<FlexGrid>(w, "vsflg_Detail");
         const int row = units->Rows() - 1;
         ui::typeCell(units, row, frmGoods::dcBarcode, second.barcode);
         ui::typeCell(units, row, frmGoods::dcUnit, second.unit);

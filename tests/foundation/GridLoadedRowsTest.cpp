@@ -125,3 +125,29 @@ TEST_F(GridLoadedRowsTest, AWriteGivesOnlyItsRowCellsOfItsOwn)
 }
 
 } // namespace
+
+namespace
+{
+
+// Texts of every length, some longer than the blocks the rows keep them in,
+// read back as written, each in its own field.
+TEST(GridRowsStore, EveryTextReadsBackAsWrittenAcrossBlocks)
+{
+    const std::string big(5u << 20, 'x');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300000; ++i)
+        texts.push_back(i % 3 == 0 ? std::string() : std::to_string(i) + (i % 7 == 0 ? "货品" : ""));
+    texts[100] = big;
+    texts[200001] = big + "y";
+    FlexGridRows rows(3);
+    for (const std::string& text : texts)
+        rows.add(text);
+    ASSERT_EQ(rows.count(), 100000);
+    for (int i = 0; i < int(texts.size()); ++i)
+        ASSERT_EQ(rows.utf8(i / 3, i % 3), texts[size_t(i)]) << i;
+    EXPECT_EQ(rows.text(2, 1), QStringLiteral("7货品"));
+    EXPECT_TRUE(rows.utf8(100000, 0).empty());
+    EXPECT_TRUE(rows.utf8(0, 3).empty());
+}
+
+} // namespace
