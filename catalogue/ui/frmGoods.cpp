@@ -8,6 +8,7 @@
 #include "GetvalueFunction.h"
 #include "GoodsListRows.h"
 #include "GoodsTypeTree.h"
+#include "GoodsUnitGrid.h"
 #include "Guarded.h"
 #include "InputBox.h"
 #include "KeyedTree.h"
@@ -56,8 +57,6 @@ constexpr int kMaxUnits = 30;
 const QString kListFormat = QStringLiteral(
     "^序号|^选中 |<ID|^状态   |<货品编码       |<货品名称                 |<规格       |<货品类别  "
     "|>库存上限|>库存下限|>创建人 |>创建时间  ");
-const QString kDetailFormat = QStringLiteral(
-    "^序号|^选中|<ID|^isDefault|^默认|<条码             |^单位 |>内装数|>重量   |>进价    |>销售价    ");
 
 // A picture file for a toolbar button, drawn at the bar's icon size as its
 // neighbours' pictures are (the file may hold a small picture only); the
@@ -80,18 +79,6 @@ qint64 idOf(const QString& text)
 
 // The most decimals a typed number keeps.
 constexpr int kNumberPlaces = 9;
-
-// A stored figure as the boxes and cells show it: whole, in the plain form,
-// so that the text reads back as the figure stored.
-QString numberText(double value)
-{
-    return WholeNumber(value);
-}
-
-// The unit grid's number columns and the fields they are read from.
-constexpr int kUnitFigureCols[] = {frmGoods::dcPackQty, frmGoods::dcWeight, frmGoods::dcInPrice,
-                                   frmGoods::dcSalePrice};
-const char* const kUnitFigureFields[] = {"packQty", "weight", "inPrice", "salePrice"};
 
 // Whether a box or cell keeps its text: a blank one holds no figure (0),
 // any other text goes through the number gate.
@@ -133,18 +120,6 @@ QPixmap statusPixmap(const QString& status)
     if (status == QStringLiteral("禁用"))
         return flagPixmap(QColor(220, 0, 0));
     return {};
-}
-
-// The mark of the default unit.
-QPixmap okPixmap()
-{
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 150, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)}));
-    return pm;
 }
 
 QColor statusColor(const QString& status)
@@ -402,19 +377,7 @@ QVBoxLayout* frmGoods::buildUnits()
     connect(btn_DetailSave, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { btn_DetailSave_Click(); }); });
 
-    vsflg_Detail = new FlexGrid(pic_goods_detail);
-    vsflg_Detail->setObjectName(QStringLiteral("vsflg_Detail"));
-    vsflg_Detail->setFixedRows(1);
-    vsflg_Detail->setFixedCols(1);
-    vsflg_Detail->setBackColorFixed(FlexGrid::ToOleColor(QColor(232, 232, 232)));
-    connect(vsflg_Detail, &FlexGrid::AfterRowColChange, this, [this](int oldRow, int, int newRow, int) {
-        if (oldRow != newRow)
-            paintUnitRequired();
-    });
-    connect(vsflg_Detail, &FlexGrid::BeforeEdit, this,
-            [](int, int col, bool& cancel) { cancel = col < frmGoods::dcBarcode; });
-    connect(vsflg_Detail, &FlexGrid::KeyPressEdit, this,
-            [this](int, int col, int& keyAscii) { vsflg_Detail_KeyPressEdit(col, keyAscii); });
+    vsflg_Detail = new GoodsUnitGrid(pic_goods_detail);
 
     auto* unitBar = new QHBoxLayout;
     unitBar->addWidget(label16);
@@ -663,23 +626,6 @@ double frmGoods::boxFigure(const QLineEdit* box) const
 {
     const StoredFigure stored = storedBox(box);
     return stored.isRead() ? stored.number() : ReadNumber(box->text());
-}
-
-StoredFigure frmGoods::storedCell(int row, int col) const
-{
-    const QVariantList stored = vsflg_Detail->RowData(row).toList();
-    const qsizetype i = qsizetype(std::find(std::begin(kUnitFigureCols), std::end(kUnitFigureCols), col) -
-                                  std::begin(kUnitFigureCols));
-    const StoredFigure figure(stored.value(i));
-    if (!figure.isRead() || vsflg_Detail->TextMatrix(row, col) != figure.text())
-        return {};
-    return figure;
-}
-
-double frmGoods::cellFigure(int row, int col) const
-{
-    const StoredFigure stored = storedCell(row, col);
-    return stored.isRead() ? stored.number() : ReadNumber(vsflg_Detail->TextMatrix(row, col));
 }
 
 void frmGoods::ClearForm()
@@ -979,110 +925,23 @@ void frmGoods::Load_GoodsDetailData()
     vsGoodsDetail_init(readUnits(currentId()).recordSet);
 }
 
-void frmGoods::paintUnitRequired()
-{
-    FlexGrid* g = vsflg_Detail;
-    if (g->Cols() > dcPackQty && g->Rows() > 1)
-        g->setCellBackColor(1, dcUnit, g->Rows() - 1, dcPackQty, SysVar.Sys_NotNullColor);
-}
-
 void frmGoods::vsGoodsDetail_init(RecordSetPtr rs)
 {
-    FlexGrid* g = vsflg_Detail;
-    g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(2);
-    g->setCols(dcCount);
-    g->setRowHeightMin(350);
-    g->setFormatString(kDetailFormat);
-    // Each row keeps its stored figures, so that a cell the clerk does not
-    // touch is saved as stored, whatever digits it holds.
-    std::vector<QVariantList> stored;
-    if (rs) {
-        for (int r = 0; r < rs->RecordCount(); ++r) {
-            QVariantList figures;
-            for (const char* field : kUnitFigureFields)
-                figures.append(rs->value(r, QLatin1String(field)));
-            stored.push_back(figures);
-        }
-        BindGrid(g, rs);
-    }
-    for (int r = 1; r < g->Rows(); ++r) {
-        g->setTextMatrix(r, dcNo, QString::number(r));
-        // Figures as the boxes show them: whole, whatever the stored form;
-        // a text another tool wrote as it is.
-        for (size_t i = 0; i < std::size(kUnitFigureCols); ++i) {
-            const int c = kUnitFigureCols[i];
-            const StoredFigure figure(
-                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant());
-            const QString text = g->TextMatrix(r, c);
-            if (figure.isRead())
-                g->setTextMatrix(r, c, figure.text());
-            else if (!text.isEmpty())
-                g->setTextMatrix(r, c, numberText(ReadNumber(text)));
-        }
-        if (size_t(r - 1) < stored.size())
-            g->setRowData(r, stored[size_t(r - 1)]);
-        if (!IsNullOrEmpty(g->TextMatrix(r, dcIsDefault))) {
-            if (g->TextMatrix(r, dcIsDefault).trimmed() == QLatin1String("1"))
-                g->setCellPicture(r, dcDefaultMark, okPixmap());
-            g->setTextMatrix(r, dcDefaultMark, QString());
-        }
-    }
-    paintUnitRequired();
-    g->setEditable(FlexGrid::flexEDKbdMouse);
-    g->setColDataType(dcCheck, FlexGrid::flexDTBoolean);
-    g->setColHidden(dcCheck, true);
-    g->setColHidden(dcId, true);
-    g->setColHidden(dcIsDefault, true);
-    g->setRedraw(true);
-    g->Select(1, dcBarcode);
-    vsGoodsDetail_Resize();
+    vsflg_Detail->showUnits(std::move(rs));
 }
 
-// The six entry columns share whatever width the grid has beyond their base
-// widths: half to the barcode, a tenth to each of the others.
 void frmGoods::vsGoodsDetail_Resize()
 {
-    if (!vsflg_Detail || vsflg_Detail->Cols() < dcCount)
-        return;
-    static const int base[] = {1620, 540, 630, 720, 810, 990};
-    static const double share[] = {0.5, 0.1, 0.1, 0.1, 0.1, 0.1};
-    int used = 0;
-    for (int c = 0; c < dcBarcode; ++c)
-        if (!vsflg_Detail->ColHidden(c))
-            used += vsflg_Detail->ColWidth(c);
-    for (int b : base)
-        used += b;
-    const int extra = vsflg_Detail->PixelsToTwips(vsflg_Detail->viewport()->width()) - used - 30;
-    for (int i = 0; i < 6; ++i)
-        vsflg_Detail->setColWidth(dcBarcode + i,
-                                  base[i] + (extra >= 1 ? int(std::nearbyint(extra * share[i])) : 0));
-}
-
-void frmGoods::vsflg_Detail_KeyPressEdit(int col, int& keyAscii)
-{
-    if (col < dcPackQty || col > dcSalePrice)
-        return;
-    // A full-width key (a Chinese input method's "１２．５") types the character
-    // it widens. A cell holds one number: a second point, or a minus after its
-    // start, is refused too.
-    keyAscii = NumberKey(keyAscii);
-    const bool figure = keyAscii == 45 || keyAscii == 46 || (keyAscii >= 48 && keyAscii <= 57);
-    const bool allowed =
-        keyAscii == 8 || keyAscii == 13 || (figure && vsflg_Detail->EditKeepsOneNumber(keyAscii));
-    if (!allowed) {
-        QApplication::beep();
-        keyAscii = 0;
-    }
+    if (vsflg_Detail)
+        vsflg_Detail->fitWidths();
 }
 
 void frmGoods::btn_addBarCode_Click()
 {
     FlexGrid* g = vsflg_Detail;
     g->setRows(g->Rows() + 1);
-    paintUnitRequired();
-    SetGridRowNo(g, 1, g->Rows() - 1, dcNo, 350, 1);
+    vsflg_Detail->paintRequired();
+    SetGridRowNo(g, 1, g->Rows() - 1, GoodsUnitGrid::dcNo, 350, 1);
 }
 
 void frmGoods::btn_DetailDelete_Click()
@@ -1095,11 +954,11 @@ void frmGoods::btn_DetailDelete_Click()
     const int row = g->Row();
     if (row < 1 || row >= g->Rows())
         return;
-    if (idOf(g->TextMatrix(row, dcIsDefault)) == 1) {
+    if (idOf(g->TextMatrix(row, GoodsUnitGrid::dcIsDefault)) == 1) {
         warn(QStringLiteral("默认包装单位,不能删除!"));
         return;
     }
-    const qint64 unitId = idOf(g->TextMatrix(row, dcId));
+    const qint64 unitId = idOf(g->TextMatrix(row, GoodsUnitGrid::dcId));
     if (unitId > 0) {
         const m_DBresult result = m_dalDetail.Delete(unitId, m_goods.rowVersion);
         if (!showFailure(result))
@@ -1131,28 +990,28 @@ void frmGoods::saveUnits()
     QStringList newBarcodes;
     QList<GoodsBarcode> storedBarcodes;
     for (int r = 1; r < g->Rows(); ++r) {
-        const qint64 unitId = idOf(g->TextMatrix(r, dcId));
+        const qint64 unitId = idOf(g->TextMatrix(r, GoodsUnitGrid::dcId));
         bool empty = unitId <= 0;
-        for (int c = dcBarcode; c <= dcSalePrice && empty; ++c)
+        for (int c = GoodsUnitGrid::dcBarcode; c <= GoodsUnitGrid::dcSalePrice && empty; ++c)
             empty = g->TextMatrix(r, c).trimmed().isEmpty();
         if (empty)
             continue;
-        const QString unit = g->TextMatrix(r, dcUnit);
-        const double packQty = cellFigure(r, dcPackQty);
+        const QString unit = g->TextMatrix(r, GoodsUnitGrid::dcUnit);
+        const double packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcPackQty);
         if (IsNullOrEmpty(unit) || packQty <= 0) {
-            warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) +
+            warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::dcNo) +
                  QStringLiteral("行包装单位不完整,请填写单位和内装数!"));
-            g->Select(r, IsNullOrEmpty(unit) ? dcUnit : dcPackQty);
+            g->Select(r, IsNullOrEmpty(unit) ? GoodsUnitGrid::dcUnit : GoodsUnitGrid::dcPackQty);
             return;
         }
-        for (const auto& [col, name] :
-             {std::pair{dcPackQty, QStringLiteral("内装数")}, std::pair{dcWeight, QStringLiteral("重量")},
-              std::pair{dcInPrice, QStringLiteral("进价")},
-              std::pair{dcSalePrice, QStringLiteral("销售价")}}) {
+        for (const auto& [col, name] : {std::pair{GoodsUnitGrid::dcPackQty, QStringLiteral("内装数")},
+                                        std::pair{GoodsUnitGrid::dcWeight, QStringLiteral("重量")},
+                                        std::pair{GoodsUnitGrid::dcInPrice, QStringLiteral("进价")},
+                                        std::pair{GoodsUnitGrid::dcSalePrice, QStringLiteral("销售价")}}) {
             const NumberFit fit =
-                storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
+                vsflg_Detail->storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
             if (fit != NumberFit::Kept) {
-                warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) + QStringLiteral("行") +
+                warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::dcNo) + QStringLiteral("行") +
                      tooLongText(name, fit));
                 g->Select(r, col);
                 return;
@@ -1160,18 +1019,18 @@ void frmGoods::saveUnits()
         }
         m_goods_detail m;
         m.headId = headId;
-        m.rowNo = idOf(g->TextMatrix(r, dcNo));
-        m.isDefault = idOf(g->TextMatrix(r, dcIsDefault));
-        m.goodsDetailCode = g->TextMatrix(r, dcBarcode);
+        m.rowNo = idOf(g->TextMatrix(r, GoodsUnitGrid::dcNo));
+        m.isDefault = idOf(g->TextMatrix(r, GoodsUnitGrid::dcIsDefault));
+        m.goodsDetailCode = g->TextMatrix(r, GoodsUnitGrid::dcBarcode);
         m.unit = unit;
         m.packQty = packQty;
-        m.weight = cellFigure(r, dcWeight);
-        m.inPrice = cellFigure(r, dcInPrice);
-        m.salePrice = cellFigure(r, dcSalePrice);
-        m.packQtyStored = storedCell(r, dcPackQty);
-        m.weightStored = storedCell(r, dcWeight);
-        m.inPriceStored = storedCell(r, dcInPrice);
-        m.salePriceStored = storedCell(r, dcSalePrice);
+        m.weight = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcWeight);
+        m.inPrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcInPrice);
+        m.salePrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcSalePrice);
+        m.packQtyStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcPackQty);
+        m.weightStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcWeight);
+        m.inPriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcInPrice);
+        m.salePriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcSalePrice);
         if (!IsNullOrEmpty(m.goodsDetailCode)) {
             if (unitId > 0)
                 storedBarcodes.append({unitId, m.goodsDetailCode});
@@ -1198,7 +1057,7 @@ void frmGoods::btn_setDefault_Click()
         warn(QStringLiteral("当前货品信息未保存,不能设置默认单位!"));
         return;
     }
-    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), dcId));
+    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), GoodsUnitGrid::dcId));
     if (unitId <= 0) {
         warn(QStringLiteral("请先保存该包装单位后,才能设置默认单位!"));
         return;

@@ -18,6 +18,7 @@
 class FlexGrid;
 class FlexGridRows;
 class GoodsTypeTree;
+class GoodsUnitGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -94,21 +95,6 @@ class frmGoods : public QWidget
         lcCreateTime,
         lcCount
     };
-    // Column indexes of the unit grid.
-    enum DetailCol {
-        dcNo,
-        dcCheck,
-        dcId,
-        dcIsDefault,
-        dcDefaultMark,
-        dcBarcode,
-        dcUnit,
-        dcPackQty,
-        dcWeight,
-        dcInPrice,
-        dcSalePrice,
-        dcCount
-    };
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,11 +114,9 @@ class frmGoods : public QWidget
     void layOutForm(QWidget* form);
     void paintRequired();
     void cobo_status_Click();
-    void paintUnitRequired();
     m_recordSet readUnits(qint64 headId);
     void selectTypeOf(const m_goods_head& goods);
     void removeExtraTypes();
-    void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
     // The save's steps: the fields given and their numbers kept whole; the
     // code and barcode nowhere else; the records from the fields; the list
@@ -154,9 +138,6 @@ class frmGoods : public QWidget
     StoredFigure storedBox(const QLineEdit* box) const;
     // The figure a box holds: the stored one it still shows, else the number typed.
     double boxFigure(const QLineEdit* box) const;
-    // The same for a number cell of the unit grid.
-    StoredFigure storedCell(int row, int col) const;
-    double cellFigure(int row, int col) const;
     void deleteGoods();
     void saveUnits();
     qint64 currentId() const;
@@ -203,7 +184,7 @@ class frmGoods : public QWidget
     QPushButton* btn_setDefault = nullptr;
     QPushButton* btn_DetailDelete = nullptr;
     QPushButton* btn_DetailSave = nullptr;
-    FlexGrid* vsflg_Detail = nullptr;
+    GoodsUnitGrid* vsflg_Detail = nullptr;
     uvg m_uvg;
 
     dal_goods_head m_dalHead;

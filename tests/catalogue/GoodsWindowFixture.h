@@ -2,6 +2,7 @@
 
 #include "FlexGrid.h"
 #include "GoodsTypeTree.h"
+#include "GoodsUnitGrid.h"
 #include "GridDriver.h"
 #include "InputBox.h"
 #include "TestEnv.h"
