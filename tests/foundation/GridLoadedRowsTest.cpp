@@ -120,6 +120,9 @@ TEST_F(GridLoadedRowsTest, AWriteGivesOnlyItsRowCellsOfItsOwn)
     grid.AddItem(QStringLiteral("\t99\t新货"));
     EXPECT_EQ(column(1), (QStringList{"5", "7", "12", "99"}));
     EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    grid.Clear(FlexGrid::flexClearScrollable, FlexGrid::flexClearText);
+    EXPECT_EQ(column(2), (QStringList{"", "", "", ""})) << "cleared rows show no loaded text";
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
     grid.setRows(1);
     EXPECT_EQ(model().loadedRows(), nullptr) << "the rows go with the grid's last data row";
 }
