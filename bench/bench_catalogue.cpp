@@ -536,7 +536,9 @@ void BM_Shop_GoodsWindowWork(benchmark::State& state)
             QCoreApplication::processEvents();
             state.counters[counter] = double(clock.nsecsElapsed()) / 1e6;
         };
-        timed("sort_ms", [&] { emit list->horizontalHeader()->sectionClicked(frmGoods::lcName); });
+        timed("sort_ms", [&] {
+            emit list->horizontalHeader()->sectionClicked(list->ColIndex(QStringLiteral("goodsName")));
+        });
         shot(window, "sorted");
         timed("end_ms", [&] { list->setTopRow(list->Rows() - 1); });
         shot(window, "end");

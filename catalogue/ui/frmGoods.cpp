@@ -54,6 +54,21 @@ const QString kGoodsType = QStringLiteral("goodsType");
 constexpr int kExtraTypeRole = Qt::UserRole + 3;
 constexpr int kMaxUnits = 30;
 
+// The goods list's columns by key, in the order the list shows them.
+const QString kColNo = QStringLiteral("no");
+const QString kColCheck = QStringLiteral("check");
+const QString kColId = QStringLiteral("id");
+const QString kColStatus = QStringLiteral("status");
+const QString kColCode = QStringLiteral("goodsCode");
+const QString kColName = QStringLiteral("goodsName");
+const QString kColDesc = QStringLiteral("goodsDesc");
+const QString kColType = QStringLiteral("goodsTypeName");
+const QString kColUpqty = QStringLiteral("upqty");
+const QString kColDownqty = QStringLiteral("downqty");
+const QString kColCreator = QStringLiteral("creator");
+const QString kColCreateTime = QStringLiteral("createTime");
+const QStringList kListKeys = {kColNo,   kColCheck, kColId,    kColStatus,  kColCode,    kColName,
+                               kColDesc, kColType,  kColUpqty, kColDownqty, kColCreator, kColCreateTime};
 const QString kListFormat = QStringLiteral(
     "^序号|^选中 |<ID|^状态   |<货品编码       |<货品名称                 |<规格       |<货品类别  "
     "|>库存上限|>库存下限|>创建人 |>创建时间  ");
@@ -316,7 +331,7 @@ void frmGoods::buildList()
         m_loadedByMove = false;
     });
     connect(vsGoodsList, &FlexGrid::BeforeEdit, this,
-            [](int, int col, bool& cancel) { cancel = col != frmGoods::lcCheck; });
+            [this](int, int col, bool& cancel) { cancel = col != listCol(kColCheck); });
     connect(vsGoodsList, &FlexGrid::KeyDown, this, [this](int& keyCode, Qt::KeyboardModifiers) {
         if (keyCode == Qt::Key_Backspace)
             txt_KeyWord->setFocus();
@@ -865,19 +880,24 @@ void frmGoods::showSaved(qint64 id, qint64 typeId)
         return;
     }
     m_fillingList = true;
-    vsGoodsList->Select(row, lcCode);
+    vsGoodsList->Select(row, listCol(kColCode));
     vsGoodsList->setTopRow(row);
-    vsGoodsList->setLeftCol(lcCode);
+    vsGoodsList->setLeftCol(listCol(kColCode));
     m_fillingList = false;
     if (row != 1)
         vsGoodsList_Click();
     info(QStringLiteral("保存成功!"));
 }
 
+int frmGoods::listCol(const QString& key) const
+{
+    return vsGoodsList->ColIndex(key);
+}
+
 int frmGoods::listRowOf(qint64 id) const
 {
-    const int row = vsGoodsList->FindRow(QString::number(id), 1, lcId);
-    return row > 0 && idOf(vsGoodsList->TextMatrix(row, lcId)) == id ? row : 0;
+    const int row = vsGoodsList->FindRow(QString::number(id), 1, listCol(kColId));
+    return row > 0 && idOf(vsGoodsList->TextMatrix(row, kColId)) == id ? row : 0;
 }
 
 bool frmGoods::showTypeNode(qint64 typeId)
@@ -1088,7 +1108,8 @@ void frmGoods::btn_search_Click()
     vsGoodsList->setRows(1);
     m_fillingList = false;
     const std::unique_ptr<RowReader> reader = m_dalHead.OpenListRows(m_conditionList);
-    vsGoodsList_init(ReadGoodsListRows(*reader, lcUpqty - 1, lcDownqty - 1));
+    vsGoodsList_init(
+        ReadGoodsListRows(*reader, reader->fieldIndex(kColUpqty), reader->fieldIndex(kColDownqty)));
 }
 
 void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
@@ -1099,10 +1120,12 @@ void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(2);
-    g->setCols(lcCount);
+    g->setCols(int(kListKeys.size()));
     g->setRowHeightMin(350);
     g->setFormatString(kListFormat);
-    g->setColRowNumbers(lcNo, true);
+    for (int c = 0; c < int(kListKeys.size()); ++c)
+        g->setColKey(c, kListKeys[c]);
+    g->setColRowNumbers(listCol(kColNo), true);
     // The rows are shown where they lie, never copied into the grid; the
     // status column shows one picture per status.
     static const QHash<QString, QPixmap> pictures = [] {
@@ -1111,14 +1134,14 @@ void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
             byStatus.insert(status, statusPixmap(status));
         return byStatus;
     }();
-    g->setColPictures(lcStatus, pictures);
+    g->setColPictures(listCol(kColStatus), pictures);
     if (found > 0)
         g->LoadRows(std::move(rows));
-    g->setColDataType(lcCheck, FlexGrid::flexDTBoolean);
-    g->setColHidden(lcCheck, true);
-    g->setColHidden(lcId, true);
+    g->setColDataType(listCol(kColCheck), FlexGrid::flexDTBoolean);
+    g->setColHidden(listCol(kColCheck), true);
+    g->setColHidden(listCol(kColId), true);
     g->setRedraw(true);
-    g->Select(1, lcCode);
+    g->Select(1, listCol(kColCode));
     m_fillingList = false;
     vsGoodsList_Resize();
     lb_rowCount->setText(QStringLiteral("找到[") + QString::number(found) + QStringLiteral("]条信息"));
@@ -1129,23 +1152,24 @@ void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
 // beyond the other columns: three tenths, a half and a fifth.
 void frmGoods::vsGoodsList_Resize()
 {
-    if (!vsGoodsList || vsGoodsList->Cols() < lcCount)
+    if (!vsGoodsList || vsGoodsList->Cols() < int(kListKeys.size()))
         return;
     FlexGrid* g = vsGoodsList;
     // The status shows its picture beside the text, the date its full ten characters.
-    g->setColWidth(lcStatus, 1000);
-    g->setColWidth(lcCreateTime, 1400);
+    g->setColWidth(listCol(kColStatus), 1000);
+    g->setColWidth(listCol(kColCreateTime), 1400);
     int used = 1440 + 2340 + 1080;
-    for (int c = 0; c < lcCount; ++c)
-        if (c != lcCode && c != lcName && c != lcDesc && !g->ColHidden(c))
+    const QList<int> shared = {listCol(kColCode), listCol(kColName), listCol(kColDesc)};
+    for (int c = 0; c < g->Cols(); ++c)
+        if (!shared.contains(c) && !g->ColHidden(c))
             used += g->ColWidth(c);
     const int extra = g->PixelsToTwips(g->viewport()->width()) - used - 30;
     const auto widen = [extra](int base, double share) {
         return base + (extra >= 1 ? int(std::nearbyint(extra * share)) : 0);
     };
-    g->setColWidth(lcCode, widen(1440, 0.3));
-    g->setColWidth(lcName, widen(2340, 0.5));
-    g->setColWidth(lcDesc, widen(1080, 0.2));
+    g->setColWidth(listCol(kColCode), widen(1440, 0.3));
+    g->setColWidth(listCol(kColName), widen(2340, 0.5));
+    g->setColWidth(listCol(kColDesc), widen(1080, 0.2));
 }
 
 void frmGoods::vsGoodsList_Click()
@@ -1155,7 +1179,7 @@ void frmGoods::vsGoodsList_Click()
     const int row = vsGoodsList->Row();
     if (row <= 0 || row >= vsGoodsList->Rows())
         return;
-    txt_id->setText(vsGoodsList->TextMatrix(row, lcId));
+    txt_id->setText(vsGoodsList->TextMatrix(row, kColId));
     if (txt_id->text().isEmpty())
         return;
 

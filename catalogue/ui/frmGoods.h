@@ -79,23 +79,6 @@ class frmGoods : public QWidget
     void btn_goodsTypeMg_Click();
     void addnew_type_Click();
 
-    // Column indexes of the goods list.
-    enum ListCol {
-        lcNo,
-        lcCheck,
-        lcId,
-        lcStatus,
-        lcCode,
-        lcName,
-        lcDesc,
-        lcType,
-        lcUpqty,
-        lcDownqty,
-        lcCreator,
-        lcCreateTime,
-        lcCount
-    };
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -125,6 +108,8 @@ class frmGoods : public QWidget
     bool codesUnique(qint64 storedId, const QString& code, const QString& barcode);
     void takeFields(const QString& code, const QString& barcode, qint64 typeId);
     void showSaved(qint64 id, qint64 typeId);
+    // The goods list's column of a key ("goodsCode"); -1 when none.
+    int listCol(const QString& key) const;
     // The list row of a goods item; 0 when the list does not show it.
     int listRowOf(qint64 id) const;
     // Makes the node of a type the tree's chosen one and searches under it;

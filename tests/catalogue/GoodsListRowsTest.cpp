@@ -63,21 +63,21 @@ TEST_F(GoodsListRowsTest, TheListHoldsNoRowOfItsOwnWhileTheClerkWorksIt)
     open();
     ASSERT_EQ(list()->Rows(), 3001);
     EXPECT_EQ(child<QLabel>(window.get(), "lb_rowCount")->text(), QStringLiteral("找到[3000]条信息"));
-    EXPECT_EQ(list()->TextMatrix(3000, frmGoods::lcNo), QStringLiteral("3000"));
-    EXPECT_EQ(list()->TextMatrix(3, frmGoods::lcUpqty), QStringLiteral("4.5"));
-    EXPECT_EQ(list()->TextMatrix(3, frmGoods::lcDownqty), QStringLiteral("100"));
-    EXPECT_FALSE(list()->CellPicture(7, frmGoods::lcStatus).isNull());
+    EXPECT_EQ(list()->TextMatrix(3000, listCol("no")), QStringLiteral("3000"));
+    EXPECT_EQ(list()->TextMatrix(3, listCol("upqty")), QStringLiteral("4.5"));
+    EXPECT_EQ(list()->TextMatrix(3, listCol("downqty")), QStringLiteral("100"));
+    EXPECT_FALSE(list()->CellPicture(7, listCol("status")).isNull());
     EXPECT_EQ(ownRows(), 0);
 
     // Sorted by code, scrolled to the end, a row clicked.
-    clickHeader(frmGoods::lcCode);
-    EXPECT_EQ(list()->TextMatrix(1, frmGoods::lcCode), QStringLiteral("G00001"));
-    EXPECT_EQ(list()->TextMatrix(3000, frmGoods::lcNo), QStringLiteral("3000"));
+    clickHeader(listCol("goodsCode"));
+    EXPECT_EQ(list()->TextMatrix(1, listCol("goodsCode")), QStringLiteral("G00001"));
+    EXPECT_EQ(list()->TextMatrix(3000, listCol("no")), QStringLiteral("3000"));
     list()->setTopRow(2990);
     QApplication::processEvents();
     ASSERT_TRUE(clickGoods(QStringLiteral("G00010")));
     EXPECT_EQ(text("txt_id"), QStringLiteral("2991"));
-    EXPECT_EQ(list()->TextMatrix(list()->Row(), frmGoods::lcId), QStringLiteral("2991"));
+    EXPECT_EQ(list()->TextMatrix(list()->Row(), listCol("id")), QStringLiteral("2991"));
     EXPECT_EQ(ownRows(), 0);
 
     // A search lists what it finds the same way.

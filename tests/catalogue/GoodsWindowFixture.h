@@ -84,6 +84,8 @@ class GoodsWindowTest : public DbTest
     }
 
     FlexGrid* list() const { return ui::child<FlexGrid>(window.get(), "vsGoodsList"); }
+    // The goods list's column of a key ("goodsCode").
+    int listCol(const char* key) const { return list()->ColIndex(QString::fromLatin1(key)); }
     FlexGrid* units() const { return ui::child<FlexGrid>(window.get(), "vsflg_Detail"); }
     QString text(const char* name) const { return ui::child<QLineEdit>(window.get(), name)->text(); }
     QComboBox* combo(const char* name) const { return ui::child<QComboBox>(window.get(), name); }
@@ -93,17 +95,17 @@ class GoodsWindowTest : public DbTest
     {
         QStringList codes;
         for (int r = 1; r < list()->Rows(); ++r)
-            codes << list()->TextMatrix(r, frmGoods::lcCode);
+            codes << list()->TextMatrix(r, listCol("goodsCode"));
         return codes;
     }
 
     // Clicks the list row of a goods code; false when the list has none.
     bool clickGoods(const QString& code)
     {
-        const int row = list()->FindRow(code, 1, frmGoods::lcCode);
+        const int row = list()->FindRow(code, 1, listCol("goodsCode"));
         if (row < 1)
             return false;
-        ui::clickCell(list(), row, frmGoods::lcName);
+        ui::clickCell(list(), row, listCol("goodsName"));
         return true;
     }
 

@@ -66,23 +66,23 @@ TEST_F(GoodsListTest, TheListShowsEveryItemWithStatusAndNumbers)
     open();
     EXPECT_EQ(listedCodes(), (QStringList{"HW01", "FX02", "SC03", "DY04"}));
     EXPECT_EQ(found(), QStringLiteral("找到[4]条信息"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcStatus), QStringLiteral("禁用"));
-    EXPECT_FALSE(list()->CellPicture(4, frmGoods::lcStatus).isNull());
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcUpqty), QStringLiteral("12.5"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcCreateTime), QStringLiteral("2024-01-02"));
-    EXPECT_EQ(list()->TextMatrix(2, frmGoods::lcType), QStringLiteral("紧固件"));
-    EXPECT_TRUE(list()->ColHidden(frmGoods::lcId));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("status")), QStringLiteral("禁用"));
+    EXPECT_FALSE(list()->CellPicture(4, listCol("status")).isNull());
+    EXPECT_EQ(list()->TextMatrix(4, listCol("upqty")), QStringLiteral("12.5"));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("createTime")), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(list()->TextMatrix(2, listCol("goodsTypeName")), QStringLiteral("紧固件"));
+    EXPECT_TRUE(list()->ColHidden(listCol("id")));
 
     // A header click sorts, and the row numbers follow the new order.
     QHeaderView* header = list()->horizontalHeader();
-    QTest::mouseClick(
-        header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(frmGoods::lcCode) + header->sectionSize(frmGoods::lcCode) / 2,
-               header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(listCol("goodsCode")) +
+                                 header->sectionSize(listCol("goodsCode")) / 2,
+                             header->height() / 2));
     QApplication::processEvents();
     EXPECT_EQ(listedCodes(), (QStringList{"DY04", "FX02", "HW01", "SC03"}));
-    EXPECT_EQ(list()->TextMatrix(1, frmGoods::lcNo), QStringLiteral("1"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcNo), QStringLiteral("4"));
+    EXPECT_EQ(list()->TextMatrix(1, listCol("no")), QStringLiteral("1"));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("no")), QStringLiteral("4"));
     EXPECT_EQ(found(), QStringLiteral("找到[4]条信息"));
 
     // Backspace in the list goes to the keyword, Enter to the goods code.
@@ -163,7 +163,7 @@ TEST_F(GoodsListTest, MovingInTheListLoadsTheItem)
 
     // Another column of the same row loads it again: unsaved edits are dropped.
     typeInto(window.get(), "txt_goodsName", QStringLiteral("草稿"));
-    ui::clickCell(list(), list()->Row(), frmGoods::lcDesc);
+    ui::clickCell(list(), list()->Row(), listCol("goodsDesc"));
     EXPECT_EQ(text("txt_goodsName"), QStringLiteral("毛巾"));
 }
 
@@ -218,8 +218,9 @@ TEST_F(GoodsListTest, TheExportShowsTheListsFiguresInColumnsOfOneKind)
     ASSERT_TRUE(sheet.has_value());
     // The exported columns as the list's: 货品类别 .. 创建人 (the creation
     // time is exported whole, the list shows its day).
-    const int listCols[] = {frmGoods::lcType,  frmGoods::lcCode,    frmGoods::lcName,   frmGoods::lcDesc,
-                            frmGoods::lcUpqty, frmGoods::lcDownqty, frmGoods::lcStatus, frmGoods::lcCreator};
+    const int listCols[] = {listCol("goodsTypeName"), listCol("goodsCode"), listCol("goodsName"),
+                            listCol("goodsDesc"),     listCol("upqty"),     listCol("downqty"),
+                            listCol("status"),        listCol("creator")};
     ASSERT_EQ(list()->Rows() - 1, 4);
     const QList<char> kinds = ExpectSheetAsShown(*sheet, int(std::size(listCols)), 4, [&](int r, int c) {
         return std::optional<QString>(list()->TextMatrix(r + 1, listCols[c]));
@@ -229,8 +230,8 @@ TEST_F(GoodsListTest, TheExportShowsTheListsFiguresInColumnsOfOneKind)
     EXPECT_EQ(kinds.value(5), 's');
     QStringList limits;
     for (int r = 1; r < list()->Rows(); ++r)
-        limits << list()->TextMatrix(r, frmGoods::lcUpqty) + QLatin1Char('/') +
-                      list()->TextMatrix(r, frmGoods::lcDownqty);
+        limits << list()->TextMatrix(r, listCol("upqty")) + QLatin1Char('/') +
+                      list()->TextMatrix(r, listCol("downqty"));
     limits.sort();
     EXPECT_EQ(limits.join(' '), QStringLiteral("0/0.30000000000000004 1.0000000000000002/12kg "
                                                "12.5/0 12345678901234568/0.0000000001"));

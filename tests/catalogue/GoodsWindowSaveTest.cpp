@@ -63,7 +63,7 @@ TEST_F(GoodsSaveTest, ANewItemIsStoredWithItsDefaultUnitAndShown)
     EXPECT_EQ(scalar("select packQty from tb_goods_detail where headId=3").toDouble(), 12.5);
     // The list is searched again and the new item is the current row, shown in the form.
     EXPECT_EQ(listedCodes().size(), 3);
-    EXPECT_EQ(list()->TextMatrix(list()->Row(), frmGoods::lcCode), QStringLiteral("N'9"));
+    EXPECT_EQ(list()->TextMatrix(list()->Row(), listCol("goodsCode")), QStringLiteral("N'9"));
     EXPECT_EQ(text("txt_id"), QStringLiteral("3"));
     EXPECT_EQ(units()->TextMatrix(1, GoodsUnitGrid::dcUnit), QStringLiteral("把"));
 }

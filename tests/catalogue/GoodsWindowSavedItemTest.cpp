@@ -104,7 +104,7 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
 
         EXPECT_EQ(text("txt_id"), QString::number(id));
         EXPECT_EQ(text("txt_goodsCode"), code);
-        EXPECT_EQ(list()->TextMatrix(list()->Row(), frmGoods::lcCode), code);
+        EXPECT_EQ(list()->TextMatrix(list()->Row(), listCol("goodsCode")), code);
         EXPECT_EQ(chosenNode(), QString::fromUtf8(c.nodeAfter));
         EXPECT_EQ(text("txt_KeyWord"), QString::fromUtf8(c.keywordAfter));
         EXPECT_EQ(combo("cobo_goodsTypeName")->currentText(), QString::fromUtf8(c.type));
