@@ -12,16 +12,32 @@
 #include <iterator>
 #include <vector>
 
+const QString GoodsUnitGrid::kNo = QStringLiteral("no");
+const QString GoodsUnitGrid::kCheck = QStringLiteral("check");
+const QString GoodsUnitGrid::kId = QStringLiteral("id");
+const QString GoodsUnitGrid::kIsDefault = QStringLiteral("isDefault");
+const QString GoodsUnitGrid::kDefaultMark = QStringLiteral("defaultMark");
+const QString GoodsUnitGrid::kBarcode = QStringLiteral("goodsDetailCode");
+const QString GoodsUnitGrid::kUnit = QStringLiteral("unit");
+const QString GoodsUnitGrid::kPackQty = QStringLiteral("packQty");
+const QString GoodsUnitGrid::kWeight = QStringLiteral("weight");
+const QString GoodsUnitGrid::kInPrice = QStringLiteral("inPrice");
+const QString GoodsUnitGrid::kSalePrice = QStringLiteral("salePrice");
+const QStringList GoodsUnitGrid::kEntryKeys = {kBarcode, kUnit, kPackQty, kWeight, kInPrice, kSalePrice};
+
 namespace
 {
 
 const QString kDetailFormat = QStringLiteral(
     "^序号|^选中|<ID|^isDefault|^默认|<条码             |^单位 |>内装数|>重量   |>进价    |>销售价    ");
 
-// The number columns and the fields they are read from.
-constexpr int kUnitFigureCols[] = {GoodsUnitGrid::dcPackQty, GoodsUnitGrid::dcWeight,
-                                   GoodsUnitGrid::dcInPrice, GoodsUnitGrid::dcSalePrice};
-const char* const kUnitFigureFields[] = {"packQty", "weight", "inPrice", "salePrice"};
+// The number columns, which are the fields they are read from.
+const QStringList& figureKeys()
+{
+    static const QStringList keys = {GoodsUnitGrid::kPackQty, GoodsUnitGrid::kWeight, GoodsUnitGrid::kInPrice,
+                                     GoodsUnitGrid::kSalePrice};
+    return keys;
+}
 
 // The mark of the default unit.
 QPixmap okPixmap()
@@ -66,12 +82,16 @@ void GoodsUnitGrid::showUnits(RecordSetPtr rs)
     setCols(dcCount);
     setRowHeightMin(350);
     setFormatString(kDetailFormat);
+    const QStringList keys = {kNo,   kCheck,   kId,     kIsDefault, kDefaultMark, kBarcode,
+                              kUnit, kPackQty, kWeight, kInPrice,   kSalePrice};
+    for (int c = 0; c < int(keys.size()); ++c)
+        setColKey(c, keys[c]);
     std::vector<QVariantList> stored;
     if (rs) {
         for (int r = 0; r < rs->RecordCount(); ++r) {
             QVariantList figures;
-            for (const char* field : kUnitFigureFields)
-                figures.append(rs->value(r, QLatin1String(field)));
+            for (const QString& field : figureKeys())
+                figures.append(rs->value(r, field));
             stored.push_back(figures);
         }
         BindGrid(this, rs);
@@ -80,10 +100,10 @@ void GoodsUnitGrid::showUnits(RecordSetPtr rs)
         setTextMatrix(r, dcNo, QString::number(r));
         // Figures as the boxes show them: whole, whatever the stored form;
         // a text another tool wrote as it is.
-        for (size_t i = 0; i < std::size(kUnitFigureCols); ++i) {
-            const int c = kUnitFigureCols[i];
-            const StoredFigure figure(
-                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant());
+        for (qsizetype i = 0; i < figureKeys().size(); ++i) {
+            const int c = ColIndex(figureKeys()[i]);
+            const StoredFigure figure(size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(i)
+                                                                    : QVariant());
             const QString text = TextMatrix(r, c);
             if (figure.isRead())
                 setTextMatrix(r, c, figure.text());
@@ -143,19 +163,16 @@ void GoodsUnitGrid::numberKey(int col, int& keyAscii)
     }
 }
 
-StoredFigure GoodsUnitGrid::storedCell(int row, int col) const
+StoredFigure GoodsUnitGrid::storedCell(int row, const QString& key) const
 {
-    const QVariantList stored = RowData(row).toList();
-    const qsizetype i = qsizetype(std::find(std::begin(kUnitFigureCols), std::end(kUnitFigureCols), col) -
-                                  std::begin(kUnitFigureCols));
-    const StoredFigure figure(stored.value(i));
-    if (!figure.isRead() || TextMatrix(row, col) != figure.text())
+    const StoredFigure figure(RowData(row).toList().value(figureKeys().indexOf(key)));
+    if (!figure.isRead() || TextMatrix(row, key) != figure.text())
         return {};
     return figure;
 }
 
-double GoodsUnitGrid::cellFigure(int row, int col) const
+double GoodsUnitGrid::cellFigure(int row, const QString& key) const
 {
-    const StoredFigure stored = storedCell(row, col);
-    return stored.isRead() ? stored.number() : ReadNumber(TextMatrix(row, col));
+    const StoredFigure stored = storedCell(row, key);
+    return stored.isRead() ? stored.number() : ReadNumber(TextMatrix(row, key));
 }

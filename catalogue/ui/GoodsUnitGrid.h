@@ -11,7 +11,29 @@
 class GoodsUnitGrid : public FlexGrid
 {
   public:
-    // The grid's columns.
+    // The columns' keys: the fields the units are read from (and the row
+    // number, the check mark and the default unit's mark).
+    static const QString kNo, kCheck, kId, kIsDefault, kDefaultMark, kBarcode, kUnit, kPackQty, kWeight,
+        kInPrice, kSalePrice;
+    // The columns the clerk types into, left to right.
+    static const QStringList kEntryKeys;
+
+    explicit GoodsUnitGrid(QWidget* parent);
+
+    // Shows the units of rs; without rows one empty row.
+    void showUnits(RecordSetPtr rs = {});
+    // The six entry columns share whatever width the grid has beyond their base widths.
+    void fitWidths();
+    // The stored figure a number cell still shows; none once the clerk changed it.
+    StoredFigure storedCell(int row, const QString& key) const;
+    // The figure a number cell holds: the stored one it still shows, else the number typed.
+    double cellFigure(int row, const QString& key) const;
+
+    // The unit and pieces cells of every row in the colour of a required field.
+    void paintRequired();
+
+  private:
+    // The columns as the grid lays them out.
     enum Col {
         dcNo,
         dcCheck,
@@ -26,21 +48,5 @@ class GoodsUnitGrid : public FlexGrid
         dcSalePrice,
         dcCount
     };
-
-    explicit GoodsUnitGrid(QWidget* parent);
-
-    // Shows the units of rs; without rows one empty row.
-    void showUnits(RecordSetPtr rs = {});
-    // The six entry columns share whatever width the grid has beyond their base widths.
-    void fitWidths();
-    // The stored figure a number cell still shows; none once the clerk changed it.
-    StoredFigure storedCell(int row, int col) const;
-    // The figure a number cell holds: the stored one it still shows, else the number typed.
-    double cellFigure(int row, int col) const;
-
-    // The unit and pieces cells of every row in the colour of a required field.
-    void paintRequired();
-
-  private:
     void numberKey(int col, int& keyAscii);
 };

@@ -961,7 +961,7 @@ void frmGoods::btn_addBarCode_Click()
     FlexGrid* g = vsflg_Detail;
     g->setRows(g->Rows() + 1);
     vsflg_Detail->paintRequired();
-    SetGridRowNo(g, 1, g->Rows() - 1, GoodsUnitGrid::dcNo, 350, 1);
+    SetGridRowNo(g, 1, g->Rows() - 1, g->ColIndex(GoodsUnitGrid::kNo), 350, 1);
 }
 
 void frmGoods::btn_DetailDelete_Click()
@@ -974,11 +974,11 @@ void frmGoods::btn_DetailDelete_Click()
     const int row = g->Row();
     if (row < 1 || row >= g->Rows())
         return;
-    if (idOf(g->TextMatrix(row, GoodsUnitGrid::dcIsDefault)) == 1) {
+    if (idOf(g->TextMatrix(row, GoodsUnitGrid::kIsDefault)) == 1) {
         warn(QStringLiteral("默认包装单位,不能删除!"));
         return;
     }
-    const qint64 unitId = idOf(g->TextMatrix(row, GoodsUnitGrid::dcId));
+    const qint64 unitId = idOf(g->TextMatrix(row, GoodsUnitGrid::kId));
     if (unitId > 0) {
         const m_DBresult result = m_dalDetail.Delete(unitId, m_goods.rowVersion);
         if (!showFailure(result))
@@ -1010,47 +1010,47 @@ void frmGoods::saveUnits()
     QStringList newBarcodes;
     QList<GoodsBarcode> storedBarcodes;
     for (int r = 1; r < g->Rows(); ++r) {
-        const qint64 unitId = idOf(g->TextMatrix(r, GoodsUnitGrid::dcId));
+        const qint64 unitId = idOf(g->TextMatrix(r, GoodsUnitGrid::kId));
         bool empty = unitId <= 0;
-        for (int c = GoodsUnitGrid::dcBarcode; c <= GoodsUnitGrid::dcSalePrice && empty; ++c)
-            empty = g->TextMatrix(r, c).trimmed().isEmpty();
+        for (const QString& key : GoodsUnitGrid::kEntryKeys)
+            empty = empty && g->TextMatrix(r, key).trimmed().isEmpty();
         if (empty)
             continue;
-        const QString unit = g->TextMatrix(r, GoodsUnitGrid::dcUnit);
-        const double packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcPackQty);
+        const QString unit = g->TextMatrix(r, GoodsUnitGrid::kUnit);
+        const double packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kPackQty);
         if (IsNullOrEmpty(unit) || packQty <= 0) {
-            warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::dcNo) +
+            warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::kNo) +
                  QStringLiteral("行包装单位不完整,请填写单位和内装数!"));
-            g->Select(r, IsNullOrEmpty(unit) ? GoodsUnitGrid::dcUnit : GoodsUnitGrid::dcPackQty);
+            g->Select(r, g->ColIndex(IsNullOrEmpty(unit) ? GoodsUnitGrid::kUnit : GoodsUnitGrid::kPackQty));
             return;
         }
-        for (const auto& [col, name] : {std::pair{GoodsUnitGrid::dcPackQty, QStringLiteral("内装数")},
-                                        std::pair{GoodsUnitGrid::dcWeight, QStringLiteral("重量")},
-                                        std::pair{GoodsUnitGrid::dcInPrice, QStringLiteral("进价")},
-                                        std::pair{GoodsUnitGrid::dcSalePrice, QStringLiteral("销售价")}}) {
+        for (const auto& [col, name] : {std::pair{GoodsUnitGrid::kPackQty, QStringLiteral("内装数")},
+                                        std::pair{GoodsUnitGrid::kWeight, QStringLiteral("重量")},
+                                        std::pair{GoodsUnitGrid::kInPrice, QStringLiteral("进价")},
+                                        std::pair{GoodsUnitGrid::kSalePrice, QStringLiteral("销售价")}}) {
             const NumberFit fit =
                 vsflg_Detail->storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
             if (fit != NumberFit::Kept) {
-                warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::dcNo) + QStringLiteral("行") +
+                warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::kNo) + QStringLiteral("行") +
                      tooLongText(name, fit));
-                g->Select(r, col);
+                g->Select(r, g->ColIndex(col));
                 return;
             }
         }
         m_goods_detail m;
         m.headId = headId;
-        m.rowNo = idOf(g->TextMatrix(r, GoodsUnitGrid::dcNo));
-        m.isDefault = idOf(g->TextMatrix(r, GoodsUnitGrid::dcIsDefault));
-        m.goodsDetailCode = g->TextMatrix(r, GoodsUnitGrid::dcBarcode);
+        m.rowNo = idOf(g->TextMatrix(r, GoodsUnitGrid::kNo));
+        m.isDefault = idOf(g->TextMatrix(r, GoodsUnitGrid::kIsDefault));
+        m.goodsDetailCode = g->TextMatrix(r, GoodsUnitGrid::kBarcode);
         m.unit = unit;
         m.packQty = packQty;
-        m.weight = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcWeight);
-        m.inPrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcInPrice);
-        m.salePrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::dcSalePrice);
-        m.packQtyStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcPackQty);
-        m.weightStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcWeight);
-        m.inPriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcInPrice);
-        m.salePriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::dcSalePrice);
+        m.weight = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kWeight);
+        m.inPrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kInPrice);
+        m.salePrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kSalePrice);
+        m.packQtyStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kPackQty);
+        m.weightStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kWeight);
+        m.inPriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kInPrice);
+        m.salePriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kSalePrice);
         if (!IsNullOrEmpty(m.goodsDetailCode)) {
             if (unitId > 0)
                 storedBarcodes.append({unitId, m.goodsDetailCode});
@@ -1077,7 +1077,7 @@ void frmGoods::btn_setDefault_Click()
         warn(QStringLiteral("当前货品信息未保存,不能设置默认单位!"));
         return;
     }
-    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), GoodsUnitGrid::dcId));
+    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), GoodsUnitGrid::kId));
     if (unitId <= 0) {
         warn(QStringLiteral("请先保存该包装单位后,才能设置默认单位!"));
         return;

@@ -2,7 +2,6 @@
 
 #include "FlexGrid.h"
 #include "GoodsTypeTree.h"
-#include "GoodsUnitGrid.h"
 #include "GridDriver.h"
 #include "InputBox.h"
 #include "TestEnv.h"
@@ -86,6 +85,8 @@ class GoodsWindowTest : public DbTest
     FlexGrid* list() const { return ui::child<FlexGrid>(window.get(), "vsGoodsList"); }
     // The goods list's column of a key ("goodsCode").
     int listCol(const char* key) const { return list()->ColIndex(QString::fromLatin1(key)); }
+    // The unit grid's column of a key ("goodsDetailCode").
+    int unitCol(const char* key) const { return units()->ColIndex(QString::fromLatin1(key)); }
     FlexGrid* units() const { return ui::child<FlexGrid>(window.get(), "vsflg_Detail"); }
     QString text(const char* name) const { return ui::child<QLineEdit>(window.get(), name)->text(); }
     QComboBox* combo(const char* name) const { return ui::child<QComboBox>(window.get(), name); }

@@ -112,9 +112,9 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
         // The clerk goes on with its packing units.
         const QStringList others = otherUnits(id);
         click(window.get(), "btn_addBarCode");
-        typeCell(2, GoodsUnitGrid::dcBarcode, QStringLiteral("99%1").arg(n));
-        typeCell(2, GoodsUnitGrid::dcUnit, QStringLiteral("盒"));
-        typeCell(2, GoodsUnitGrid::dcPackQty, QStringLiteral("12"));
+        typeCell(2, unitCol("goodsDetailCode"), QStringLiteral("99%1").arg(n));
+        typeCell(2, unitCol("unit"), QStringLiteral("盒"));
+        typeCell(2, unitCol("packQty"), QStringLiteral("12"));
         saveUnits();
         EXPECT_EQ(shown(),
                   (QStringList{QStringLiteral("确定保存当前货品包装单位?"), QStringLiteral("保存成功!")}));

@@ -1,6 +1,5 @@
 #include "DayFixture.h"
 
-#include "GoodsUnitGrid.h"
 #include "frmGoods.h"
 
 #include <QPlainTextEdit>
@@ -108,21 +107,21 @@ TEST_F(BillEntryFrameTest, TheUnitGridTakesTheKeysAfterAWindowSwitch)
     clickTitle(goods);
     FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
-    ui::clickCell(units, 1, GoodsUnitGrid::dcWeight);
+    ui::clickCell(units, 1, units->ColIndex(QStringLiteral("weight")));
     ui::type(QStringLiteral("9"));
     ASSERT_TRUE(units->IsEditing());
 
     clickTitle(in);
     clickTitle(goods);
     QApplication::setActiveWindow(nullptr);
-    EXPECT_EQ(units->TextMatrix(1, GoodsUnitGrid::dcWeight), QStringLiteral("9"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("9"));
     EXPECT_EQ(frame().focusWidget(), units);
     ui::type(QStringLiteral("8.125"));
     ui::press(Qt::Key_Tab);
     ui::type(QStringLiteral("3.5"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(units->TextMatrix(1, GoodsUnitGrid::dcWeight), QStringLiteral("8.125"));
-    EXPECT_EQ(units->TextMatrix(1, GoodsUnitGrid::dcInPrice), QStringLiteral("3.5"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("8.125"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("inPrice"))), QStringLiteral("3.5"));
 }
 
 // 入库业务 holds a line of 6901 with its 数量 cell open at "8", 出库业务 is open
@@ -369,15 +368,15 @@ TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
     ASSERT_NE(goods, nullptr);
     FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
-    ui::clickCell(units, 1, GoodsUnitGrid::dcInPrice);
+    ui::clickCell(units, 1, units->ColIndex(QStringLiteral("inPrice")));
     QApplication::setActiveWindow(nullptr);
     ui::type(QStringLiteral("3"));
     ui::press(Qt::Key_Backtab);
-    EXPECT_EQ(units->Col(), GoodsUnitGrid::dcWeight);
+    EXPECT_EQ(units->Col(), units->ColIndex(QStringLiteral("weight")));
     ui::type(QStringLiteral("0.75"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(units->TextMatrix(1, GoodsUnitGrid::dcInPrice), QStringLiteral("3"));
-    EXPECT_EQ(units->TextMatrix(1, GoodsUnitGrid::dcWeight), QStringLiteral("0.75"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("inPrice"))), QStringLiteral("3"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("0.75"));
 }
 
 // Pictures for a person to look at, taken on the screen the tests run on

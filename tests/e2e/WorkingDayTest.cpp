@@ -1,6 +1,5 @@
 #include "DayFixture.h"
 
-#include "GoodsUnitGrid.h"
 #include "dal_goods_detail.h"
 #include "dal_goods_head.h"
 #include "frmGoods.h"
@@ -129,11 +128,11 @@ class WorkingDayTest : public DayTest
         ui::click(w, "btn_addBarCode");
         FlexGrid* units = ui::child<FlexGrid>(w, "vsflg_Detail");
         const int row = units->Rows() - 1;
-        ui::typeCell(units, row, GoodsUnitGrid::dcBarcode, second.barcode);
-        ui::typeCell(units, row, GoodsUnitGrid::dcUnit, second.unit);
-        ui::typeCell(units, row, GoodsUnitGrid::dcPackQty, second.pack);
-        ui::typeCell(units, row, GoodsUnitGrid::dcInPrice, second.inPrice);
-        ui::typeCell(units, row, GoodsUnitGrid::dcSalePrice, second.salePrice);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("goodsDetailCode")), second.barcode);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("unit")), second.unit);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("packQty")), second.pack);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("inPrice")), second.inPrice);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("salePrice")), second.salePrice);
         answer(MsgAnswer::Yes);
         ui::click(w, "btn_DetailSave");
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!")) << code.toStdString();
