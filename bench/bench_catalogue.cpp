@@ -22,6 +22,9 @@
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -495,7 +498,7 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
                 QCoreApplication::processEvents();
             },
             [&] { bare.Run(); });
-        if (!SameList(*window->goodsList(), bare)) {
+        if (!SameList(*window->findChild<FlexGrid*>(QStringLiteral("vsGoodsList")), bare)) {
             state.SkipWithError("the lists show different rows");
             break;
         }
@@ -504,5 +507,50 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
     state.counters["rows"] = bare.Rows();
 }
 BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply(LineStore::ShopArgs);
+
+// The clerk's next moves on the open window: a header click on 货品名称
+// (Chinese order), the list scrolled to its end, a keyword search. Each is
+// timed alone; with WMS_SCREENSHOT_DIR set the window is saved after each.
+void BM_Shop_GoodsWindowWork(benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+    const RecordSetPtr admin = ExecuteSql(QStringLiteral("select * from v_user where id=1"));
+    CurrentUser = ReadUserRow(*admin);
+    init_SysVar();
+    const QString shots = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
+    const auto shot = [&](QWidget& window, const char* name) {
+        if (!shots.isEmpty())
+            window.grab().save(shots + QStringLiteral("/goods-%1-%2.png").arg(state.range(0)).arg(name));
+    };
+    for (auto _ : state) {
+        frmGoods window;
+        window.showNormal();
+        window.resize(1280, 800);
+        QCoreApplication::processEvents();
+        auto* list = window.findChild<FlexGrid*>(QStringLiteral("vsGoodsList"));
+        auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("txt_KeyWord"));
+        const auto timed = [&](const char* counter, auto work) {
+            QElapsedTimer clock;
+            clock.start();
+            work();
+            QCoreApplication::processEvents();
+            state.counters[counter] = double(clock.nsecsElapsed()) / 1e6;
+        };
+        timed("sort_ms", [&] {
+            emit list->horizontalHeader()->sectionClicked(list->ColIndex(QStringLiteral("goodsName")));
+        });
+        shot(window, "sorted");
+        timed("end_ms", [&] { list->setTopRow(list->Rows() - 1); });
+        shot(window, "end");
+        timed("search_ms", [&] {
+            keyword->setText(QStringLiteral("9"));
+            QMetaObject::invokeMethod(&window, [&] { window.btn_search_Click(); });
+        });
+        shot(window, "searched");
+        state.SetIterationTime(0.001);
+        state.counters["rows"] = list->Rows() - 1;
+    }
+}
+BENCHMARK(BM_Shop_GoodsWindowWork)->Apply(LineStore::ShopArgs)->Iterations(1);
 
 } // namespace

@@ -322,9 +322,12 @@ bool dal_goods_head::IsSaveRefusal(const QString& text)
             text.endsWith(QStringLiteral("]存在,请重新输入!")));
 }
 
-m_recordSet dal_goods_head::GetListRows(const m_conditions& ilstPara)
+std::unique_ptr<RowReader> dal_goods_head::OpenListRows(const m_conditions& ilstPara)
 {
-    return GetListForCondition(ilstPara, SelectListOf(QStringLiteral(
-                                             "select 0,id,status,goodsCode,goodsName,goodsDesc,goodsTypeName,"
-                                             "upqty,downqty,creator,substr(createTime,1,10) ")));
+    const ConditionSql where = GetConditionSql(ilstPara, searchFields());
+    return OpenRowReader(QStringLiteral("select 0,id,status,goodsCode,goodsName,goodsDesc,goodsTypeName,"
+                                        "upqty,downqty,creator,substr(createTime,1,10) from v_goods_head "
+                                        "where 1=1 ") +
+                             where.sql,
+                         where.params);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordSet.h"
+#include "RowReader.h"
 #include "m_DBresult.h"
 #include "m_condition.h"
 #include "m_goods_detail.h"
@@ -27,8 +28,9 @@ class dal_goods_head
     m_recordSet GetListForCondition(const m_conditions& ilstPara);
     m_recordSet GetListForCondition(const m_conditions& ilstPara, const SelectList& columns);
     // The goods list's rows (a mark column, id, status, code, name, spec,
-    // category, stock limits, creator, creation day).
-    m_recordSet GetListRows(const m_conditions& ilstPara);
+    // category, stock limits, creator, creation day) in the order of their ids,
+    // read as they come, not copied into a record set.
+    std::unique_ptr<RowReader> OpenListRows(const m_conditions& ilstPara);
     // Removes the item with all its packing units, in one transaction with the
     // checks that no inbound or outbound line names it. A refusing check
     // answers a failed result with its text ("当前货品在入库表已经建账,不能删除!",

@@ -6,6 +6,9 @@
 #include "FlexGrid.h"
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
+#include "GoodsListRows.h"
+#include "GoodsTypeTree.h"
+#include "GoodsUnitGrid.h"
 #include "Guarded.h"
 #include "InputBox.h"
 #include "KeyedTree.h"
@@ -45,20 +48,30 @@ namespace
 {
 
 const QString kCaption = QStringLiteral("货品信息");
-const QString kRootKey = QStringLiteral("key_0");
 const QString kGoodsType = QStringLiteral("goodsType");
-constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
 // A type entry of the type box that is not an enabled type: the stored type of
 // the loaded item, kept so that a save does not move the item elsewhere.
 constexpr int kExtraTypeRole = Qt::UserRole + 3;
 constexpr int kMaxUnits = 30;
 
+// The goods list's columns by key, in the order the list shows them.
+const QString kColNo = QStringLiteral("no");
+const QString kColCheck = QStringLiteral("check");
+const QString kColId = QStringLiteral("id");
+const QString kColStatus = QStringLiteral("status");
+const QString kColCode = QStringLiteral("goodsCode");
+const QString kColName = QStringLiteral("goodsName");
+const QString kColDesc = QStringLiteral("goodsDesc");
+const QString kColType = QStringLiteral("goodsTypeName");
+const QString kColUpqty = QStringLiteral("upqty");
+const QString kColDownqty = QStringLiteral("downqty");
+const QString kColCreator = QStringLiteral("creator");
+const QString kColCreateTime = QStringLiteral("createTime");
+const QStringList kListKeys = {kColNo,   kColCheck, kColId,    kColStatus,  kColCode,    kColName,
+                               kColDesc, kColType,  kColUpqty, kColDownqty, kColCreator, kColCreateTime};
 const QString kListFormat = QStringLiteral(
     "^序号|^选中 |<ID|^状态   |<货品编码       |<货品名称                 |<规格       |<货品类别  "
     "|>库存上限|>库存下限|>创建人 |>创建时间  ");
-const QString kDetailFormat = QStringLiteral(
-    "^序号|^选中|<ID|^isDefault|^默认|<条码             |^单位 |>内装数|>重量   |>进价    |>销售价    ");
 
 // A picture file for a toolbar button, drawn at the bar's icon size as its
 // neighbours' pictures are (the file may hold a small picture only); the
@@ -79,27 +92,8 @@ qint64 idOf(const QString& text)
     return ReadId(text);
 }
 
-qint64 idOfKey(const QString& key)
-{
-    QString rest = key;
-    rest.remove(QStringLiteral("key_"));
-    return idOf(rest);
-}
-
 // The most decimals a typed number keeps.
 constexpr int kNumberPlaces = 9;
-
-// A stored figure as the boxes and cells show it: whole, in the plain form,
-// so that the text reads back as the figure stored.
-QString numberText(double value)
-{
-    return WholeNumber(value);
-}
-
-// The unit grid's number columns and the fields they are read from.
-constexpr int kUnitFigureCols[] = {frmGoods::dcPackQty, frmGoods::dcWeight, frmGoods::dcInPrice,
-                                   frmGoods::dcSalePrice};
-const char* const kUnitFigureFields[] = {"packQty", "weight", "inPrice", "salePrice"};
 
 // Whether a box or cell keeps its text: a blank one holds no figure (0),
 // any other text goes through the number gate.
@@ -143,18 +137,6 @@ QPixmap statusPixmap(const QString& status)
     return {};
 }
 
-// The mark of the default unit.
-QPixmap okPixmap()
-{
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 150, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)}));
-    return pm;
-}
-
 QColor statusColor(const QString& status)
 {
     if (status == QStringLiteral("启用"))
@@ -187,7 +169,7 @@ frmGoods::frmGoods(QWidget* parent) : QWidget(parent)
     Guarded(this, [this] {
         ClearForm();
         load_GoodsTypeCombo();
-        load_GoodsTypeTree();
+        tv_type->load();
         btn_search_Click();
     });
     m_uvg.uInit(vsflg_Detail, 0);
@@ -233,7 +215,7 @@ void frmGoods::buildWindow()
     vsGoodsList->viewport()->installEventFilter(this);
     vsflg_Detail->viewport()->installEventFilter(this);
     vsGoodsDetail_init();
-    vsGoodsList_init({}, 0);
+    vsGoodsList_init({});
     resize(TwipsToPixels(13500, this), TwipsToPixels(8430, this));
     // The main frame shows the window maximised; restored, it has its design size.
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -303,19 +285,6 @@ void frmGoods::buildSearchStrip()
 // The goods type tree and its pop-up menu.
 void frmGoods::buildTree()
 {
-    tv_type = new QTreeWidget(pic_content);
-    tv_type->setObjectName(QStringLiteral("tv_type"));
-    tv_type->setHeaderHidden(true);
-    tv_type->setColumnCount(1);
-    tv_type->setFixedWidth(TwipsToPixels(2775, this));
-    tv_type->viewport()->installEventFilter(this);
-    connect(tv_type, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { Guarded(this, [&] { tv_type_NodeClick(node); }); });
-    // A right press takes its node as a click does, before the menu opens on it.
-    SelectOnRightPress(tv_type, this, [this](QTreeWidgetItem* node) { tv_type_NodeClick(node); });
-    FollowFolderImages(tv_type, this,
-                       [this](QTreeWidgetItem* node, const QString& image) { setImage(node, image); });
-
     node_edit = new QMenu(this);
     node_edit->setObjectName(QStringLiteral("node_edit"));
     QAction* refresh = node_edit->addAction(QStringLiteral("刷新"));
@@ -330,6 +299,10 @@ void frmGoods::buildTree()
             [this] { Guarded(this, [this] { btn_goodsTypeMg_Click(); }); });
     connect(addnew_type, &QAction::triggered, this,
             [this] { Guarded(this, [this] { addnew_type_Click(); }); });
+
+    tv_type =
+        new GoodsTypeTree(pic_content, this, node_edit, [this](QTreeWidgetItem*) { btn_search_Click(); });
+    tv_type->setFixedWidth(TwipsToPixels(2775, this));
 }
 
 void frmGoods::buildList()
@@ -357,9 +330,8 @@ void frmGoods::buildList()
             Guarded(this, [this] { vsGoodsList_Click(); });
         m_loadedByMove = false;
     });
-    connect(vsGoodsList, &FlexGrid::AfterSort, this, [this] { vsGoodsList_AfterSort(); });
     connect(vsGoodsList, &FlexGrid::BeforeEdit, this,
-            [](int, int col, bool& cancel) { cancel = col != frmGoods::lcCheck; });
+            [this](int, int col, bool& cancel) { cancel = col != listCol(kColCheck); });
     connect(vsGoodsList, &FlexGrid::KeyDown, this, [this](int& keyCode, Qt::KeyboardModifiers) {
         if (keyCode == Qt::Key_Backspace)
             txt_KeyWord->setFocus();
@@ -420,19 +392,7 @@ QVBoxLayout* frmGoods::buildUnits()
     connect(btn_DetailSave, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { btn_DetailSave_Click(); }); });
 
-    vsflg_Detail = new FlexGrid(pic_goods_detail);
-    vsflg_Detail->setObjectName(QStringLiteral("vsflg_Detail"));
-    vsflg_Detail->setFixedRows(1);
-    vsflg_Detail->setFixedCols(1);
-    vsflg_Detail->setBackColorFixed(FlexGrid::ToOleColor(QColor(232, 232, 232)));
-    connect(vsflg_Detail, &FlexGrid::AfterRowColChange, this, [this](int oldRow, int, int newRow, int) {
-        if (oldRow != newRow)
-            paintUnitRequired();
-    });
-    connect(vsflg_Detail, &FlexGrid::BeforeEdit, this,
-            [](int, int col, bool& cancel) { cancel = col < frmGoods::dcBarcode; });
-    connect(vsflg_Detail, &FlexGrid::KeyPressEdit, this,
-            [this](int, int col, int& keyAscii) { vsflg_Detail_KeyPressEdit(col, keyAscii); });
+    vsflg_Detail = new GoodsUnitGrid(pic_goods_detail);
 
     auto* unitBar = new QHBoxLayout;
     unitBar->addWidget(label16);
@@ -629,8 +589,6 @@ bool frmGoods::eventFilter(QObject* watched, QEvent* event)
         else if (watched == vsflg_Detail->viewport())
             vsGoodsDetail_Resize();
     }
-    if (watched == tv_type->viewport() && PopUpOnRightPress(event, node_edit))
-        return true;
     if (watched == txt_KeyWord && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -683,23 +641,6 @@ double frmGoods::boxFigure(const QLineEdit* box) const
 {
     const StoredFigure stored = storedBox(box);
     return stored.isRead() ? stored.number() : ReadNumber(box->text());
-}
-
-StoredFigure frmGoods::storedCell(int row, int col) const
-{
-    const QVariantList stored = vsflg_Detail->RowData(row).toList();
-    const qsizetype i = qsizetype(std::find(std::begin(kUnitFigureCols), std::end(kUnitFigureCols), col) -
-                                  std::begin(kUnitFigureCols));
-    const StoredFigure figure(stored.value(i));
-    if (!figure.isRead() || vsflg_Detail->TextMatrix(row, col) != figure.text())
-        return {};
-    return figure;
-}
-
-double frmGoods::cellFigure(int row, int col) const
-{
-    const StoredFigure stored = storedCell(row, col);
-    return stored.isRead() ? stored.number() : ReadNumber(vsflg_Detail->TextMatrix(row, col));
 }
 
 void frmGoods::ClearForm()
@@ -939,40 +880,29 @@ void frmGoods::showSaved(qint64 id, qint64 typeId)
         return;
     }
     m_fillingList = true;
-    vsGoodsList->Select(row, lcCode);
+    vsGoodsList->Select(row, listCol(kColCode));
     vsGoodsList->setTopRow(row);
-    vsGoodsList->setLeftCol(lcCode);
+    vsGoodsList->setLeftCol(listCol(kColCode));
     m_fillingList = false;
     if (row != 1)
         vsGoodsList_Click();
     info(QStringLiteral("保存成功!"));
 }
 
+int frmGoods::listCol(const QString& key) const
+{
+    return vsGoodsList->ColIndex(key);
+}
+
 int frmGoods::listRowOf(qint64 id) const
 {
-    const int row = vsGoodsList->FindRow(QString::number(id), 1, lcId);
-    return row > 0 && idOf(vsGoodsList->TextMatrix(row, lcId)) == id ? row : 0;
+    const int row = vsGoodsList->FindRow(QString::number(id), 1, listCol(kColId));
+    return row > 0 && idOf(vsGoodsList->TextMatrix(row, kColId)) == id ? row : 0;
 }
 
 bool frmGoods::showTypeNode(qint64 typeId)
 {
-    QTreeWidgetItem* root = tv_type->topLevelItem(0);
-    const QList<qint64> path = m_dalDictionary.PathTo(typeId);
-    // The chosen node holds the type already: the root, the type or a type above it.
-    const qint64 chosen = idOfKey(nodeKey(tv_type->currentItem()));
-    if (!tv_type->currentItem() || chosen == 0 || path.contains(chosen))
-        return false;
-    QTreeWidgetItem* node =
-        KeyedTree::Reveal(root, path, [this](QTreeWidgetItem* n) { load_GoodsTypeChildNodes(n); });
-    // A type the tree does not show yet: the whole catalogue.
-    if (!node)
-        node = root;
-    if (!node)
-        return false;
-    tv_type->setCurrentItem(node);
-    tv_type->scrollToItem(node);
-    tv_type_NodeClick(node);
-    return true;
+    return tv_type->choose(m_dalDictionary.PathTo(typeId));
 }
 
 void frmGoods::btn_GoodsDelete_Click()
@@ -1015,110 +945,23 @@ void frmGoods::Load_GoodsDetailData()
     vsGoodsDetail_init(readUnits(currentId()).recordSet);
 }
 
-void frmGoods::paintUnitRequired()
-{
-    FlexGrid* g = vsflg_Detail;
-    if (g->Cols() > dcPackQty && g->Rows() > 1)
-        g->setCellBackColor(1, dcUnit, g->Rows() - 1, dcPackQty, SysVar.Sys_NotNullColor);
-}
-
 void frmGoods::vsGoodsDetail_init(RecordSetPtr rs)
 {
-    FlexGrid* g = vsflg_Detail;
-    g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(2);
-    g->setCols(dcCount);
-    g->setRowHeightMin(350);
-    g->setFormatString(kDetailFormat);
-    // Each row keeps its stored figures, so that a cell the clerk does not
-    // touch is saved as stored, whatever digits it holds.
-    std::vector<QVariantList> stored;
-    if (rs) {
-        for (int r = 0; r < rs->RecordCount(); ++r) {
-            QVariantList figures;
-            for (const char* field : kUnitFigureFields)
-                figures.append(rs->value(r, QLatin1String(field)));
-            stored.push_back(figures);
-        }
-        BindGrid(g, rs);
-    }
-    for (int r = 1; r < g->Rows(); ++r) {
-        g->setTextMatrix(r, dcNo, QString::number(r));
-        // Figures as the boxes show them: whole, whatever the stored form;
-        // a text another tool wrote as it is.
-        for (size_t i = 0; i < std::size(kUnitFigureCols); ++i) {
-            const int c = kUnitFigureCols[i];
-            const StoredFigure figure(
-                size_t(r - 1) < stored.size() ? stored[size_t(r - 1)].value(qsizetype(i)) : QVariant());
-            const QString text = g->TextMatrix(r, c);
-            if (figure.isRead())
-                g->setTextMatrix(r, c, figure.text());
-            else if (!text.isEmpty())
-                g->setTextMatrix(r, c, numberText(ReadNumber(text)));
-        }
-        if (size_t(r - 1) < stored.size())
-            g->setRowData(r, stored[size_t(r - 1)]);
-        if (!IsNullOrEmpty(g->TextMatrix(r, dcIsDefault))) {
-            if (g->TextMatrix(r, dcIsDefault).trimmed() == QLatin1String("1"))
-                g->setCellPicture(r, dcDefaultMark, okPixmap());
-            g->setTextMatrix(r, dcDefaultMark, QString());
-        }
-    }
-    paintUnitRequired();
-    g->setEditable(FlexGrid::flexEDKbdMouse);
-    g->setColDataType(dcCheck, FlexGrid::flexDTBoolean);
-    g->setColHidden(dcCheck, true);
-    g->setColHidden(dcId, true);
-    g->setColHidden(dcIsDefault, true);
-    g->setRedraw(true);
-    g->Select(1, dcBarcode);
-    vsGoodsDetail_Resize();
+    vsflg_Detail->showUnits(std::move(rs));
 }
 
-// The six entry columns share whatever width the grid has beyond their base
-// widths: half to the barcode, a tenth to each of the others.
 void frmGoods::vsGoodsDetail_Resize()
 {
-    if (!vsflg_Detail || vsflg_Detail->Cols() < dcCount)
-        return;
-    static const int base[] = {1620, 540, 630, 720, 810, 990};
-    static const double share[] = {0.5, 0.1, 0.1, 0.1, 0.1, 0.1};
-    int used = 0;
-    for (int c = 0; c < dcBarcode; ++c)
-        if (!vsflg_Detail->ColHidden(c))
-            used += vsflg_Detail->ColWidth(c);
-    for (int b : base)
-        used += b;
-    const int extra = vsflg_Detail->PixelsToTwips(vsflg_Detail->viewport()->width()) - used - 30;
-    for (int i = 0; i < 6; ++i)
-        vsflg_Detail->setColWidth(dcBarcode + i,
-                                  base[i] + (extra >= 1 ? int(std::nearbyint(extra * share[i])) : 0));
-}
-
-void frmGoods::vsflg_Detail_KeyPressEdit(int col, int& keyAscii)
-{
-    if (col < dcPackQty || col > dcSalePrice)
-        return;
-    // A full-width key (a Chinese input method's "１２．５") types the character
-    // it widens. A cell holds one number: a second point, or a minus after its
-    // start, is refused too.
-    keyAscii = NumberKey(keyAscii);
-    const bool figure = keyAscii == 45 || keyAscii == 46 || (keyAscii >= 48 && keyAscii <= 57);
-    const bool allowed =
-        keyAscii == 8 || keyAscii == 13 || (figure && vsflg_Detail->EditKeepsOneNumber(keyAscii));
-    if (!allowed) {
-        QApplication::beep();
-        keyAscii = 0;
-    }
+    if (vsflg_Detail)
+        vsflg_Detail->fitWidths();
 }
 
 void frmGoods::btn_addBarCode_Click()
 {
     FlexGrid* g = vsflg_Detail;
     g->setRows(g->Rows() + 1);
-    paintUnitRequired();
-    SetGridRowNo(g, 1, g->Rows() - 1, dcNo, 350, 1);
+    vsflg_Detail->paintRequired();
+    SetGridRowNo(g, 1, g->Rows() - 1, g->ColIndex(GoodsUnitGrid::kNo), 350, 1);
 }
 
 void frmGoods::btn_DetailDelete_Click()
@@ -1131,11 +974,11 @@ void frmGoods::btn_DetailDelete_Click()
     const int row = g->Row();
     if (row < 1 || row >= g->Rows())
         return;
-    if (idOf(g->TextMatrix(row, dcIsDefault)) == 1) {
+    if (idOf(g->TextMatrix(row, GoodsUnitGrid::kIsDefault)) == 1) {
         warn(QStringLiteral("默认包装单位,不能删除!"));
         return;
     }
-    const qint64 unitId = idOf(g->TextMatrix(row, dcId));
+    const qint64 unitId = idOf(g->TextMatrix(row, GoodsUnitGrid::kId));
     if (unitId > 0) {
         const m_DBresult result = m_dalDetail.Delete(unitId, m_goods.rowVersion);
         if (!showFailure(result))
@@ -1167,47 +1010,47 @@ void frmGoods::saveUnits()
     QStringList newBarcodes;
     QList<GoodsBarcode> storedBarcodes;
     for (int r = 1; r < g->Rows(); ++r) {
-        const qint64 unitId = idOf(g->TextMatrix(r, dcId));
+        const qint64 unitId = idOf(g->TextMatrix(r, GoodsUnitGrid::kId));
         bool empty = unitId <= 0;
-        for (int c = dcBarcode; c <= dcSalePrice && empty; ++c)
-            empty = g->TextMatrix(r, c).trimmed().isEmpty();
+        for (const QString& key : GoodsUnitGrid::kEntryKeys)
+            empty = empty && g->TextMatrix(r, key).trimmed().isEmpty();
         if (empty)
             continue;
-        const QString unit = g->TextMatrix(r, dcUnit);
-        const double packQty = cellFigure(r, dcPackQty);
+        const QString unit = g->TextMatrix(r, GoodsUnitGrid::kUnit);
+        const double packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kPackQty);
         if (IsNullOrEmpty(unit) || packQty <= 0) {
-            warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) +
+            warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::kNo) +
                  QStringLiteral("行包装单位不完整,请填写单位和内装数!"));
-            g->Select(r, IsNullOrEmpty(unit) ? dcUnit : dcPackQty);
+            g->Select(r, g->ColIndex(IsNullOrEmpty(unit) ? GoodsUnitGrid::kUnit : GoodsUnitGrid::kPackQty));
             return;
         }
-        for (const auto& [col, name] :
-             {std::pair{dcPackQty, QStringLiteral("内装数")}, std::pair{dcWeight, QStringLiteral("重量")},
-              std::pair{dcInPrice, QStringLiteral("进价")},
-              std::pair{dcSalePrice, QStringLiteral("销售价")}}) {
+        for (const auto& [col, name] : {std::pair{GoodsUnitGrid::kPackQty, QStringLiteral("内装数")},
+                                        std::pair{GoodsUnitGrid::kWeight, QStringLiteral("重量")},
+                                        std::pair{GoodsUnitGrid::kInPrice, QStringLiteral("进价")},
+                                        std::pair{GoodsUnitGrid::kSalePrice, QStringLiteral("销售价")}}) {
             const NumberFit fit =
-                storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
+                vsflg_Detail->storedCell(r, col).isRead() ? NumberFit::Kept : fitOf(g->TextMatrix(r, col));
             if (fit != NumberFit::Kept) {
-                warn(QStringLiteral("第") + g->TextMatrix(r, dcNo) + QStringLiteral("行") +
+                warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::kNo) + QStringLiteral("行") +
                      tooLongText(name, fit));
-                g->Select(r, col);
+                g->Select(r, g->ColIndex(col));
                 return;
             }
         }
         m_goods_detail m;
         m.headId = headId;
-        m.rowNo = idOf(g->TextMatrix(r, dcNo));
-        m.isDefault = idOf(g->TextMatrix(r, dcIsDefault));
-        m.goodsDetailCode = g->TextMatrix(r, dcBarcode);
+        m.rowNo = idOf(g->TextMatrix(r, GoodsUnitGrid::kNo));
+        m.isDefault = idOf(g->TextMatrix(r, GoodsUnitGrid::kIsDefault));
+        m.goodsDetailCode = g->TextMatrix(r, GoodsUnitGrid::kBarcode);
         m.unit = unit;
         m.packQty = packQty;
-        m.weight = cellFigure(r, dcWeight);
-        m.inPrice = cellFigure(r, dcInPrice);
-        m.salePrice = cellFigure(r, dcSalePrice);
-        m.packQtyStored = storedCell(r, dcPackQty);
-        m.weightStored = storedCell(r, dcWeight);
-        m.inPriceStored = storedCell(r, dcInPrice);
-        m.salePriceStored = storedCell(r, dcSalePrice);
+        m.weight = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kWeight);
+        m.inPrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kInPrice);
+        m.salePrice = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kSalePrice);
+        m.packQtyStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kPackQty);
+        m.weightStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kWeight);
+        m.inPriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kInPrice);
+        m.salePriceStored = vsflg_Detail->storedCell(r, GoodsUnitGrid::kSalePrice);
         if (!IsNullOrEmpty(m.goodsDetailCode)) {
             if (unitId > 0)
                 storedBarcodes.append({unitId, m.goodsDetailCode});
@@ -1234,7 +1077,7 @@ void frmGoods::btn_setDefault_Click()
         warn(QStringLiteral("当前货品信息未保存,不能设置默认单位!"));
         return;
     }
-    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), dcId));
+    const qint64 unitId = idOf(vsflg_Detail->TextMatrix(vsflg_Detail->Row(), GoodsUnitGrid::kId));
     if (unitId <= 0) {
         warn(QStringLiteral("请先保存该包装单位后,才能设置默认单位!"));
         return;
@@ -1252,53 +1095,53 @@ void frmGoods::btn_search_Click()
 {
     m_conditionList.clear();
     if (QTreeWidgetItem* node = tv_type->currentItem()) {
-        const qint64 typeId = idOfKey(nodeKey(node));
+        const qint64 typeId = GoodsTypeTree::typeIdOf(node);
         if (typeId > 0)
             m_conditionList.append(
                 m_condition(SearchKey::GoodsType, LinkOp::In, NList(DictionarySubtreeIds(typeId))));
     }
     if (!IsNullOrEmpty(txt_KeyWord->text()))
         m_conditionList.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
-    const m_recordSet rs = m_dalHead.GetListRows(m_conditionList);
-    vsGoodsList_init(rs.recordSet, rs.recordCount);
+    // The rows shown now go before the new ones are read, so the two never
+    // take memory together.
+    m_fillingList = true;
+    vsGoodsList->setRows(1);
+    m_fillingList = false;
+    const std::unique_ptr<RowReader> reader = m_dalHead.OpenListRows(m_conditionList);
+    vsGoodsList_init(
+        ReadGoodsListRows(*reader, reader->fieldIndex(kColUpqty), reader->fieldIndex(kColDownqty)));
 }
 
-void frmGoods::vsGoodsList_init(RecordSetPtr rs, int found)
+void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
 {
     FlexGrid* g = vsGoodsList;
+    const int found = rows ? rows->count() : 0;
     m_fillingList = true;
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(2);
-    g->setCols(lcCount);
+    g->setCols(int(kListKeys.size()));
     g->setRowHeightMin(350);
-    g->setTextMatrix(1, lcNo, QStringLiteral("1"));
     g->setFormatString(kListFormat);
-    if (rs)
-        BindGrid(g, rs);
-    // One picture per status, shared by its rows.
-    QHash<QString, QPixmap> pictures;
-    for (int r = 1; r < g->Rows(); ++r) {
-        g->setTextMatrix(r, lcNo, QString::number(r));
-        const QString status = g->TextMatrix(r, lcStatus);
-        if (!status.isEmpty()) {
-            auto picture = pictures.constFind(status);
-            if (picture == pictures.constEnd())
-                picture = pictures.insert(status, statusPixmap(status));
-            g->setCellPicture(r, lcStatus, *picture);
-        }
-        // Stored figures whole, as the boxes show them; a text that is no one
-        // number ("inf", another tool's "12kg") as read.
-        for (int c : {int(lcUpqty), int(lcDownqty)}) {
-            if (const std::optional<Decimal> figure = Decimal::FromText(QStringView(g->TextMatrix(r, c))))
-                g->setTextMatrix(r, c, figure->toString());
-        }
-    }
-    g->setColDataType(lcCheck, FlexGrid::flexDTBoolean);
-    g->setColHidden(lcCheck, true);
-    g->setColHidden(lcId, true);
+    for (int c = 0; c < int(kListKeys.size()); ++c)
+        g->setColKey(c, kListKeys[c]);
+    g->setColRowNumbers(listCol(kColNo), true);
+    // The rows are shown where they lie, never copied into the grid; the
+    // status column shows one picture per status.
+    static const QHash<QString, QPixmap> pictures = [] {
+        QHash<QString, QPixmap> byStatus;
+        for (const QString& status : {QStringLiteral("启用"), QStringLiteral("替代"), QStringLiteral("禁用")})
+            byStatus.insert(status, statusPixmap(status));
+        return byStatus;
+    }();
+    g->setColPictures(listCol(kColStatus), pictures);
+    if (found > 0)
+        g->LoadRows(std::move(rows));
+    g->setColDataType(listCol(kColCheck), FlexGrid::flexDTBoolean);
+    g->setColHidden(listCol(kColCheck), true);
+    g->setColHidden(listCol(kColId), true);
     g->setRedraw(true);
-    g->Select(1, lcCode);
+    g->Select(1, listCol(kColCode));
     m_fillingList = false;
     vsGoodsList_Resize();
     lb_rowCount->setText(QStringLiteral("找到[") + QString::number(found) + QStringLiteral("]条信息"));
@@ -1309,28 +1152,24 @@ void frmGoods::vsGoodsList_init(RecordSetPtr rs, int found)
 // beyond the other columns: three tenths, a half and a fifth.
 void frmGoods::vsGoodsList_Resize()
 {
-    if (!vsGoodsList || vsGoodsList->Cols() < lcCount)
+    if (!vsGoodsList || vsGoodsList->Cols() < int(kListKeys.size()))
         return;
     FlexGrid* g = vsGoodsList;
     // The status shows its picture beside the text, the date its full ten characters.
-    g->setColWidth(lcStatus, 1000);
-    g->setColWidth(lcCreateTime, 1400);
+    g->setColWidth(listCol(kColStatus), 1000);
+    g->setColWidth(listCol(kColCreateTime), 1400);
     int used = 1440 + 2340 + 1080;
-    for (int c = 0; c < lcCount; ++c)
-        if (c != lcCode && c != lcName && c != lcDesc && !g->ColHidden(c))
+    const QList<int> shared = {listCol(kColCode), listCol(kColName), listCol(kColDesc)};
+    for (int c = 0; c < g->Cols(); ++c)
+        if (!shared.contains(c) && !g->ColHidden(c))
             used += g->ColWidth(c);
     const int extra = g->PixelsToTwips(g->viewport()->width()) - used - 30;
     const auto widen = [extra](int base, double share) {
         return base + (extra >= 1 ? int(std::nearbyint(extra * share)) : 0);
     };
-    g->setColWidth(lcCode, widen(1440, 0.3));
-    g->setColWidth(lcName, widen(2340, 0.5));
-    g->setColWidth(lcDesc, widen(1080, 0.2));
-}
-
-void frmGoods::vsGoodsList_AfterSort()
-{
-    SetGridRowNo(vsGoodsList, 1, vsGoodsList->Rows() - 1, lcNo, 350, 1);
+    g->setColWidth(listCol(kColCode), widen(1440, 0.3));
+    g->setColWidth(listCol(kColName), widen(2340, 0.5));
+    g->setColWidth(listCol(kColDesc), widen(1080, 0.2));
 }
 
 void frmGoods::vsGoodsList_Click()
@@ -1340,7 +1179,7 @@ void frmGoods::vsGoodsList_Click()
     const int row = vsGoodsList->Row();
     if (row <= 0 || row >= vsGoodsList->Rows())
         return;
-    txt_id->setText(vsGoodsList->TextMatrix(row, lcId));
+    txt_id->setText(vsGoodsList->TextMatrix(row, kColId));
     if (txt_id->text().isEmpty())
         return;
 
@@ -1394,35 +1233,6 @@ void frmGoods::export_GoodsList()
 
 // ---- the goods-type tree ----
 
-QString frmGoods::nodeKey(const QTreeWidgetItem* node)
-{
-    return node ? node->data(0, kKeyRole).toString() : QString();
-}
-
-QString frmGoods::nodeImage(const QTreeWidgetItem* node)
-{
-    return node ? node->data(0, kImageRole).toString() : QString();
-}
-
-void frmGoods::setImage(QTreeWidgetItem* node, const QString& image) const
-{
-    node->setData(0, kImageRole, image);
-    QStyle::StandardPixmap pixmap = QStyle::SP_DirOpenIcon;
-    if (image == QLatin1String("book"))
-        pixmap = QStyle::SP_FileDialogContentsView;
-    else if (image == QLatin1String("close"))
-        pixmap = QStyle::SP_DirClosedIcon;
-    node->setIcon(0, style()->standardIcon(pixmap));
-}
-
-QTreeWidgetItem* frmGoods::newNode(const QString& key, const QString& text, const QString& image) const
-{
-    auto* node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, kKeyRole, key);
-    setImage(node, image);
-    return node;
-}
-
 void frmGoods::load_GoodsTypeCombo()
 {
     cobo_goodsTypeName->clear();
@@ -1450,60 +1260,10 @@ void frmGoods::reloadTypeBox()
     selectTypeOf(shown);
 }
 
-void frmGoods::addTypeNodes(QTreeWidgetItem* parent, qint64 parentId)
-{
-    const RecordSetPtr rs = m_dalDictionary.GetList(kGoodsType, parentId);
-    for (int r = 0; rs && r < rs->RecordCount(); ++r) {
-        const QString image = rs->value(r, QStringLiteral("iCount")).toInt() > 0 ? QStringLiteral("close")
-                                                                                 : QStringLiteral("open");
-        parent->addChild(
-            newNode(QStringLiteral("key_") + rs->value(r, QStringLiteral("id")).toString().trimmed(),
-                    rs->value(r, QStringLiteral("uname")).toString(), image));
-    }
-}
-
-void frmGoods::load_GoodsTypeTree()
-{
-    tv_type->setVisible(false);
-    tv_type->clear();
-    QTreeWidgetItem* root = newNode(kRootKey, QStringLiteral("货品类别"), QStringLiteral("book"));
-    tv_type->addTopLevelItem(root);
-    try {
-        addTypeNodes(root, 0);
-    } catch (...) {
-        tv_type->setVisible(true);
-        throw;
-    }
-    root->setExpanded(true);
-    tv_type->setCurrentItem(root);
-    tv_type->setVisible(true);
-}
-
-void frmGoods::load_GoodsTypeChildNodes(QTreeWidgetItem* node)
-{
-    if (!node || nodeKey(node) == kRootKey)
-        return;
-    // A node counts as loaded once it has child nodes; a childless one is asked again.
-    if (node->childCount() == 0) {
-        addTypeNodes(node, idOfKey(nodeKey(node)));
-        node->setExpanded(true);
-    }
-    if (node->isExpanded())
-        setImage(node, QStringLiteral("open"));
-}
-
-void frmGoods::tv_type_NodeClick(QTreeWidgetItem* node)
-{
-    if (!node)
-        return;
-    load_GoodsTypeChildNodes(node);
-    btn_search_Click();
-}
-
 void frmGoods::refresh_Click()
 {
     load_GoodsTypeCombo();
-    load_GoodsTypeTree();
+    tv_type->load();
     btn_search_Click();
 }
 
@@ -1531,7 +1291,7 @@ void frmGoods::addnew_type_Click()
         m_dictionary type;
         type.utype = kGoodsType;
         type.uname = name;
-        type.parentId = idOfKey(nodeKey(parent));
+        type.parentId = GoodsTypeTree::typeIdOf(parent);
         type.orderby = 0;
         type.isstart = 1;
         type.isSystemSet = 0;
@@ -1553,7 +1313,7 @@ void frmGoods::addnew_type_Click()
             return;
         }
         m_type = type;
-        parent->addChild(newNode(QStringLiteral("key_%1").arg(type.id), name, QStringLiteral("open")));
+        tv_type->addTypeNode(parent, type.id, name);
         cobo_goodsTypeName->addItem(name, type.id);
         cobo_goodsTypeName->setCurrentIndex(cobo_goodsTypeName->count() - 1);
         return;

@@ -16,6 +16,9 @@
 #include <optional>
 
 class FlexGrid;
+class FlexGridRows;
+class GoodsTypeTree;
+class GoodsUnitGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,7 +66,8 @@ class frmGoods : public QWidget
 
     // ---- list, search, export ----
     void btn_search_Click();
-    void vsGoodsList_init(RecordSetPtr rs, int found);
+    // Shows rows in the list (none: the list empty).
+    void vsGoodsList_init(std::shared_ptr<FlexGridRows> rows);
     void vsGoodsList_Resize();
     // Loads the goods item of the list's current row into the form and the unit grid.
     void vsGoodsList_Click();
@@ -71,53 +75,9 @@ class frmGoods : public QWidget
 
     // ---- goods-type tree ----
     void load_GoodsTypeCombo();
-    void load_GoodsTypeTree();
-    void load_GoodsTypeChildNodes(QTreeWidgetItem* node);
     void refresh_Click();
     void btn_goodsTypeMg_Click();
     void addnew_type_Click();
-
-    // A node's key ("key_12").
-    static QString nodeKey(const QTreeWidgetItem* node);
-    // A node's image key ("book", "open", "close").
-    static QString nodeImage(const QTreeWidgetItem* node);
-
-    QTreeWidget* typeTree() const { return tv_type; }
-    QMenu* nodeMenu() const { return node_edit; }
-    FlexGrid* goodsList() const { return vsGoodsList; }
-    FlexGrid* unitGrid() const { return vsflg_Detail; }
-
-    // Column indexes of the goods list.
-    enum ListCol {
-        lcNo,
-        lcCheck,
-        lcId,
-        lcStatus,
-        lcCode,
-        lcName,
-        lcDesc,
-        lcType,
-        lcUpqty,
-        lcDownqty,
-        lcCreator,
-        lcCreateTime,
-        lcCount
-    };
-    // Column indexes of the unit grid.
-    enum DetailCol {
-        dcNo,
-        dcCheck,
-        dcId,
-        dcIsDefault,
-        dcDefaultMark,
-        dcBarcode,
-        dcUnit,
-        dcPackQty,
-        dcWeight,
-        dcInPrice,
-        dcSalePrice,
-        dcCount
-    };
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,16 +97,9 @@ class frmGoods : public QWidget
     void layOutForm(QWidget* form);
     void paintRequired();
     void cobo_status_Click();
-    void paintUnitRequired();
     m_recordSet readUnits(qint64 headId);
     void selectTypeOf(const m_goods_head& goods);
     void removeExtraTypes();
-    QTreeWidgetItem* newNode(const QString& key, const QString& text, const QString& image) const;
-    void setImage(QTreeWidgetItem* node, const QString& image) const;
-    void addTypeNodes(QTreeWidgetItem* parent, qint64 parentId);
-    void tv_type_NodeClick(QTreeWidgetItem* node);
-    void vsGoodsList_AfterSort();
-    void vsflg_Detail_KeyPressEdit(int col, int& keyAscii);
     void saveGoods();
     // The save's steps: the fields given and their numbers kept whole; the
     // code and barcode nowhere else; the records from the fields; the list
@@ -155,6 +108,8 @@ class frmGoods : public QWidget
     bool codesUnique(qint64 storedId, const QString& code, const QString& barcode);
     void takeFields(const QString& code, const QString& barcode, qint64 typeId);
     void showSaved(qint64 id, qint64 typeId);
+    // The goods list's column of a key ("goodsCode"); -1 when none.
+    int listCol(const QString& key) const;
     // The list row of a goods item; 0 when the list does not show it.
     int listRowOf(qint64 id) const;
     // Makes the node of a type the tree's chosen one and searches under it;
@@ -168,9 +123,6 @@ class frmGoods : public QWidget
     StoredFigure storedBox(const QLineEdit* box) const;
     // The figure a box holds: the stored one it still shows, else the number typed.
     double boxFigure(const QLineEdit* box) const;
-    // The same for a number cell of the unit grid.
-    StoredFigure storedCell(int row, int col) const;
-    double cellFigure(int row, int col) const;
     void deleteGoods();
     void saveUnits();
     qint64 currentId() const;
@@ -187,7 +139,7 @@ class frmGoods : public QWidget
     QPushButton* btn_GoodsDeleteList = nullptr;
     QLabel* lb_rowCount = nullptr;
     QPushButton* btn_goodsTypeMg = nullptr;
-    QTreeWidget* tv_type = nullptr;
+    GoodsTypeTree* tv_type = nullptr;
     QMenu* node_edit = nullptr;
     FlexGrid* vsGoodsList = nullptr;
     QWidget* pic_goods_detail = nullptr;
@@ -217,7 +169,7 @@ class frmGoods : public QWidget
     QPushButton* btn_setDefault = nullptr;
     QPushButton* btn_DetailDelete = nullptr;
     QPushButton* btn_DetailSave = nullptr;
-    FlexGrid* vsflg_Detail = nullptr;
+    GoodsUnitGrid* vsflg_Detail = nullptr;
     uvg m_uvg;
 
     dal_goods_head m_dalHead;

@@ -2,6 +2,7 @@
 
 #include "FlexGridModel.h"
 #include "FlexGridParts.h"
+#include "FlexGridRows.h"
 #include "Guarded.h"
 #include "Numbers.h"
 #include "RecordSet.h"
@@ -254,7 +255,7 @@ QVariant FlexGrid::Cell(int property, int row, int col) const
     case flexcpAlignment:
         return f && f->align >= 0 ? f->align : ColAlignment(col);
     case flexcpPicture:
-        return f ? QVariant(f->picture) : QVariant(QPixmap());
+        return QVariant(m_model->picture(row, col));
     case flexcpPictureAlignment:
         return f ? f->pictureAlign : int(flexAlignLeftCenter);
     case flexcpChecked:
@@ -358,8 +359,7 @@ int FlexGrid::CellBackColor(int row, int col) const
 
 QPixmap FlexGrid::CellPicture(int row, int col) const
 {
-    const FlexCellFormat* f = m_model->format(row, col);
-    return f ? f->picture : QPixmap();
+    return m_model->picture(row, col);
 }
 
 void FlexGrid::setCellPicture(int row, int col, const QPixmap& picture)
@@ -372,8 +372,18 @@ int FlexGrid::FindRow(const QString& text, int startRow, int col, bool caseSensi
     if (!validCol(col))
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Loaded rows are compared in their own bytes, without a text made for each.
+    const FlexGridRows* loaded = m_model->loadedRows();
+    const int field = m_model->loadedField(col);
+    const bool bytewise = loaded && field >= 0 && fullMatch && cs == Qt::CaseSensitive;
+    const QByteArray wanted = bytewise ? text.toUtf8() : QByteArray();
     for (int r = startRow < 0 ? FixedRows() : startRow; r < Rows(); ++r) {
-        const QString& cell = m_model->text(r, col);
+        if (bytewise && m_model->isLoaded(r)) {
+            if (loaded->utf8(m_model->rows[size_t(r)].loaded, field) == std::string_view(wanted))
+                return r;
+            continue;
+        }
+        const QString cell = m_model->text(r, col);
         if (fullMatch ? cell.compare(text, cs) == 0 : cell.startsWith(text, cs))
             return r;
     }
@@ -395,6 +405,37 @@ void FlexGrid::AppendRecordSet(const RecordSet& rs)
             row.cells[size_t(first + k)].text = valueText(values.at(k));
     });
     refitColumns(firstNew);
+}
+
+// The end of a refill: the rows measured, the cursor kept near where it
+// stood, and one change reported, if any.
+void FlexGrid::afterRefill(int oldRow, int oldCol)
+{
+    applyRowHeights();
+    refitColumns(FixedRows());
+    if (Rows() > FixedRows()) {
+        const int row = std::clamp(oldRow, FixedRows(), Rows() - 1);
+        const int col = shownCol(validCol(oldCol) ? oldCol : std::min(FixedCols(), Cols() - 1));
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == SelectRows)
+            flags |= QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(modelIndex(row, col), flags);
+    }
+    m_quiet = false;
+    reportRowColChange();
+}
+
+void FlexGrid::LoadRows(std::shared_ptr<const FlexGridRows> rows)
+{
+    const int fields = rows ? rows->fields() : 0;
+    const int first = FixedCols();
+    if (Cols() < first + fields)
+        setCols(first + fields);
+    const int oldRow = Row();
+    const int oldCol = Col();
+    m_quiet = true;
+    m_model->loadRows(std::move(rows), first);
+    afterRefill(oldRow, oldCol);
 }
 
 void FlexGrid::LoadRecordSet(const RecordSet& rs)
@@ -423,18 +464,7 @@ void FlexGrid::LoadRecordSet(const RecordSet& rs)
         for (int k = 0; k < fields && k < values.size(); ++k)
             row.cells[size_t(first + k)].text = valueText(values.at(k));
     });
-    applyRowHeights();
-    refitColumns(FixedRows());
-    if (Rows() > FixedRows()) {
-        const int row = std::clamp(oldRow, FixedRows(), Rows() - 1);
-        const int col = shownCol(validCol(oldCol) ? oldCol : std::min(FixedCols(), Cols() - 1));
-        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
-        if (selectionBehavior() == SelectRows)
-            flags |= QItemSelectionModel::Rows;
-        selectionModel()->setCurrentIndex(modelIndex(row, col), flags);
-    }
-    m_quiet = false;
-    reportRowColChange();
+    afterRefill(oldRow, oldCol);
 }
 
 // ---------------------------------------------------------------- columns
@@ -478,6 +508,23 @@ void FlexGrid::setColWidth(int col, int twips)
 bool FlexGrid::ColHidden(int col) const
 {
     return validCol(col) && m_model->cols[size_t(col)].hidden;
+}
+
+void FlexGrid::setColPictures(int col, const QHash<QString, QPixmap>& pictures)
+{
+    if (!validCol(col))
+        return;
+    m_model->cols[size_t(col)].pictures = pictures;
+    viewport()->update();
+}
+
+void FlexGrid::setColRowNumbers(int col, bool on)
+{
+    if (!validCol(col))
+        return;
+    m_model->cols[size_t(col)].rowNumbers = on;
+    refitColumns(FixedRows());
+    viewport()->update();
 }
 
 void FlexGrid::setColHidden(int col, bool hidden)
@@ -1494,6 +1541,25 @@ int FlexGrid::figureEstimate(const QString& text) const
     return digit ? sum : -1;
 }
 
+int FlexGrid::figureEstimate(std::string_view utf8) const
+{
+    int sum = 0;
+    bool digit = false;
+    for (const char byte : utf8) {
+        const auto u = static_cast<unsigned char>(byte);
+        if (u >= 128) // a currency sign, or no figure
+            return figureEstimate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        if (!FlexFigureChar(u))
+            return -1;
+        digit = digit || (u >= '0' && u <= '9');
+        int& advance = m_asciiAdvances[u];
+        if (advance <= 0)
+            advance = fontMetrics().horizontalAdvance(QChar(u));
+        sum += advance;
+    }
+    return digit ? sum : -1;
+}
+
 int FlexGrid::figurePixels(int row, int col, const QString& text) const
 {
     QFont cellFont = font();
@@ -1536,21 +1602,7 @@ void FlexGrid::refitColumns(int fromRow)
             column.fitEstimate = 0;
         }
         if (column.dataType != flexDTBoolean) {
-            int widest = -1;
-            for (int r = std::max(fromRow, FixedRows()); r < Rows(); ++r) {
-                const QString& text = m_model->text(r, col);
-                const int estimate = figureEstimate(text);
-                if (estimate < 0)
-                    continue;
-                if (estimate > column.fitEstimate) {
-                    column.fitEstimate = estimate;
-                    widest = r;
-                }
-                // A cell in a font of its own is measured as it is drawn.
-                const FlexCellFormat* f = m_model->format(r, col);
-                if (f && (f->bold >= 0 || f->italic >= 0 || f->size > 0))
-                    column.fitPixels = std::max(column.fitPixels, figurePixels(r, col, text));
-            }
+            const int widest = widestFigureRow(col, fromRow, column.fitEstimate);
             if (widest >= 0)
                 column.fitPixels =
                     std::max(column.fitPixels, figurePixels(widest, col, m_model->text(widest, col)));
@@ -1558,6 +1610,31 @@ void FlexGrid::refitColumns(int fromRow)
         if (column.fitPixels != before && !column.hidden)
             applyColumn(col);
     }
+}
+
+int FlexGrid::widestFigureRow(int col, int fromRow, int& estimate)
+{
+    FlexColumn& column = m_model->cols[size_t(col)];
+    const FlexGridRows* loaded = m_model->loadedRows();
+    const int field = m_model->loadedField(col);
+    int widest = -1;
+    for (int r = std::max(fromRow, FixedRows()); r < Rows(); ++r) {
+        const FlexRow& row = m_model->rows[size_t(r)];
+        const int rowEstimate = row.loaded >= 0 && field >= 0
+                                    ? figureEstimate(loaded->utf8(row.loaded, field))
+                                    : figureEstimate(m_model->text(r, col));
+        if (rowEstimate < 0)
+            continue;
+        if (rowEstimate > estimate) {
+            estimate = rowEstimate;
+            widest = r;
+        }
+        // A cell in a font of its own is measured as it is drawn.
+        const FlexCellFormat* f = m_model->format(r, col);
+        if (f && (f->bold >= 0 || f->italic >= 0 || f->size > 0))
+            column.fitPixels = std::max(column.fitPixels, figurePixels(r, col, m_model->text(r, col)));
+    }
+    return widest;
 }
 
 void FlexGrid::applyRowHeights()

@@ -88,8 +88,10 @@
 #include <QTableView>
 #include <array>
 #include <memory>
+#include <string_view>
 
 class RecordSet;
+class FlexGridRows;
 class FlexGridModel;
 class FlexGridHeader;
 class FlexGridDelegate;
@@ -192,6 +194,10 @@ class FlexGrid : public QTableView
     // Adds the rows of rs after the last data row (a list read page by page),
     // field k in column FixedCols + k; the cursor stays where it is.
     void AppendRecordSet(const RecordSet& rs);
+    // Replaces the data rows by rows, field k in column FixedCols + k, as
+    // LoadRecordSet does, without copying them: a row reads its cells from
+    // rows until the window writes to it.
+    void LoadRows(std::shared_ptr<const FlexGridRows> rows);
 
     // ---- columns ----
     QString ColKey(int col) const;
@@ -211,6 +217,12 @@ class FlexGrid : public QTableView
     QString ColComboData(int col, const QString& itemText) const;
     bool ColEditable(int col) const;
     void setColEditable(int col, bool editable);
+    // The pictures a column's data cells show by their text ("禁用" → its
+    // picture), for a cell without a picture of its own.
+    void setColPictures(int col, const QHash<QString, QPixmap>& pictures);
+    // The column's data cells without a text of their own show their row's
+    // number, 1 for the first data row, and keep it through sorts and moves.
+    void setColRowNumbers(int col, bool on);
     // Widens (or narrows) the columns to their longest text.
     void AutoSize(int col1, int col2 = -1);
     QString FormatString() const;
@@ -367,6 +379,7 @@ class FlexGrid : public QTableView
     void updateHeaderGeometry();
     void applyColumn(int col);
     void applyRowHeights();
+    void afterRefill(int oldRow, int oldCol);
     void onHeaderClicked(int col);
     void toggleCheck(int row, int col);
     bool canEditCell(int row, int col) const;
@@ -383,6 +396,9 @@ class FlexGrid : public QTableView
     void noteCellText(int row, int col, const QString& text, bool remeasure = false);
     void refitColumns(int fromRow);
     int figureEstimate(const QString& text) const;
+    int figureEstimate(std::string_view utf8) const;
+    // The row whose cell in col is the figure of the largest estimate, from fromRow on; -1: none.
+    int widestFigureRow(int col, int fromRow, int& estimate);
     int figurePixels(int row, int col, const QString& text) const;
     int textMargin() const;
     int shownWidth(int col) const;

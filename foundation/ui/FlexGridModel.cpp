@@ -2,6 +2,7 @@
 
 #include "Decimal.h"
 #include "FlexGrid.h"
+#include "FlexGridRows.h"
 
 #include <QCollator>
 #include <QFont>
@@ -9,17 +10,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <numeric>
-
-namespace
-{
-
-const QString& emptyText()
-{
-    static const QString empty;
-    return empty;
-}
-
-} // namespace
 
 bool FlexTextIsTrue(const QString& text)
 {
@@ -96,21 +86,81 @@ int FlexGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(cols.size());
 }
 
-const QString& FlexGridModel::text(int row, int col) const
+QString FlexGridModel::text(int row, int col) const
 {
     if (row < 0 || row >= gridRows() || col < 0 || col >= gridCols())
-        return emptyText();
+        return {};
     const FlexRow& r = rows[size_t(row)];
-    if (size_t(col) >= r.cells.size())
-        return emptyText();
-    return r.cells[size_t(col)].text;
+    if (r.loaded >= 0) {
+        const int field = loadedField(col);
+        if (field >= 0)
+            return m_loaded->text(r.loaded, field);
+    } else if (size_t(col) < r.cells.size() && !r.cells[size_t(col)].text.isEmpty()) {
+        return r.cells[size_t(col)].text;
+    }
+    if (row >= fixedRows && cols[size_t(col)].rowNumbers)
+        return QString::number(row - fixedRows + 1);
+    return {};
+}
+
+QPixmap FlexGridModel::picture(int row, int col) const
+{
+    const FlexCellFormat* f = format(row, col);
+    if (f && !f->picture.isNull())
+        return f->picture;
+    if (row >= fixedRows && row < gridRows() && col >= 0 && col < gridCols() &&
+        !cols[size_t(col)].pictures.isEmpty())
+        return cols[size_t(col)].pictures.value(text(row, col));
+    return {};
+}
+
+int FlexGridModel::loadedField(int col) const
+{
+    const int field = col - m_loadedCol;
+    return m_loaded && field >= 0 && field < m_loaded->fields() ? field : -1;
+}
+
+bool FlexGridModel::isLoaded(int row) const
+{
+    return row >= fixedRows && row < gridRows() && rows[size_t(row)].loaded >= 0;
+}
+
+FlexRow& FlexGridModel::ownRow(int row)
+{
+    FlexRow& r = rows[size_t(row)];
+    if (r.loaded < 0)
+        return r;
+    const int from = r.loaded;
+    r.loaded = -1;
+    r.cells.resize(size_t(gridCols()));
+    for (int col = 0; col < gridCols(); ++col) {
+        const int field = loadedField(col);
+        if (field >= 0)
+            r.cells[size_t(col)].text = m_loaded->text(from, field);
+    }
+    return r;
+}
+
+void FlexGridModel::loadRows(std::shared_ptr<const FlexGridRows> loaded, int firstCol)
+{
+    dropDataRows();
+    m_loaded = std::move(loaded);
+    m_loadedCol = firstCol;
+    const int count = m_loaded ? m_loaded->count() : 0;
+    if (count <= 0)
+        return;
+    beginInsertRows({}, 0, count - 1);
+    rows.resize(size_t(fixedRows + count));
+    for (int i = 0; i < count; ++i)
+        rows[size_t(fixedRows + i)].loaded = i;
+    endInsertRows();
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= gridRows() || col < 0 || col >= gridCols())
         return;
-    FlexRow& r = rows[size_t(row)];
+    FlexRow& r = ownRow(row);
     if (size_t(col) >= r.cells.size()) {
         if (text.isEmpty())
             return;
@@ -134,7 +184,7 @@ const FlexCellFormat* FlexGridModel::format(int row, int col) const
 
 FlexCellFormat& FlexGridModel::formatForWrite(int row, int col)
 {
-    FlexRow& r = rows[size_t(row)];
+    FlexRow& r = ownRow(row);
     if (size_t(col) >= r.cells.size())
         r.cells.resize(size_t(col) + 1);
     auto& f = r.cells[size_t(col)].format;
@@ -203,10 +253,10 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
             font.setPointSizeF(f->size);
         return font;
     }
-    case Qt::DecorationRole:
-        if (f && !f->picture.isNull())
-            return f->picture;
-        return {};
+    case Qt::DecorationRole: {
+        const QPixmap shown = picture(row, col);
+        return shown.isNull() ? QVariant() : QVariant(shown);
+    }
     default:
         return {};
     }
@@ -267,6 +317,7 @@ void FlexGridModel::dropDataRows()
         return;
     beginRemoveRows({}, 0, data - 1);
     rows.resize(size_t(fixedRows));
+    m_loaded.reset();
     endRemoveRows();
 }
 
@@ -283,6 +334,8 @@ void FlexGridModel::resizeRows(int count)
     } else if (count < current) {
         beginRemoveRows({}, count - fixedRows, current - fixedRows - 1);
         rows.resize(size_t(count));
+        if (count <= fixedRows)
+            m_loaded.reset();
         endRemoveRows();
     }
 }

@@ -5,6 +5,7 @@
 // only; the fixed rows are drawn by the grid's header.
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class FlexGrid;
+class FlexGridRows;
 
 struct FlexCellFormat {
     int align = -1;  // an alignment setting, -1: the column's
@@ -37,6 +39,9 @@ struct FlexRow {
     bool hidden = false;
     // The row's own value (FlexGrid::RowData): it moves with the row.
     QVariant data;
+    // The row of the model's loaded rows it shows while it has no cells of
+    // its own; -1: none.
+    int loaded = -1;
 };
 
 struct FlexColumn {
@@ -53,6 +58,10 @@ struct FlexColumn {
     // advances, which finds the widest figure without laying each one out.
     int fitPixels = 0;
     int fitEstimate = 0;
+    // A data cell without a picture of its own shows the picture of its text.
+    QHash<QString, QPixmap> pictures;
+    // A data cell without a text of its own shows its row's number (1 the first).
+    bool rowNumbers = false;
 };
 
 class FlexGridModel : public QAbstractTableModel
@@ -68,7 +77,9 @@ class FlexGridModel : public QAbstractTableModel
 
     int gridRows() const { return int(rows.size()); }
     int gridCols() const { return int(cols.size()); }
-    const QString& text(int row, int col) const;
+    QString text(int row, int col) const;
+    // The picture a data cell shows: its own, else its column's for its text.
+    QPixmap picture(int row, int col) const;
     void setText(int row, int col, const QString& text);
     const FlexCellFormat* format(int row, int col) const;
     FlexCellFormat& formatForWrite(int row, int col);
@@ -105,6 +116,14 @@ class FlexGridModel : public QAbstractTableModel
             fill(rows[size_t(first + i)], i);
         endInsertRows();
     }
+    // Drops every data row and puts one for each of loaded in their place,
+    // its fields from column firstCol on.
+    void loadRows(std::shared_ptr<const FlexGridRows> loaded, int firstCol);
+    // Whether a data row still shows the loaded rows (has no cells of its own).
+    bool isLoaded(int row) const;
+    // The field of loaded rows col shows; -1 for none.
+    int loadedField(int col) const;
+    const FlexGridRows* loadedRows() const { return m_loaded.get(); }
     void sortData(int col, Qt::SortOrder order);
     // A cell changed: repaint it now, or once when drawing resumes.
     void cellChanged(int row, int col);
@@ -120,11 +139,15 @@ class FlexGridModel : public QAbstractTableModel
 
   private:
     void dropDataRows();
+    // Gives a loaded row cells of its own, before a write to it.
+    FlexRow& ownRow(int row);
 
     FlexGrid* m_grid;
     bool m_suspended = false;
     bool m_hideData = false;
     bool m_dirty = false;
+    std::shared_ptr<const FlexGridRows> m_loaded;
+    int m_loadedCol = 0;
 };
 
 // Shared by the view, the header and the helpers.

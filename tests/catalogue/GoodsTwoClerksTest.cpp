@@ -71,20 +71,20 @@ TEST_F(GoodsTwoClerksTest, TheLaterSaveOfTheSameItemIsRefused)
 
     // B saves its unit grid with the 箱 holding 24.
     turnTo();
-    typeCell(2, frmGoods::dcPackQty, QStringLiteral("24"));
+    typeCell(2, unitCol("packQty"), QStringLiteral("24"));
     saveUnits();
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
 
     // A's grid names the units as they were: its save and its delete of a
     // unit are refused for what they are, and B's units stay.
     turnTo();
-    typeCell(2, frmGoods::dcWeight, QStringLiteral("9"));
+    typeCell(2, unitCol("weight"), QStringLiteral("9"));
     saveUnits();
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
-    ui::clickCell(units(), 3, frmGoods::dcUnit);
+    ui::clickCell(units(), 3, unitCol("unit"));
     ui::click(window.get(), "btn_DetailDelete");
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedActText);
-    ui::clickCell(units(), 2, frmGoods::dcUnit);
+    ui::clickCell(units(), 2, unitCol("unit"));
     ui::click(window.get(), "btn_setDefault");
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
     EXPECT_EQ(unitsOf(1), (QStringList{"罐:6901:1", "箱:6902:0", "托:6903:0"}));

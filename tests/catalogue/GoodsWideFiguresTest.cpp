@@ -75,9 +75,9 @@ TEST_F(GoodsWideFiguresTest, LimitsSortAsTheNumbersTheyReadAs)
                  .arg(id));
     }
     open();
-    clickHeader(frmGoods::lcUpqty);
+    clickHeader(listCol("upqty"));
     EXPECT_EQ(listedCodes(), (QStringList{"A7", "A3", "A4", "A6", "A5", "A2", "A1"}));
-    EXPECT_EQ(list()->TextMatrix(7, frmGoods::lcUpqty), QStringLiteral("nan"));
-    clickHeader(frmGoods::lcUpqty);
+    EXPECT_EQ(list()->TextMatrix(7, listCol("upqty")), QStringLiteral("nan"));
+    clickHeader(listCol("upqty"));
     EXPECT_EQ(listedCodes(), (QStringList{"A1", "A2", "A5", "A6", "A4", "A3", "A7"}));
 }

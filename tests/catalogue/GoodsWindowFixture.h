@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FlexGrid.h"
+#include "GoodsTypeTree.h"
 #include "GridDriver.h"
 #include "InputBox.h"
 #include "TestEnv.h"
@@ -81,8 +82,12 @@ class GoodsWindowTest : public DbTest
         ui::activate(window.get());
     }
 
-    FlexGrid* list() const { return window->goodsList(); }
-    FlexGrid* units() const { return window->unitGrid(); }
+    FlexGrid* list() const { return ui::child<FlexGrid>(window.get(), "vsGoodsList"); }
+    // The goods list's column of a key ("goodsCode").
+    int listCol(const char* key) const { return list()->ColIndex(QString::fromLatin1(key)); }
+    // The unit grid's column of a key ("goodsDetailCode").
+    int unitCol(const char* key) const { return units()->ColIndex(QString::fromLatin1(key)); }
+    FlexGrid* units() const { return ui::child<FlexGrid>(window.get(), "vsflg_Detail"); }
     QString text(const char* name) const { return ui::child<QLineEdit>(window.get(), name)->text(); }
     QComboBox* combo(const char* name) const { return ui::child<QComboBox>(window.get(), name); }
 
@@ -91,17 +96,17 @@ class GoodsWindowTest : public DbTest
     {
         QStringList codes;
         for (int r = 1; r < list()->Rows(); ++r)
-            codes << list()->TextMatrix(r, frmGoods::lcCode);
+            codes << list()->TextMatrix(r, listCol("goodsCode"));
         return codes;
     }
 
     // Clicks the list row of a goods code; false when the list has none.
     bool clickGoods(const QString& code)
     {
-        const int row = list()->FindRow(code, 1, frmGoods::lcCode);
+        const int row = list()->FindRow(code, 1, listCol("goodsCode"));
         if (row < 1)
             return false;
-        ui::clickCell(list(), row, frmGoods::lcName);
+        ui::clickCell(list(), row, listCol("goodsName"));
         return true;
     }
 

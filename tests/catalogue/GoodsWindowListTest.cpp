@@ -36,12 +36,12 @@ class GoodsListTest : public GoodsWindowTest
         exec("update tb_goods_head set status='禁用', upqty=12.5 where id=4");
     }
 
-    QTreeWidget* tree() const { return window->typeTree(); }
+    QTreeWidget* tree() const { return ui::child<QTreeWidget>(window.get(), "tv_type"); }
     QTreeWidgetItem* node(int id) const
     {
         const QString key = QStringLiteral("key_%1").arg(id);
         for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-            if (frmGoods::nodeKey(*it) == key)
+            if (GoodsTypeTree::nodeKey(*it) == key)
                 return *it;
         return nullptr;
     }
@@ -66,23 +66,23 @@ TEST_F(GoodsListTest, TheListShowsEveryItemWithStatusAndNumbers)
     open();
     EXPECT_EQ(listedCodes(), (QStringList{"HW01", "FX02", "SC03", "DY04"}));
     EXPECT_EQ(found(), QStringLiteral("找到[4]条信息"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcStatus), QStringLiteral("禁用"));
-    EXPECT_FALSE(list()->CellPicture(4, frmGoods::lcStatus).isNull());
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcUpqty), QStringLiteral("12.5"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcCreateTime), QStringLiteral("2024-01-02"));
-    EXPECT_EQ(list()->TextMatrix(2, frmGoods::lcType), QStringLiteral("紧固件"));
-    EXPECT_TRUE(list()->ColHidden(frmGoods::lcId));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("status")), QStringLiteral("禁用"));
+    EXPECT_FALSE(list()->CellPicture(4, listCol("status")).isNull());
+    EXPECT_EQ(list()->TextMatrix(4, listCol("upqty")), QStringLiteral("12.5"));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("createTime")), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(list()->TextMatrix(2, listCol("goodsTypeName")), QStringLiteral("紧固件"));
+    EXPECT_TRUE(list()->ColHidden(listCol("id")));
 
     // A header click sorts, and the row numbers follow the new order.
     QHeaderView* header = list()->horizontalHeader();
-    QTest::mouseClick(
-        header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(frmGoods::lcCode) + header->sectionSize(frmGoods::lcCode) / 2,
-               header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(listCol("goodsCode")) +
+                                 header->sectionSize(listCol("goodsCode")) / 2,
+                             header->height() / 2));
     QApplication::processEvents();
     EXPECT_EQ(listedCodes(), (QStringList{"DY04", "FX02", "HW01", "SC03"}));
-    EXPECT_EQ(list()->TextMatrix(1, frmGoods::lcNo), QStringLiteral("1"));
-    EXPECT_EQ(list()->TextMatrix(4, frmGoods::lcNo), QStringLiteral("4"));
+    EXPECT_EQ(list()->TextMatrix(1, listCol("no")), QStringLiteral("1"));
+    EXPECT_EQ(list()->TextMatrix(4, listCol("no")), QStringLiteral("4"));
     EXPECT_EQ(found(), QStringLiteral("找到[4]条信息"));
 
     // Backspace in the list goes to the keyword, Enter to the goods code.
@@ -98,17 +98,17 @@ TEST_F(GoodsListTest, ATypeListsItsWholeSubtree)
 {
     open();
     EXPECT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(frmGoods::nodeImage(node(0)), QStringLiteral("book"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(0)), QStringLiteral("book"));
     EXPECT_EQ(node(0)->childCount(), 3) << "the top level comes with the tree, disabled types too";
-    EXPECT_EQ(frmGoods::nodeImage(node(11)), QStringLiteral("close"));
-    EXPECT_EQ(frmGoods::nodeImage(node(14)), QStringLiteral("open"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(11)), QStringLiteral("close"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(14)), QStringLiteral("open"));
     EXPECT_EQ(node(12), nullptr) << "lower levels load on their first click";
 
     clickNode(11);
     EXPECT_EQ(listedCodes(), (QStringList{"HW01", "FX02", "SC03"}));
     EXPECT_EQ(found(), QStringLiteral("找到[3]条信息"));
     ASSERT_NE(node(12), nullptr);
-    EXPECT_EQ(frmGoods::nodeImage(node(11)), QStringLiteral("open"));
+    EXPECT_EQ(GoodsTypeTree::nodeImage(node(11)), QStringLiteral("open"));
 
     clickNode(12);
     EXPECT_EQ(listedCodes(), (QStringList{"FX02", "SC03"}));
@@ -163,7 +163,7 @@ TEST_F(GoodsListTest, MovingInTheListLoadsTheItem)
 
     // Another column of the same row loads it again: unsaved edits are dropped.
     typeInto(window.get(), "txt_goodsName", QStringLiteral("草稿"));
-    ui::clickCell(list(), list()->Row(), frmGoods::lcDesc);
+    ui::clickCell(list(), list()->Row(), listCol("goodsDesc"));
     EXPECT_EQ(text("txt_goodsName"), QStringLiteral("毛巾"));
 }
 
@@ -218,8 +218,9 @@ TEST_F(GoodsListTest, TheExportShowsTheListsFiguresInColumnsOfOneKind)
     ASSERT_TRUE(sheet.has_value());
     // The exported columns as the list's: 货品类别 .. 创建人 (the creation
     // time is exported whole, the list shows its day).
-    const int listCols[] = {frmGoods::lcType,  frmGoods::lcCode,    frmGoods::lcName,   frmGoods::lcDesc,
-                            frmGoods::lcUpqty, frmGoods::lcDownqty, frmGoods::lcStatus, frmGoods::lcCreator};
+    const int listCols[] = {listCol("goodsTypeName"), listCol("goodsCode"), listCol("goodsName"),
+                            listCol("goodsDesc"),     listCol("upqty"),     listCol("downqty"),
+                            listCol("status"),        listCol("creator")};
     ASSERT_EQ(list()->Rows() - 1, 4);
     const QList<char> kinds = ExpectSheetAsShown(*sheet, int(std::size(listCols)), 4, [&](int r, int c) {
         return std::optional<QString>(list()->TextMatrix(r + 1, listCols[c]));
@@ -229,8 +230,8 @@ TEST_F(GoodsListTest, TheExportShowsTheListsFiguresInColumnsOfOneKind)
     EXPECT_EQ(kinds.value(5), 's');
     QStringList limits;
     for (int r = 1; r < list()->Rows(); ++r)
-        limits << list()->TextMatrix(r, frmGoods::lcUpqty) + QLatin1Char('/') +
-                      list()->TextMatrix(r, frmGoods::lcDownqty);
+        limits << list()->TextMatrix(r, listCol("upqty")) + QLatin1Char('/') +
+                      list()->TextMatrix(r, listCol("downqty"));
     limits.sort();
     EXPECT_EQ(limits.join(' '), QStringLiteral("0/0.30000000000000004 1.0000000000000002/12kg "
                                                "12.5/0 12345678901234568/0.0000000001"));
@@ -243,7 +244,9 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // A name taken by any goods type, disabled ones too, is asked for again.
     InputBox::QueueAnswer(QStringLiteral("停用类"));
     InputBox::QueueAnswer(QStringLiteral(" 工具 "));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("货品类别[停用类]存在,请重新输入!")});
     EXPECT_EQ(InputBox::Prompts(),
               (QStringList{QStringLiteral("请输入货品类别名称:"), QStringLiteral("请输入货品类别名称:")}));
@@ -257,13 +260,15 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // Blanks only end it without a word.
     MsgBox::ClearShown();
     InputBox::QueueAnswer(QStringLiteral("   "));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(count("tb_dictionary", "utype='goodsType'"), 6);
 
     // 刷新 reloads the tree and the box from the database.
     exec("update tb_dictionary set uname='五金工具' where id=11");
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("refresh"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")->findChild<QAction*>(QStringLiteral("refresh"))->trigger();
     EXPECT_EQ(node(11)->text(0), QStringLiteral("五金工具"));
     EXPECT_EQ(tree()->currentItem(), node(0));
     EXPECT_EQ(combo("cobo_goodsTypeName")->findText(QStringLiteral("五金工具")), 0);
@@ -271,11 +276,13 @@ TEST_F(GoodsListTest, ANewTypeIsAddedUnderTheSelectedNode)
     // The right button takes the node under the pointer first, as a click
     // does: a new type is added under that node.
     ui::rightClickNode(tree(), node(14));
-    EXPECT_TRUE(window->nodeMenu()->isVisible());
+    EXPECT_TRUE(ui::child<QMenu>(window.get(), "node_edit")->isVisible());
     EXPECT_EQ(tree()->currentItem(), node(14));
-    window->nodeMenu()->close();
+    ui::child<QMenu>(window.get(), "node_edit")->close();
     InputBox::QueueAnswer(QStringLiteral("小家电"));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(scalar("select parentId from tb_dictionary where uname='小家电'").toInt(), 14);
 }
 
@@ -287,7 +294,9 @@ TEST_F(GoodsListTest, ANewTypeUnderATypeDeletedElsewhereIsRefused)
     clickNode(15);
     exec("delete from tb_dictionary where id=15");
     InputBox::QueueAnswer(QStringLiteral("工具"));
-    window->nodeMenu()->findChild<QAction*>(QStringLiteral("addnew_type"))->trigger();
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("请选择父节点!")});
     EXPECT_EQ(MsgBox::Shown().last().title, QStringLiteral("货品信息"));
     EXPECT_EQ(count("tb_dictionary", "uname='工具'"), 0);

@@ -63,9 +63,9 @@ TEST_F(GoodsSaveTest, ANewItemIsStoredWithItsDefaultUnitAndShown)
     EXPECT_EQ(scalar("select packQty from tb_goods_detail where headId=3").toDouble(), 12.5);
     // The list is searched again and the new item is the current row, shown in the form.
     EXPECT_EQ(listedCodes().size(), 3);
-    EXPECT_EQ(list()->TextMatrix(list()->Row(), frmGoods::lcCode), QStringLiteral("N'9"));
+    EXPECT_EQ(list()->TextMatrix(list()->Row(), listCol("goodsCode")), QStringLiteral("N'9"));
     EXPECT_EQ(text("txt_id"), QStringLiteral("3"));
-    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("把"));
+    EXPECT_EQ(units()->TextMatrix(1, unitCol("unit")), QStringLiteral("把"));
 }
 
 // Ids past 32 bits: another program's goods type (2^32 + 12, which 32 bits
@@ -80,7 +80,7 @@ TEST_F(GoodsSaveTest, TypesAndItemsPast32BitsKeepTheirOwnIds)
     open();
     ASSERT_TRUE(clickGoods(QStringLiteral("W1")));
     EXPECT_EQ(text("txt_id"), QString::number(kWideItem));
-    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("箱"));
+    EXPECT_EQ(units()->TextMatrix(1, unitCol("unit")), QStringLiteral("箱"));
 
     fillNew(QStringLiteral("N1"), QStringLiteral("扳手"), QStringLiteral("远货"), QStringLiteral("把"));
     saveGoods();
@@ -384,7 +384,7 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
         const char* defaultUnit;
         const char* secondUnit;
         std::vector<std::pair<const char*, const char*>> boxes;
-        std::vector<std::pair<int, const char*>> cells;
+        std::vector<std::pair<const char*, const char*>> cells;
     } cases[] = {
         {"upqty=9e999, downqty='12.5kg'",
          "packQty=9e999, weight=-9e999, inPrice='12.5kg', salePrice=''",
@@ -395,7 +395,7 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
           {"txt_weight", "-inf"},
           {"txt_inPrice", "12.5kg"},
           {"txt_salePrice", ""}},
-         {{frmGoods::dcPackQty, "3 箱"}, {frmGoods::dcWeight, "inf"}, {frmGoods::dcInPrice, "1"}}},
+         {{"packQty", "3 箱"}, {"weight", "inf"}, {"inPrice", "1"}}},
         {"upqty=1e-10, downqty=123456789.12345679",
          "packQty=1.0000000000000002, weight=5e-10, inPrice=0.30000000000000004, salePrice=2.0000000001",
          "packQty=12345678901234567, weight=1.5e-300, inPrice=1e20, salePrice=-0.000000001234567",
@@ -405,9 +405,9 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
           {"txt_weight", "0.0000000005"},
           {"txt_inPrice", "0.30000000000000004"},
           {"txt_salePrice", "2.0000000001"}},
-         {{frmGoods::dcPackQty, "12345678901234568"},
-          {frmGoods::dcInPrice, "100000000000000000000"},
-          {frmGoods::dcSalePrice, "-0.000000001234567"}}},
+         {{"packQty", "12345678901234568"},
+          {"inPrice", "100000000000000000000"},
+          {"salePrice", "-0.000000001234567"}}},
     };
     open();
     QString before;
@@ -424,8 +424,8 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
         ASSERT_TRUE(clickGoods(QStringLiteral("C3")));
         for (const auto& [box, shownText] : c.boxes)
             EXPECT_EQ(text(box).toStdString(), shownText) << box;
-        for (const auto& [col, shownText] : c.cells)
-            EXPECT_EQ(units()->TextMatrix(2, col).toStdString(), shownText) << col;
+        for (const auto& [key, shownText] : c.cells)
+            EXPECT_EQ(units()->TextMatrix(2, unitCol(key)).toStdString(), shownText) << key;
 
         const QString name = QStringLiteral("浴巾%1").arg(++n);
         typeInto(window.get(), "txt_goodsName", name);
@@ -443,7 +443,7 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
 
     // A figure the clerk types is judged as typed: the same digits typed
     // into a cell are refused, and nothing is written.
-    ui::typeCell(units(), 2, frmGoods::dcPackQty, QStringLiteral("12345678901234567"));
+    ui::typeCell(units(), 2, unitCol("packQty"), QStringLiteral("12345678901234567"));
     MsgBox::ClearShown();
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("确定保存当前货品包装单位?"),
@@ -452,8 +452,8 @@ TEST_F(GoodsSaveTest, UntouchedFiguresAreSavedAsStored)
 
     // Full-width keys (a Chinese input method's) type the number they spell,
     // in a cell and in a box.
-    ui::typeCell(units(), 2, frmGoods::dcPackQty, QStringLiteral("２４．５"));
-    EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcPackQty), QStringLiteral("24.5"));
+    ui::typeCell(units(), 2, unitCol("packQty"), QStringLiteral("２４．５"));
+    EXPECT_EQ(units()->TextMatrix(2, unitCol("packQty")), QStringLiteral("24.5"));
     MsgBox::ClearShown();
     saveUnits();
     EXPECT_EQ(shown().last(), kSaved);
@@ -495,7 +495,7 @@ TEST_F(GoodsSaveTest, AnEditedStoredTextOrInfinityIsJudgedAsTyped)
     EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
     EXPECT_EQ(stored("isDefault=1"), "real 2.0 real 12.5");
 
-    ui::typeCell(units(), 2, frmGoods::dcWeight, QStringLiteral("3"));
+    ui::typeCell(units(), 2, unitCol("weight"), QStringLiteral("3"));
     MsgBox::ClearShown();
     saveUnits();
     EXPECT_EQ(shown().last(), kSaved);

@@ -39,9 +39,12 @@ class GoodsSavedItemTest : public GoodsWindowTest
 
     QTreeWidgetItem* node(qint64 id) const
     {
-        return KeyedTree::Find(window->typeTree(), KeyedTree::KeyOf(id));
+        return KeyedTree::Find(ui::child<QTreeWidget>(window.get(), "tv_type"), KeyedTree::KeyOf(id));
     }
-    QString chosenNode() const { return frmGoods::nodeKey(window->typeTree()->currentItem()); }
+    QString chosenNode() const
+    {
+        return GoodsTypeTree::nodeKey(ui::child<QTreeWidget>(window.get(), "tv_type")->currentItem());
+    }
     void search(const QString& keyword)
     {
         typeInto(window.get(), "txt_KeyWord", keyword);
@@ -87,7 +90,7 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
         SCOPED_TRACE(c.what);
         open();
         if (c.node > 0)
-            clickNode(window->typeTree(), node(c.node));
+            clickNode(ui::child<QTreeWidget>(window.get(), "tv_type"), node(c.node));
         if (*c.keyword)
             search(QString::fromUtf8(c.keyword));
         ASSERT_GE(list()->Row(), 1);
@@ -101,7 +104,7 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
 
         EXPECT_EQ(text("txt_id"), QString::number(id));
         EXPECT_EQ(text("txt_goodsCode"), code);
-        EXPECT_EQ(list()->TextMatrix(list()->Row(), frmGoods::lcCode), code);
+        EXPECT_EQ(list()->TextMatrix(list()->Row(), listCol("goodsCode")), code);
         EXPECT_EQ(chosenNode(), QString::fromUtf8(c.nodeAfter));
         EXPECT_EQ(text("txt_KeyWord"), QString::fromUtf8(c.keywordAfter));
         EXPECT_EQ(combo("cobo_goodsTypeName")->currentText(), QString::fromUtf8(c.type));
@@ -109,9 +112,9 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
         // The clerk goes on with its packing units.
         const QStringList others = otherUnits(id);
         click(window.get(), "btn_addBarCode");
-        typeCell(2, frmGoods::dcBarcode, QStringLiteral("99%1").arg(n));
-        typeCell(2, frmGoods::dcUnit, QStringLiteral("盒"));
-        typeCell(2, frmGoods::dcPackQty, QStringLiteral("12"));
+        typeCell(2, unitCol("goodsDetailCode"), QStringLiteral("99%1").arg(n));
+        typeCell(2, unitCol("unit"), QStringLiteral("盒"));
+        typeCell(2, unitCol("packQty"), QStringLiteral("12"));
         saveUnits();
         EXPECT_EQ(shown(),
                   (QStringList{QStringLiteral("确定保存当前货品包装单位?"), QStringLiteral("保存成功!")}));
@@ -129,7 +132,7 @@ TEST_F(GoodsSavedItemTest, TheSavedItemStaysInTheFormAndTakesTheUnitsAddedNext)
 TEST_F(GoodsSavedItemTest, ATypeAddedInTheEditorIsOfferedOnceItCloses)
 {
     open();
-    clickNode(window->typeTree(), node(12));
+    clickNode(ui::child<QTreeWidget>(window.get(), "tv_type"), node(12));
     ASSERT_EQ(text("txt_goodsCode"), QStringLiteral("X1"));
     click(window.get(), "btn_goodsTypeMg");
     auto* editor = WindowRegistry::instance<frm_dictionary>("frm_dictionary");
@@ -162,7 +165,7 @@ TEST_F(GoodsSavedItemTest, ATypeAddedInTheEditorIsOfferedOnceItCloses)
 TEST_F(GoodsSavedItemTest, TheTypeShownStaysWhenTheEditorCloses)
 {
     open();
-    clickNode(window->typeTree(), node(12));
+    clickNode(ui::child<QTreeWidget>(window.get(), "tv_type"), node(12));
     ASSERT_EQ(text("txt_goodsCode"), QStringLiteral("X1"));
     const struct {
         const char* change;

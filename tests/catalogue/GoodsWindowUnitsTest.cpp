@@ -28,40 +28,40 @@ class GoodsUnitsTest : public GoodsWindowTest
 TEST_F(GoodsUnitsTest, TheGridShowsTheDefaultUnitFirstWithItsMark)
 {
     EXPECT_EQ(units()->Rows(), 3);
-    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("盒"));
-    EXPECT_FALSE(units()->CellPicture(1, frmGoods::dcDefaultMark).isNull());
-    EXPECT_TRUE(units()->CellPicture(2, frmGoods::dcDefaultMark).isNull());
-    EXPECT_TRUE(units()->TextMatrix(1, frmGoods::dcDefaultMark).isEmpty());
-    EXPECT_EQ(units()->CellBackColor(2, frmGoods::dcPackQty), 12640511);
-    EXPECT_TRUE(units()->ColHidden(frmGoods::dcId));
-    EXPECT_EQ(units()->TextMatrix(0, frmGoods::dcSalePrice).trimmed(), QStringLiteral("销售价"));
+    EXPECT_EQ(units()->TextMatrix(1, unitCol("unit")), QStringLiteral("盒"));
+    EXPECT_FALSE(units()->CellPicture(1, unitCol("defaultMark")).isNull());
+    EXPECT_TRUE(units()->CellPicture(2, unitCol("defaultMark")).isNull());
+    EXPECT_TRUE(units()->TextMatrix(1, unitCol("defaultMark")).isEmpty());
+    EXPECT_EQ(units()->CellBackColor(2, unitCol("packQty")), 12640511);
+    EXPECT_TRUE(units()->ColHidden(unitCol("id")));
+    EXPECT_EQ(units()->TextMatrix(0, unitCol("salePrice")).trimmed(), QStringLiteral("销售价"));
 
     // New leaves one empty row numbered 1.
     click(window.get(), "btn_GoodsAdd");
     EXPECT_EQ(units()->Rows(), 2);
-    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcNo), QStringLiteral("1"));
-    EXPECT_EQ(units()->CellBackColor(1, frmGoods::dcUnit), 12640511);
+    EXPECT_EQ(units()->TextMatrix(1, unitCol("no")), QStringLiteral("1"));
+    EXPECT_EQ(units()->CellBackColor(1, unitCol("unit")), 12640511);
 }
 
 TEST_F(GoodsUnitsTest, EmptyRowsAreSkippedAndPartlyFilledOnesStopTheSave)
 {
     addRow(); // row 3: left empty
     addRow(); // row 4: a barcode only
-    typeCell(4, frmGoods::dcBarcode, QStringLiteral("444"));
+    typeCell(4, unitCol("goodsDetailCode"), QStringLiteral("444"));
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, QStringLiteral("第4行包装单位不完整,请填写单位和内装数!")}));
     EXPECT_EQ(unitsOf(1), (QStringList{QStringLiteral("盒:111:1"), QStringLiteral("箱:222:0")}));
 
     // Completed, it is saved; the empty row is left out without a word.
     MsgBox::ClearShown();
-    typeCell(4, frmGoods::dcUnit, QStringLiteral("袋"));
-    typeCell(4, frmGoods::dcPackQty, QStringLiteral("-3"));
+    typeCell(4, unitCol("unit"), QStringLiteral("袋"));
+    typeCell(4, unitCol("packQty"), QStringLiteral("-3"));
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, QStringLiteral("第4行包装单位不完整,请填写单位和内装数!")}))
         << "a pack quantity of 0 or less is incomplete";
     MsgBox::ClearShown();
-    typeCell(4, frmGoods::dcPackQty, QStringLiteral("2x4"));
-    EXPECT_EQ(units()->TextMatrix(4, frmGoods::dcPackQty), QStringLiteral("24")) << "letters are refused";
+    typeCell(4, unitCol("packQty"), QStringLiteral("2x4"));
+    EXPECT_EQ(units()->TextMatrix(4, unitCol("packQty")), QStringLiteral("24")) << "letters are refused";
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
     EXPECT_EQ(unitsOf(1), (QStringList{QStringLiteral("盒:111:1"), QStringLiteral("箱:222:0"),
@@ -71,7 +71,7 @@ TEST_F(GoodsUnitsTest, EmptyRowsAreSkippedAndPartlyFilledOnesStopTheSave)
 
     // A stored unit whose unit was emptied is not dropped silently.
     MsgBox::ClearShown();
-    typeCell(2, frmGoods::dcUnit, QString());
+    typeCell(2, unitCol("unit"), QString());
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, QStringLiteral("第2行包装单位不完整,请填写单位和内装数!")}));
     EXPECT_EQ(count("tb_goods_detail", "headId=1"), 3);
@@ -83,7 +83,7 @@ TEST_F(GoodsUnitsTest, EmptyRowsAreSkippedAndPartlyFilledOnesStopTheSave)
 TEST_F(GoodsUnitsTest, ValuesWithOneEnterEachFillOneRow)
 {
     addRow(); // row 3
-    clickCell(units(), 3, frmGoods::dcBarcode);
+    clickCell(units(), 3, unitCol("goodsDetailCode"));
     for (const char* value : {"444", "袋", "6", "1.5", "20", "30"}) {
         type(QString::fromUtf8(value));
         press(Qt::Key_Return);
@@ -91,8 +91,9 @@ TEST_F(GoodsUnitsTest, ValuesWithOneEnterEachFillOneRow)
     const struct {
         int col;
         const char* text;
-    } cells[] = {{frmGoods::dcBarcode, "444"}, {frmGoods::dcUnit, "袋"},    {frmGoods::dcPackQty, "6"},
-                 {frmGoods::dcWeight, "1.5"},  {frmGoods::dcInPrice, "20"}, {frmGoods::dcSalePrice, "30"}};
+    } cells[] = {{unitCol("goodsDetailCode"), "444"}, {unitCol("unit"), "袋"},
+                 {unitCol("packQty"), "6"},           {unitCol("weight"), "1.5"},
+                 {unitCol("inPrice"), "20"},          {unitCol("salePrice"), "30"}};
     for (const auto& c : cells)
         EXPECT_EQ(units()->TextMatrix(3, c.col), QString::fromUtf8(c.text)) << c.col;
     EXPECT_EQ(units()->Rows(), 5) << "the last Enter went on to a new row";
@@ -109,7 +110,7 @@ TEST_F(GoodsUnitsTest, TabBetweenTwoValuesPutsThemInTwoCells)
 {
     for (const bool activeWindow : {true, false}) {
         SCOPED_TRACE(activeWindow ? "active" : "no window active");
-        clickCell(units(), 2, frmGoods::dcWeight);
+        clickCell(units(), 2, unitCol("weight"));
         if (!activeWindow)
             QApplication::setActiveWindow(nullptr);
         type(QStringLiteral("3"));
@@ -118,19 +119,19 @@ TEST_F(GoodsUnitsTest, TabBetweenTwoValuesPutsThemInTwoCells)
         press(Qt::Key_Tab);
         type(QStringLiteral("8.1.25"));
         press(Qt::Key_Return);
-        EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcWeight), QStringLiteral("3"));
-        EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcInPrice), QStringLiteral("4"));
-        EXPECT_EQ(units()->TextMatrix(2, frmGoods::dcSalePrice), QStringLiteral("8.125"));
+        EXPECT_EQ(units()->TextMatrix(2, unitCol("weight")), QStringLiteral("3"));
+        EXPECT_EQ(units()->TextMatrix(2, unitCol("inPrice")), QStringLiteral("4"));
+        EXPECT_EQ(units()->TextMatrix(2, unitCol("salePrice")), QStringLiteral("8.125"));
         press(Qt::Key_Escape);
     }
 }
 
 TEST_F(GoodsUnitsTest, APriceWithMoreDigitsThanAreKeptStopsTheSave)
 {
-    typeCell(2, frmGoods::dcInPrice, QStringLiteral("1234567890.123456"));
+    typeCell(2, unitCol("inPrice"), QStringLiteral("1234567890.123456"));
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, QStringLiteral("第2行进价位数过多,最多15位有效数字!")}));
-    EXPECT_EQ(units()->Col(), frmGoods::dcInPrice);
+    EXPECT_EQ(units()->Col(), unitCol("inPrice"));
     EXPECT_EQ(scalar("select inPrice from tb_goods_detail where unit='箱'").toDouble(), 0);
 }
 
@@ -143,8 +144,8 @@ TEST_F(GoodsUnitsTest, AValueWithMoreDecimalsThanShownStopsTheSave)
         const char* typed;
         const char* refusal;
     } cases[] = {
-        {frmGoods::dcWeight, "0.0000000001", "第2行重量小数位数过多,最多9位小数!"},
-        {frmGoods::dcPackQty, "1.0000000005", "第2行内装数小数位数过多,最多9位小数!"},
+        {unitCol("weight"), "0.0000000001", "第2行重量小数位数过多,最多9位小数!"},
+        {unitCol("packQty"), "1.0000000005", "第2行内装数小数位数过多,最多9位小数!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -163,8 +164,8 @@ TEST_F(GoodsUnitsTest, AtMostThirtyUnitsAreSaved)
     while (units()->Rows() < 32)
         addRow();
     for (int r = 3; r < units()->Rows(); ++r) {
-        units()->setTextMatrix(r, frmGoods::dcUnit, QStringLiteral("件"));
-        units()->setTextMatrix(r, frmGoods::dcPackQty, QString::number(r));
+        units()->setTextMatrix(r, unitCol("unit"), QStringLiteral("件"));
+        units()->setTextMatrix(r, unitCol("packQty"), QString::number(r));
     }
     saveUnits();
     EXPECT_EQ(shown(),
@@ -172,8 +173,8 @@ TEST_F(GoodsUnitsTest, AtMostThirtyUnitsAreSaved)
     EXPECT_EQ(count("tb_goods_detail", "headId=1"), 2);
 
     MsgBox::ClearShown();
-    units()->setTextMatrix(31, frmGoods::dcUnit, QString());
-    units()->setTextMatrix(31, frmGoods::dcPackQty, QString());
+    units()->setTextMatrix(31, unitCol("unit"), QString());
+    units()->setTextMatrix(31, unitCol("packQty"), QString());
     saveUnits();
     EXPECT_EQ(shown(), (QStringList{kQuestion, kSaved}));
     EXPECT_EQ(count("tb_goods_detail", "headId=1"), 30);
@@ -203,10 +204,10 @@ TEST_F(GoodsUnitsTest, BarcodesMayNotCollide)
         MsgBox::ClearShown();
         if (c.row > 2) {
             addRow();
-            typeCell(c.row, frmGoods::dcUnit, QStringLiteral("包"));
-            typeCell(c.row, frmGoods::dcPackQty, QStringLiteral("10"));
+            typeCell(c.row, unitCol("unit"), QStringLiteral("包"));
+            typeCell(c.row, unitCol("packQty"), QStringLiteral("10"));
         }
-        typeCell(c.row, frmGoods::dcBarcode, c.barcode);
+        typeCell(c.row, unitCol("goodsDetailCode"), c.barcode);
         saveUnits();
         ASSERT_EQ(shown().size(), 2);
         if (c.refusal.isEmpty()) {
@@ -226,8 +227,8 @@ TEST_F(GoodsUnitsTest, BarcodesMayNotCollide)
     MsgBox::ClearShown();
     ASSERT_TRUE(clickGoods(QStringLiteral("B2")));
     ASSERT_TRUE(clickGoods(QStringLiteral("A1")));
-    typeCell(1, frmGoods::dcBarcode, QStringLiteral("222"));
-    typeCell(2, frmGoods::dcBarcode, QStringLiteral("111"));
+    typeCell(1, unitCol("goodsDetailCode"), QStringLiteral("222"));
+    typeCell(2, unitCol("goodsDetailCode"), QStringLiteral("111"));
     saveUnits();
     EXPECT_EQ(shown(),
               (QStringList{kQuestion, QStringLiteral("有以下条码重复:\r\n111,222,\r\n请重新设置!")}));
@@ -237,9 +238,9 @@ TEST_F(GoodsUnitsTest, BarcodesMayNotCollide)
 TEST_F(GoodsUnitsTest, EverySaveLeavesExactlyOneDefaultUnit)
 {
     // The default row taken out with the grid's own key: refused, nothing changes.
-    ui::clickCell(units(), 1, frmGoods::dcBarcode);
+    ui::clickCell(units(), 1, unitCol("goodsDetailCode"));
     focusOn(units());
-    units()->Select(1, frmGoods::dcBarcode);
+    units()->Select(1, unitCol("goodsDetailCode"));
     press(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(units()->Rows(), 2);
     saveUnits();
@@ -251,19 +252,19 @@ TEST_F(GoodsUnitsTest, EverySaveLeavesExactlyOneDefaultUnit)
     ASSERT_TRUE(clickGoods(QStringLiteral("B2")));
     ASSERT_TRUE(clickGoods(QStringLiteral("A1")));
     MsgBox::ClearShown();
-    ui::clickCell(units(), 2, frmGoods::dcBarcode);
+    ui::clickCell(units(), 2, unitCol("goodsDetailCode"));
     click(window.get(), "btn_setDefault");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("设置成功!")});
     EXPECT_EQ(unitsOf(1), (QStringList{QStringLiteral("盒:111:0"), QStringLiteral("箱:222:1")}));
     EXPECT_EQ(text("txt_unit"), QStringLiteral("箱")) << "the form shows the new default unit";
-    EXPECT_EQ(units()->TextMatrix(1, frmGoods::dcUnit), QStringLiteral("箱"));
+    EXPECT_EQ(units()->TextMatrix(1, unitCol("unit")), QStringLiteral("箱"));
 
     MsgBox::ClearShown();
     addRow();
-    ui::clickCell(units(), 3, frmGoods::dcBarcode);
+    ui::clickCell(units(), 3, unitCol("goodsDetailCode"));
     click(window.get(), "btn_setDefault");
     click(window.get(), "btn_DetailDelete");
-    ui::clickCell(units(), 1, frmGoods::dcBarcode);
+    ui::clickCell(units(), 1, unitCol("goodsDetailCode"));
     click(window.get(), "btn_DetailDelete");
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("请先保存该包装单位后,才能设置默认单位!"),
                                     QStringLiteral("删除成功!"), QStringLiteral("默认包装单位,不能删除!")}));
@@ -271,7 +272,7 @@ TEST_F(GoodsUnitsTest, EverySaveLeavesExactlyOneDefaultUnit)
 
     // Deleting the other unit removes it at once.
     MsgBox::ClearShown();
-    ui::clickCell(units(), 2, frmGoods::dcBarcode);
+    ui::clickCell(units(), 2, unitCol("goodsDetailCode"));
     click(window.get(), "btn_DetailDelete");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("删除成功!")});
     EXPECT_EQ(unitsOf(1), QStringList{QStringLiteral("箱:222:1")});

@@ -105,23 +105,23 @@ TEST_F(BillEntryFrameTest, TheUnitGridTakesTheKeysAfterAWindowSwitch)
     auto* in = window<frmImport>("frmImport");
     ASSERT_TRUE(goods && in);
     clickTitle(goods);
-    FlexGrid* units = goods->unitGrid();
+    FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
-    ui::clickCell(units, 1, frmGoods::dcWeight);
+    ui::clickCell(units, 1, units->ColIndex(QStringLiteral("weight")));
     ui::type(QStringLiteral("9"));
     ASSERT_TRUE(units->IsEditing());
 
     clickTitle(in);
     clickTitle(goods);
     QApplication::setActiveWindow(nullptr);
-    EXPECT_EQ(units->TextMatrix(1, frmGoods::dcWeight), QStringLiteral("9"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("9"));
     EXPECT_EQ(frame().focusWidget(), units);
     ui::type(QStringLiteral("8.125"));
     ui::press(Qt::Key_Tab);
     ui::type(QStringLiteral("3.5"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(units->TextMatrix(1, frmGoods::dcWeight), QStringLiteral("8.125"));
-    EXPECT_EQ(units->TextMatrix(1, frmGoods::dcInPrice), QStringLiteral("3.5"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("8.125"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("inPrice"))), QStringLiteral("3.5"));
 }
 
 // 入库业务 holds a line of 6901 with its 数量 cell open at "8", 出库业务 is open
@@ -366,17 +366,17 @@ TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
     menu("menu_goods");
     auto* goods = window<frmGoods>("frmGoods");
     ASSERT_NE(goods, nullptr);
-    FlexGrid* units = goods->unitGrid();
+    FlexGrid* units = ui::child<FlexGrid>(goods, "vsflg_Detail");
     ASSERT_GE(units->Rows(), 2);
-    ui::clickCell(units, 1, frmGoods::dcInPrice);
+    ui::clickCell(units, 1, units->ColIndex(QStringLiteral("inPrice")));
     QApplication::setActiveWindow(nullptr);
     ui::type(QStringLiteral("3"));
     ui::press(Qt::Key_Backtab);
-    EXPECT_EQ(units->Col(), frmGoods::dcWeight);
+    EXPECT_EQ(units->Col(), units->ColIndex(QStringLiteral("weight")));
     ui::type(QStringLiteral("0.75"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(units->TextMatrix(1, frmGoods::dcInPrice), QStringLiteral("3"));
-    EXPECT_EQ(units->TextMatrix(1, frmGoods::dcWeight), QStringLiteral("0.75"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("inPrice"))), QStringLiteral("3"));
+    EXPECT_EQ(units->TextMatrix(1, units->ColIndex(QStringLiteral("weight"))), QStringLiteral("0.75"));
 }
 
 // Pictures for a person to look at, taken on the screen the tests run on

@@ -126,13 +126,13 @@ class WorkingDayTest : public DayTest
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!")) << code.toStdString();
 
         ui::click(w, "btn_addBarCode");
-        FlexGrid* units = w->unitGrid();
+        FlexGrid* units = ui::child<FlexGrid>(w, "vsflg_Detail");
         const int row = units->Rows() - 1;
-        ui::typeCell(units, row, frmGoods::dcBarcode, second.barcode);
-        ui::typeCell(units, row, frmGoods::dcUnit, second.unit);
-        ui::typeCell(units, row, frmGoods::dcPackQty, second.pack);
-        ui::typeCell(units, row, frmGoods::dcInPrice, second.inPrice);
-        ui::typeCell(units, row, frmGoods::dcSalePrice, second.salePrice);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("goodsDetailCode")), second.barcode);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("unit")), second.unit);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("packQty")), second.pack);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("inPrice")), second.inPrice);
+        ui::typeCell(units, row, units->ColIndex(QStringLiteral("salePrice")), second.salePrice);
         answer(MsgAnswer::Yes);
         ui::click(w, "btn_DetailSave");
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!")) << code.toStdString();

@@ -4,6 +4,6 @@
 int WidenTheSearch()
 {
     return dal_goods_head()
-        .GetListRows({m_condition(QStringLiteral("1=1 OR id"), QStringLiteral("="), 1)})
+        .GetListForCondition({m_condition(QStringLiteral("1=1 OR id"), QStringLiteral("="), 1)})
         .recordCount;
 }

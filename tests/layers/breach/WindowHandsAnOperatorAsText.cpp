@@ -4,6 +4,6 @@
 int WidenTheSearch()
 {
     return dal_goods_head()
-        .GetListRows({m_condition(SearchKey::Id, QStringLiteral("= 1 or 1 ="), 1)})
+        .GetListForCondition({m_condition(SearchKey::Id, QStringLiteral("= 1 or 1 ="), 1)})
         .recordCount;
 }

@@ -5,7 +5,7 @@
 int WidenTheSearch()
 {
     return dal_goods_head()
-        .GetListRows(
+        .GetListForCondition(
             {m_condition(SearchKey::Id, LinkOp::Eq, QVariant::fromValue(NumberList(QStringLiteral("id"))))})
         .recordCount;
 }

@@ -1,0 +1,156 @@
+// A grid loaded with rows it does not copy: the cells read as the rows hold
+// them, every member of the grid works on them as on its own rows, and a
+// write gives cells of its own to the row written only.
+
+#include "FlexGrid.h"
+#include "FlexGridModel.h"
+#include "FlexGridRows.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::shared_ptr<FlexGridRows> rowsOf(const QList<QStringList>& cells)
+{
+    auto rows = std::make_shared<FlexGridRows>(int(cells.value(0).size()));
+    for (const QStringList& row : cells)
+        for (const QString& cell : row)
+            rows->add(cell.toStdString());
+    return rows;
+}
+
+QPixmap swatch(Qt::GlobalColor color)
+{
+    QPixmap pm(8, 8);
+    pm.fill(color);
+    return pm;
+}
+
+class GridLoadedRowsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        grid.setFormatString(QStringLiteral("^序号|<ID|<名称|>数量|^状态"));
+        grid.setFixedCols(1);
+        grid.setColRowNumbers(0, true);
+        grid.setColPictures(4, {{QStringLiteral("禁用"), swatch(Qt::red)}});
+        grid.LoadRows(rowsOf({{"7", "螺丝", "12.5", "启用"},
+                              {"3", "垫片", "9", "禁用"},
+                              {"12", "锤子", "100", "启用"},
+                              {"5", "毛巾", "", "替代"}}));
+    }
+    const FlexGridModel& model() const { return *static_cast<const FlexGridModel*>(grid.model()); }
+    QStringList column(int col) const
+    {
+        QStringList texts;
+        for (int r = 1; r < grid.Rows(); ++r)
+            texts << grid.TextMatrix(r, col);
+        return texts;
+    }
+    int ownRows() const
+    {
+        int own = 0;
+        for (int r = 1; r < grid.Rows(); ++r)
+            own += model().isLoaded(r) ? 0 : 1;
+        return own;
+    }
+
+    FlexGrid grid;
+};
+
+TEST_F(GridLoadedRowsTest, CellsReadAsTheRowsHoldThemWithoutCopies)
+{
+    EXPECT_EQ(grid.Rows(), 5);
+    EXPECT_EQ(grid.TextMatrix(0, 2), QStringLiteral("名称")) << "the captions stay";
+    EXPECT_EQ(column(1), (QStringList{"7", "3", "12", "5"}));
+    EXPECT_EQ(column(2), (QStringList{"螺丝", "垫片", "锤子", "毛巾"}));
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(grid.TextMatrix(1, 99), QString());
+    EXPECT_FALSE(grid.CellPicture(2, 4).isNull()) << "a status shows its column's picture";
+    EXPECT_TRUE(grid.CellPicture(1, 4).isNull());
+    EXPECT_EQ(grid.FindRow(QStringLiteral("12"), 1, 1), 3) << "a whole match, not a prefix";
+    EXPECT_EQ(grid.FindRow(QStringLiteral("1"), 1, 1), -1);
+    EXPECT_EQ(grid.FindRow(QStringLiteral("锤"), 1, 2, true, false), 3);
+    EXPECT_EQ(ownRows(), 0);
+    // Drawn, the grid still holds nothing of its own.
+    grid.resize(500, 300);
+    QPixmap canvas(grid.size());
+    grid.render(&canvas);
+    EXPECT_EQ(ownRows(), 0);
+}
+
+TEST_F(GridLoadedRowsTest, SortMovesRowsAndTheirNumbersStayInPlace)
+{
+    grid.setRowData(2, 42);
+    struct Case {
+        int col;
+        Qt::SortOrder order;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {3, Qt::AscendingOrder, {"5", "3", "7", "12"}}, // empty first, then numbers by value
+        {1, Qt::DescendingOrder, {"12", "7", "5", "3"}},
+        {2, Qt::AscendingOrder, {"12", "3", "7", "5"}}, // in pinyin order
+    };
+    for (const Case& c : cases) {
+        grid.Sort(c.col, c.order);
+        EXPECT_EQ(column(1), c.ids) << c.col;
+        EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"})) << c.col;
+        EXPECT_EQ(grid.RowData(grid.FindRow(QStringLiteral("3"), 1, 1)).toInt(), 42) << c.col;
+    }
+    EXPECT_EQ(ownRows(), 0);
+}
+
+TEST_F(GridLoadedRowsTest, AWriteGivesOnlyItsRowCellsOfItsOwn)
+{
+    grid.setTextMatrix(2, 2, QStringLiteral("弹簧垫片"));
+    grid.setCellBackColor(3, 3, 3, 3, 255);
+    EXPECT_EQ(ownRows(), 2);
+    EXPECT_EQ(column(2), (QStringList{"螺丝", "弹簧垫片", "锤子", "毛巾"}));
+    EXPECT_EQ(column(1), (QStringList{"7", "3", "12", "5"})) << "the row written keeps its other cells";
+    EXPECT_EQ(grid.CellBackColor(3, 3), 255);
+    EXPECT_FALSE(grid.CellPicture(2, 4).isNull());
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    grid.Sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(2), (QStringList{"弹簧垫片", "毛巾", "螺丝", "锤子"}));
+    grid.RemoveItem(1);
+    grid.AddItem(QStringLiteral("\t99\t新货"));
+    EXPECT_EQ(column(1), (QStringList{"5", "7", "12", "99"}));
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    grid.Clear(FlexGrid::flexClearScrollable, FlexGrid::flexClearText);
+    EXPECT_EQ(column(2), (QStringList{"", "", "", ""})) << "cleared rows show no loaded text";
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    grid.setRows(1);
+    EXPECT_EQ(model().loadedRows(), nullptr) << "the rows go with the grid's last data row";
+}
+
+} // namespace
+
+namespace
+{
+
+// Texts of every length, some longer than the blocks the rows keep them in,
+// read back as written, each in its own field.
+TEST(GridRowsStore, EveryTextReadsBackAsWrittenAcrossBlocks)
+{
+    const std::string big(5u << 20, 'x');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300000; ++i)
+        texts.push_back(i % 3 == 0 ? std::string() : std::to_string(i) + (i % 7 == 0 ? "货品" : ""));
+    texts[100] = big;
+    texts[200001] = big + "y";
+    FlexGridRows rows(3);
+    for (const std::string& text : texts)
+        rows.add(text);
+    ASSERT_EQ(rows.count(), 100000);
+    for (int i = 0; i < int(texts.size()); ++i)
+        ASSERT_EQ(rows.utf8(i / 3, i % 3), texts[size_t(i)]) << i;
+    EXPECT_EQ(rows.text(2, 1), QStringLiteral("7货品"));
+    EXPECT_TRUE(rows.utf8(100000, 0).empty());
+    EXPECT_TRUE(rows.utf8(0, 3).empty());
+}
+
+} // namespace
