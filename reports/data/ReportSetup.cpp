@@ -19,7 +19,7 @@ QMap<QString, QString> SortColumns(const QString& columns, const QStringList& nu
 {
     QMap<QString, QString> sorts;
     for (const QString& c : columns.split(QLatin1Char(',')))
-        sorts.insert(c, numbers.contains(c) ? ReportColumns::NumberKey(c) : c);
+        sorts.insert(c, numbers.contains(c) ? ReportColumns::NumberKeys(c) : c);
     return sorts;
 }
 
@@ -284,7 +284,7 @@ ReportSetup BillDetailSetup(BillDirection dir)
     // The amount orders as the exact number of its text (ReportColumns::NumberKey),
     // read from the line's amount without the display form around it.
     const QString amountKey = QStringLiteral("rpt_amountKey");
-    s.sortKeys = {{ReportColumns::NumberKey(QStringLiteral("totalAmount")), amountKey}};
+    s.sortKeys = {{ReportColumns::NumberKeys(QStringLiteral("totalAmount")), amountKey}};
     // The rows read carry the line's bill's change stamp as well.
     const QString keyed = columns + QStringLiteral(", rpt_amount_key(l.qty, l.%1) AS ").arg(t.priceCol) +
                           amountKey + QStringLiteral(", a.rowVersion");
