@@ -712,55 +712,91 @@ void decSign(sqlite3_context* ctx, int, sqlite3_value** argv)
 // 64-bit words, any other in the scaled form or the digit core.
 constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
 
-void rptAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The line amount of qty and price: in the scaled form (scaled set) or as
+// a decimal; none when a value is Null or no number.
+bool lineAmountOf(sqlite3_value** argv, ScaledNumber& scaled, std::optional<Decimal>& decimal)
 {
     ScaledNumber q, p;
     const SqlNumberKind qk = SqlScaled(argv[0], q);
     const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
-        sqlite3_result_null(ctx);
-        return;
+    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null)
+        return false;
+    std::uint64_t word = 0;
+    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
+        (p.magnitude >> 64) == 0 &&
+        !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
+        int scale = q.scale + p.scale;
+        if (scale > kLineAmountPlaces) {
+            const int drop = scale - kLineAmountPlaces;
+            // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
+            if (drop > kWordPlaces) {
+                word = 0;
+            } else {
+                const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
+                const std::uint64_t rest = word % unit;
+                word = word / unit + (rest >= unit - rest ? 1 : 0);
+            }
+            scale = kLineAmountPlaces;
+        }
+        scaled = ScaledNumber{word, scale, q.negative != p.negative};
+        return true;
     }
+    if (const std::optional<ScaledNumber> product = qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
+                                                        ? ScaledNumber::Multiply(q, p)
+                                                        : std::nullopt) {
+        scaled = product->rounded(kLineAmountPlaces);
+        return true;
+    }
+    const std::optional<Decimal> qty = SqlDecimal(argv[0]);
+    const std::optional<Decimal> price = SqlDecimal(argv[1]);
+    if (!qty || !price)
+        return false;
+    decimal = LineAmount(*qty, *price);
+    return true;
+}
+
+// rpt_amount_key(qty, price) gives the text key; rpt_amount_key(qty, price,
+// places) and rpt_amount_rest(qty, price, places) the two keys of the same
+// order as rpt_num_key(value, places) and rpt_num_rest give them.
+enum class AmountKey { Text, Whole, Rest };
+
+void amountKey(sqlite3_context* ctx, sqlite3_value** argv, AmountKey kind)
+{
     std::string& key = keyBuffer();
     try {
-        std::uint64_t word = 0;
-        if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
-            (p.magnitude >> 64) == 0 &&
-            !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
-            int scale = q.scale + p.scale;
-            if (scale > kLineAmountPlaces) {
-                const int drop = scale - kLineAmountPlaces;
-                // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
-                if (drop > kWordPlaces) {
-                    word = 0;
-                } else {
-                    const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
-                    const std::uint64_t rest = word % unit;
-                    word = word / unit + (rest >= unit - rest ? 1 : 0);
-                }
-                scale = kLineAmountPlaces;
-            }
-            scaledKey(key, q.negative != p.negative, word, scale);
-        } else if (const std::optional<ScaledNumber> product =
-                       qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
-                           ? ScaledNumber::Multiply(q, p)
-                           : std::nullopt) {
-            const ScaledNumber amount = product->rounded(kLineAmountPlaces);
-            scaledKey(key, amount.negative, amount.magnitude, amount.scale);
-        } else {
-            const std::optional<Decimal> qty = SqlDecimal(argv[0]);
-            const std::optional<Decimal> price = SqlDecimal(argv[1]);
-            if (!qty || !price) {
-                sqlite3_result_null(ctx);
-                return;
-            }
-            decimalKey(key, LineAmount(*qty, *price));
+        ScaledNumber scaled;
+        std::optional<Decimal> decimal;
+        if (!lineAmountOf(argv, scaled, decimal))
+            return sqlite3_result_null(ctx);
+        if (kind != AmountKey::Text) {
+            const int places = keyPlaces(argv[2]);
+            SplitKey split;
+            if (decimal || !scaledSplit(scaled, places, split))
+                split = decimalSplit(decimal ? *decimal : scaled.toDecimal(), places);
+            if (kind == AmountKey::Whole)
+                return sqlite3_result_int64(ctx, split.whole);
+            if (split.exact)
+                return sqlite3_result_null(ctx);
         }
+        if (decimal)
+            decimalKey(key, *decimal);
+        else
+            scaledKey(key, scaled.negative, scaled.magnitude, scaled.scale);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     resultKey(ctx, key);
+}
+
+void rptAmountKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    amountKey(ctx, argv, argc > 2 ? AmountKey::Whole : AmountKey::Text);
+}
+
+void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    amountKey(ctx, argv, AmountKey::Rest);
 }
 
 } // namespace
@@ -802,6 +838,10 @@ void RegisterReportFunctions()
         sqlite3_create_function_v2(db, "dec_sign", 1, flags, nullptr, decSign, nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_amount_key", 2, flags, nullptr, rptAmountKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_amount_key", 3, flags, nullptr, rptAmountKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_amount_rest", 3, flags, nullptr, rptAmountRest, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

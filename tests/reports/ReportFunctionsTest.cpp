@@ -303,6 +303,20 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
     // 2.5; 100000000000000.0, .001, .002; the two lines that store the
     // same double; 10^400.
     EXPECT_EQ(a, (std::vector<int>{8, 4, 13, 12, 7, 6, 5, 14, 2, 1, 3, 10, 11, 9}));
+    // Its two keys (an integer, then mostly Null) order alike, both ways.
+    for (const QString& dir : {QStringLiteral(" ASC"), QStringLiteral(" DESC")}) {
+        const auto order = [&](const QString& keys) {
+            const RecordSetPtr rows = ExecuteSql(QStringLiteral("SELECT k FROM t ORDER BY ") + keys.arg(dir) +
+                                                 QStringLiteral(", k") + dir);
+            std::vector<int> ks;
+            for (int r = 0; r < rows->RecordCount(); ++r)
+                ks.push_back(rows->value(r, 0).toInt());
+            return ks;
+        };
+        EXPECT_EQ(order(QStringLiteral("rpt_amount_key(x, y, 3)%1, rpt_amount_rest(x, y, 3)%1")),
+                  order(QStringLiteral("rpt_amount_key(x, y)%1")))
+            << dir.toStdString();
+    }
     EXPECT_EQ(over(lines, QStringLiteral("COUNT(DISTINCT rpt_amount_key(x, y))")), "12");
     EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_amount_key(2, NULL) IS NULL")).toInt(), 1);
 }
