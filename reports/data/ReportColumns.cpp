@@ -16,6 +16,11 @@ QString NumberKey(const QString& field)
     return QStringLiteral("rpt_num_key(%1)").arg(field);
 }
 
+QString NumberKeys(const QString& field)
+{
+    return QStringLiteral("rpt_num_key(%1, 3);rpt_num_rest(%1, 3)").arg(field);
+}
+
 QString BillListRow(BillDirection dir)
 {
     return QStringLiteral("select 0,id,passName,accountName,billNo,ubillNo,utype,%1,totalItemRow,totalAmount,"

@@ -17,6 +17,10 @@ QString NumberSign(const QString& field);
 // What a text column of figures orders by: the exact number it holds
 // (rpt_num_key), whatever its length.
 QString NumberKey(const QString& field);
+// The same order in two keys, separated by ";", each ordered in the sort's
+// direction: an integer first, so that figures of up to 3 decimals sort on
+// integers alone (rpt_num_key(value, places), rpt_num_rest).
+QString NumberKeys(const QString& field);
 
 // The rows of the bill list, the line detail and the goods sums of a direction.
 QString BillListRow(BillDirection dir);

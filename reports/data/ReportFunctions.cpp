@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sqlite3.h>
@@ -557,6 +558,142 @@ void rptNumKey(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultKey(ctx, key);
 }
 
+// ---- compact order keys
+//
+// rpt_num_key(value, places) and rpt_num_rest(value, places) order the
+// figures of a column as rpt_num_key(value) does, in two parts of which the
+// second is mostly Null: the first, an INTEGER, is floor(value × 10^places)
+// (held at the 64-bit bounds), the second Null where value × 10^places is
+// that integer itself, else the text key. Within one first key the integer
+// itself is the least value, and Null is the least second key: so that a
+// column of figures of at most places decimals is sorted on integers alone.
+// The lower bound holds values below it as well as itself: its rows all get
+// their text key. A figure that holds no number follows every number (the
+// upper bound, then its text key); Null and a blank text have no key.
+struct SplitKey {
+    bool none = false;      // Null, a blank text
+    std::int64_t whole = 0; // the first part
+    bool exact = false;     // the second part is Null
+};
+
+// A plain form ("-12.50", "0.001", "100", ".5") of at most 36 digits read
+// into the scaled form; false for any other text.
+bool plainScaled(std::string_view text, ScaledNumber& out)
+{
+    out = ScaledNumber{};
+    out.negative = !text.empty() && text.front() == '-';
+    if (out.negative)
+        text.remove_prefix(1);
+    int digits = 0;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 36)
+            return false;
+        out.magnitude = out.magnitude * 10 + unsigned(c - '0');
+        out.scale += point ? 1 : 0;
+    }
+    return digits > 0;
+}
+
+constexpr std::int64_t kKeyMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kKeyMin = std::numeric_limits<std::int64_t>::min();
+
+// The split key of sign × magnitude × 10^-scale; false when it is past the
+// scaled form's reach (read it as a decimal instead).
+bool scaledSplit(const ScaledNumber& n, int places, SplitKey& key)
+{
+    using U128 = ScaledNumber::U128;
+    U128 whole = n.magnitude;
+    bool rest = false;
+    if (n.scale <= places) {
+        const U128 unit = WordPowers::kPow10[size_t(places - n.scale)];
+        if (whole != 0 && whole > U128(kKeyMax) / unit)
+            return false;
+        whole *= unit;
+    } else {
+        const U128 unit = WordPowers::kPow10[size_t(n.scale - places)];
+        rest = whole % unit != 0;
+        whole /= unit;
+    }
+    if (whole >= U128(kKeyMax))
+        return false;
+    key.whole = n.negative ? -std::int64_t(whole) - (rest ? 1 : 0) : std::int64_t(whole);
+    key.exact = !rest && key.whole != kKeyMin;
+    return true;
+}
+
+SplitKey decimalSplit(const Decimal& value, int places)
+{
+    SplitKey key;
+    const Decimal scaled = value * Decimal(qint64(WordPowers::kPow10[size_t(places)]));
+    Decimal whole = scaled.rounded(0);
+    if (whole > scaled)
+        whole -= Decimal(qint64(1));
+    const std::optional<qint64> fits = whole.toInt64();
+    key.whole = fits ? *fits : (whole.isNegative() ? kKeyMin : kKeyMax);
+    key.exact = fits && whole == scaled && key.whole != kKeyMin;
+    return key;
+}
+
+SplitKey splitKey(sqlite3_value* value, int places)
+{
+    SplitKey key;
+    ScaledNumber n;
+    const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+    if ((SqlScaled(value, n) == SqlNumberKind::Scaled ||
+         (text && plainScaled(std::string_view(textOf(value), size_t(sqlite3_value_bytes(value))), n))) &&
+        scaledSplit(n, places, key))
+        return key;
+    const StoredReading reading = SqlReading(value);
+    if (reading.kind == StoredReading::Blank) {
+        key.none = true;
+        return key;
+    }
+    if (reading.kind == StoredReading::Unreadable) {
+        key.whole = kKeyMax;
+        return key;
+    }
+    return decimalSplit(reading.value, places);
+}
+
+int keyPlaces(sqlite3_value* places)
+{
+    return qBound(0, sqlite3_value_int(places), 18);
+}
+
+void rptNumSplitKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    try {
+        const SplitKey key = splitKey(argv[0], keyPlaces(argv[1]));
+        if (key.none)
+            return sqlite3_result_null(ctx);
+        sqlite3_result_int64(ctx, key.whole);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void rptNumRest(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    try {
+        const SplitKey key = splitKey(argv[0], keyPlaces(argv[1]));
+        if (key.none || key.exact)
+            return sqlite3_result_null(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    rptNumKey(ctx, 1, argv);
+}
+
 // dec_sign(value): -1, 0 or 1 as the exact number the value reads as
 // (SqlReading) is below, at or above 0, however small; Null for Null, a blank
 // text and a figure that holds no number.
@@ -575,55 +712,91 @@ void decSign(sqlite3_context* ctx, int, sqlite3_value** argv)
 // 64-bit words, any other in the scaled form or the digit core.
 constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
 
-void rptAmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+// The line amount of qty and price: in the scaled form (scaled set) or as
+// a decimal; none when a value is Null or no number.
+bool lineAmountOf(sqlite3_value** argv, ScaledNumber& scaled, std::optional<Decimal>& decimal)
 {
     ScaledNumber q, p;
     const SqlNumberKind qk = SqlScaled(argv[0], q);
     const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
-        sqlite3_result_null(ctx);
-        return;
+    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null)
+        return false;
+    std::uint64_t word = 0;
+    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
+        (p.magnitude >> 64) == 0 &&
+        !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
+        int scale = q.scale + p.scale;
+        if (scale > kLineAmountPlaces) {
+            const int drop = scale - kLineAmountPlaces;
+            // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
+            if (drop > kWordPlaces) {
+                word = 0;
+            } else {
+                const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
+                const std::uint64_t rest = word % unit;
+                word = word / unit + (rest >= unit - rest ? 1 : 0);
+            }
+            scale = kLineAmountPlaces;
+        }
+        scaled = ScaledNumber{word, scale, q.negative != p.negative};
+        return true;
     }
+    if (const std::optional<ScaledNumber> product = qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
+                                                        ? ScaledNumber::Multiply(q, p)
+                                                        : std::nullopt) {
+        scaled = product->rounded(kLineAmountPlaces);
+        return true;
+    }
+    const std::optional<Decimal> qty = SqlDecimal(argv[0]);
+    const std::optional<Decimal> price = SqlDecimal(argv[1]);
+    if (!qty || !price)
+        return false;
+    decimal = LineAmount(*qty, *price);
+    return true;
+}
+
+// rpt_amount_key(qty, price) gives the text key; rpt_amount_key(qty, price,
+// places) and rpt_amount_rest(qty, price, places) the two keys of the same
+// order as rpt_num_key(value, places) and rpt_num_rest give them.
+enum class AmountKey { Text, Whole, Rest };
+
+void amountKey(sqlite3_context* ctx, sqlite3_value** argv, AmountKey kind)
+{
     std::string& key = keyBuffer();
     try {
-        std::uint64_t word = 0;
-        if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
-            (p.magnitude >> 64) == 0 &&
-            !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
-            int scale = q.scale + p.scale;
-            if (scale > kLineAmountPlaces) {
-                const int drop = scale - kLineAmountPlaces;
-                // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
-                if (drop > kWordPlaces) {
-                    word = 0;
-                } else {
-                    const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
-                    const std::uint64_t rest = word % unit;
-                    word = word / unit + (rest >= unit - rest ? 1 : 0);
-                }
-                scale = kLineAmountPlaces;
-            }
-            scaledKey(key, q.negative != p.negative, word, scale);
-        } else if (const std::optional<ScaledNumber> product =
-                       qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
-                           ? ScaledNumber::Multiply(q, p)
-                           : std::nullopt) {
-            const ScaledNumber amount = product->rounded(kLineAmountPlaces);
-            scaledKey(key, amount.negative, amount.magnitude, amount.scale);
-        } else {
-            const std::optional<Decimal> qty = SqlDecimal(argv[0]);
-            const std::optional<Decimal> price = SqlDecimal(argv[1]);
-            if (!qty || !price) {
-                sqlite3_result_null(ctx);
-                return;
-            }
-            decimalKey(key, LineAmount(*qty, *price));
+        ScaledNumber scaled;
+        std::optional<Decimal> decimal;
+        if (!lineAmountOf(argv, scaled, decimal))
+            return sqlite3_result_null(ctx);
+        if (kind != AmountKey::Text) {
+            const int places = keyPlaces(argv[2]);
+            SplitKey split;
+            if (decimal || !scaledSplit(scaled, places, split))
+                split = decimalSplit(decimal ? *decimal : scaled.toDecimal(), places);
+            if (kind == AmountKey::Whole)
+                return sqlite3_result_int64(ctx, split.whole);
+            if (split.exact)
+                return sqlite3_result_null(ctx);
         }
+        if (decimal)
+            decimalKey(key, *decimal);
+        else
+            scaledKey(key, scaled.negative, scaled.magnitude, scaled.scale);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     resultKey(ctx, key);
+}
+
+void rptAmountKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    amountKey(ctx, argv, argc > 2 ? AmountKey::Whole : AmountKey::Text);
+}
+
+void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    amountKey(ctx, argv, AmountKey::Rest);
 }
 
 } // namespace
@@ -658,9 +831,17 @@ void RegisterReportFunctions()
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_num_key", 1, flags, nullptr, rptNumKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_num_key", 2, flags, nullptr, rptNumSplitKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_num_rest", 2, flags, nullptr, rptNumRest, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "dec_sign", 1, flags, nullptr, decSign, nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_amount_key", 2, flags, nullptr, rptAmountKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_amount_key", 3, flags, nullptr, rptAmountKey, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_amount_rest", 3, flags, nullptr, rptAmountRest, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

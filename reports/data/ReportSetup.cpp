@@ -19,7 +19,7 @@ QMap<QString, QString> SortColumns(const QString& columns, const QStringList& nu
 {
     QMap<QString, QString> sorts;
     for (const QString& c : columns.split(QLatin1Char(',')))
-        sorts.insert(c, numbers.contains(c) ? ReportColumns::NumberKey(c) : c);
+        sorts.insert(c, numbers.contains(c) ? ReportColumns::NumberKeys(c) : c);
     return sorts;
 }
 
@@ -281,13 +281,17 @@ ReportSetup BillDetailSetup(BillDirection dir)
     const QString columns = detailColumns(t);
     const QString lines = t.headTable + QStringLiteral(" AS a CROSS JOIN ") + t.lineTable +
                           QStringLiteral(" AS l ON l.headId = a.id");
-    // The amount orders as the exact number of its text (ReportColumns::NumberKey),
-    // read from the line's amount without the display form around it.
-    const QString amountKey = QStringLiteral("rpt_amountKey");
-    s.sortKeys = {{ReportColumns::NumberKey(QStringLiteral("totalAmount")), amountKey}};
+    // The amount orders as the exact number of its text (ReportColumns::NumberKeys),
+    // read from the line's amount without the display form around it: an
+    // integer, then a text only where the amount is past it.
+    s.sortKeys = {{ReportColumns::NumberKeys(QStringLiteral("totalAmount")),
+                   QStringLiteral("rpt_amountKey;rpt_amountRest")}};
     // The rows read carry the line's bill's change stamp as well.
-    const QString keyed = columns + QStringLiteral(", rpt_amount_key(l.qty, l.%1) AS ").arg(t.priceCol) +
-                          amountKey + QStringLiteral(", a.rowVersion");
+    const QString keyed =
+        columns + QStringLiteral(
+                      ", rpt_amount_key(l.qty, l.%1, 3) AS rpt_amountKey, rpt_amount_rest(l.qty, l.%1, 3) AS "
+                      "rpt_amountRest, a.rowVersion")
+                      .arg(t.priceCol);
     s.searchRows = SearchRows(t, keyed, lines);
     s.keptRows = [keyed, t](const QString& keys, const QString& join) {
         return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, ") + keyed +

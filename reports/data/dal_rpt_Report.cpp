@@ -103,7 +103,11 @@ QString OrderBy(const QString& order, bool isDesc, const QString& id = QStringLi
     const QString dir = isDesc ? QStringLiteral(" desc") : QStringLiteral(" asc");
     if (order.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(" order by ") + id + dir;
-    return QStringLiteral(" order by ") + order + dir + QStringLiteral(", ") + id + dir;
+    // An order of several keys (ReportColumns::NumberKey) has each in its direction.
+    QString keys;
+    for (const QString& key : order.split(QLatin1Char(';')))
+        keys += key + dir + QStringLiteral(", ");
+    return QStringLiteral(" order by ") + keys + id + dir;
 }
 } // namespace
 

@@ -303,8 +303,96 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
     // 2.5; 100000000000000.0, .001, .002; the two lines that store the
     // same double; 10^400.
     EXPECT_EQ(a, (std::vector<int>{8, 4, 13, 12, 7, 6, 5, 14, 2, 1, 3, 10, 11, 9}));
+    // Its two keys (an integer, then mostly Null) order alike, both ways.
+    for (const QString& dir : {QStringLiteral(" ASC"), QStringLiteral(" DESC")}) {
+        const auto order = [&](const QString& keys) {
+            const RecordSetPtr rows = ExecuteSql(QStringLiteral("SELECT k FROM t ORDER BY ") + keys.arg(dir) +
+                                                 QStringLiteral(", k") + dir);
+            std::vector<int> ks;
+            for (int r = 0; r < rows->RecordCount(); ++r)
+                ks.push_back(rows->value(r, 0).toInt());
+            return ks;
+        };
+        EXPECT_EQ(order(QStringLiteral("rpt_amount_key(x, y, 3)%1, rpt_amount_rest(x, y, 3)%1")),
+                  order(QStringLiteral("rpt_amount_key(x, y)%1")))
+            << dir.toStdString();
+    }
     EXPECT_EQ(over(lines, QStringLiteral("COUNT(DISTINCT rpt_amount_key(x, y))")), "12");
     EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_amount_key(2, NULL) IS NULL")).toInt(), 1);
+}
+
+// The order in two keys (an integer, then mostly Null) is the order of the
+// text key, both ways: figures of up to 3 places and of more, at and past
+// the 64-bit bounds of the integer key, spellings that read alike (ties by
+// the row), blanks, Null and figures that hold no number.
+TEST_F(DecimalFunctionsTest, SplitNumberKeysOrderAsTheTextKey)
+{
+    const char* const values[] = {
+        "NULL",
+        "''",
+        "'abc'",
+        "'nan'",
+        "0",
+        "'-0'",
+        "0.0004",
+        "'0.0005'",
+        "0.001",
+        "-0.001",
+        "-0.0015",
+        "1",
+        "'1.000'",
+        "'1.00000000000000000001'",
+        "'0.99999999999999999999'",
+        "-1",
+        "'-1.00000000000000000001'",
+        "'-0.99999999999999999999'",
+        "12.5",
+        "'12.50'",
+        "'12.5kg'",
+        "1e2",
+        "9007199254740993",
+        "'9223372036854775.807'",
+        "'9223372036854775.8075'",
+        "'9223372036854775.808'",
+        "'9223372036854775.809'",
+        "'-9223372036854775.807'",
+        "'-9223372036854775.808'",
+        "'-9223372036854775.8085'",
+        "'-9223372036854775.809'",
+        "1e300",
+        "-1e300",
+        "'-1e300'",
+        "'10000000000000000000000000000000000000000001'",
+        "'-10000000000000000000000000000000000000000001.5'",
+        "1e-300",
+        "-1e-300",
+    };
+    exec(QStringLiteral("CREATE TEMP TABLE s (k INTEGER PRIMARY KEY, x)"));
+    int k = 0;
+    for (const char* const v : values) {
+        exec(QStringLiteral("INSERT INTO s (k, x) VALUES (%1, %2)").arg(k).arg(QLatin1String(v)));
+        exec(QStringLiteral("INSERT INTO s (k, x) VALUES (%1, %2)").arg(1000 - k).arg(QLatin1String(v)));
+        ++k;
+    }
+    const auto order = [](const QString& keys, const QString& dir) {
+        const RecordSetPtr rows = ExecuteSql(QStringLiteral("SELECT k FROM s ORDER BY ") + keys + dir +
+                                             QStringLiteral(", k") + dir);
+        QStringList ks;
+        for (int r = 0; r < rows->RecordCount(); ++r)
+            ks << rows->value(r, 0).toString();
+        return ks;
+    };
+    for (const QString& dir : {QStringLiteral(" ASC"), QStringLiteral(" DESC")}) {
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_EQ(
+            order(QStringLiteral("rpt_num_key(x, 3)") + dir + QStringLiteral(", rpt_num_rest(x, 3)"), dir),
+            order(QStringLiteral("rpt_num_key(x)"), dir));
+    }
+    // Figures of up to 3 places are ordered by the integer alone.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM s WHERE rpt_num_rest(x, 3) IS NOT NULL AND x IN "
+                                    "(0, 1, -1, 12.5, '12.50', 100, 0.001, -0.001, '9223372036854775.807')"))
+                  .toInt(),
+              0);
 }
 
 // The sums per goods id in one pass give what a GROUP BY of dec_sum gives,

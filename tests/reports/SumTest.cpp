@@ -84,8 +84,10 @@ TEST_P(SumWithBills, WorkedExampleAndEveryGoodsItem)
     ui::click(w, "btn_search");
     clickHeader(w, 11);
     EXPECT_EQ(w->pageInfo().sortKey.column(), QStringLiteral("total%1Qty").arg(word));
-    EXPECT_EQ(w->data()->OrderText(w->pageInfo()),
-              QStringLiteral(" order by rpt_num_key(total%1Qty) asc, id asc").arg(word));
+    EXPECT_EQ(
+        w->data()->OrderText(w->pageInfo()),
+        QStringLiteral(" order by rpt_num_key(total%1Qty, 3) asc, rpt_num_rest(total%1Qty, 3) asc, id asc")
+            .arg(word));
     EXPECT_EQ(cell(w, 2, 5), QStringLiteral("G002"));
 }
 
