@@ -712,6 +712,54 @@ class OneDirectionRightsTest : public BillWindowTest
 const char* const kActions[] = {"pass", "delete", "print", "seachBill"};
 const QString kLimited = QStringLiteral("功能受限,请与系统管理联系!");
 
+// An audit, an un-audit and a delete check the act's right inside their write:
+// a right taken from the clerk's department at another workstation after the
+// window checked it, just before the press, refuses the act with the windows'
+// text for a right they lack, and the bill stays as stored.
+TEST_F(OneDirectionRightsTest, AuditUnauditAndDeleteCheckTheirRightInsideTheWrite)
+{
+    for (const BillDirection direction : {BillDirection::In, BillDirection::Out}) {
+        const BillSetup& setup = BillSetup::Of(direction);
+        SCOPED_TRACE(setup.billWindow.toStdString());
+        const struct {
+            const char* action;
+            QString right;
+            int audited; // the bill's state before the press
+        } cases[] = {
+            {"pass", setup.rights.pass, 0},
+            {"pass", setup.rights.nopass, 1},
+            {"delete", setup.rights.remove, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.right.toStdString());
+            exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 9"));
+            grant({c.right});
+            exec(QStringLiteral("update %1 set ispass = %2, updateLastUser = 'before' where id = 1")
+                     .arg(setup.headTable)
+                     .arg(c.audited));
+            const QString stored =
+                QStringLiteral("id = 1 and ispass = %1 and updateLastUser = 'before' and rowVersion = %2")
+                    .arg(c.audited)
+                    .arg(scalar(QStringLiteral("select rowVersion from %1 where id = 1").arg(setup.headTable))
+                             .toInt());
+            frmBill* w = direction == BillDirection::In ? static_cast<frmBill*>(open<frmImport>())
+                                                        : static_cast<frmBill*>(open<frmExport>());
+            w->LoadBill(1);
+            ASSERT_EQ(w->txt_id->text(), QStringLiteral("1"));
+            {
+                OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+                other.exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 9"));
+            }
+            answer(MsgAnswer::Yes);
+            MsgBox::ClearShown();
+            ui::clickToolbar(w, c.action);
+            EXPECT_EQ(MsgBox::LastText(), kLimited);
+            EXPECT_EQ(count(setup.headTable, stored), 1);
+            delete w;
+        }
+    }
+}
+
 TEST_F(OneDirectionRightsTest, InboundRightsOpenInboundActionsOnly)
 {
     grant({QStringLiteral("import_save"), QStringLiteral("import_update"), QStringLiteral("import_delete"),
@@ -991,5 +1039,56 @@ TEST_F(BillLineIdsTest, SortedInsertedAndRemovedRowsKeepTheirLinesIds)
     EXPECT_EQ(rows(w), (std::vector<std::string>{"6903:2:5:2:A-02", ":0:0:0:", "6902:1:5:1:A-01"}));
     save(w);
     EXPECT_EQ(stored(setup), "1:6902:1:5:1 2:6903:2:5:2");
+}
+} // namespace
+
+namespace
+{
+// A bill whose id runs past 32 bits is loaded, saved with a line more and
+// audited through its window, and stays the one bill of its id.
+TEST_F(BillWindowTest, ABillPast32BitsIsLoadedSavedAndAuditedWhole)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 5;
+    for (const BillDirection direction : {BillDirection::In, BillDirection::Out}) {
+        const BillSetup& setup = BillSetup::Of(direction);
+        SCOPED_TRACE(setup.billWindow.toStdString());
+        const auto window = [&]() -> frmBill* {
+            return direction == BillDirection::In ? static_cast<frmBill*>(open<frmImport>())
+                                                  : static_cast<frmBill*>(open<frmExport>());
+        };
+        frmBill* w = window();
+        w->NewBillFor(7, QStringLiteral("华联超市"));
+        enterGoods(w, QStringLiteral("6901"));
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        const QString id = w->txt_id->text();
+        delete w;
+        exec(QStringLiteral("update %1 set id = %2 where id = %3").arg(setup.headTable).arg(kWide).arg(id));
+        exec(QStringLiteral("update %1 set headId = %2 where headId = %3")
+                 .arg(setup.lineTable)
+                 .arg(kWide)
+                 .arg(id));
+        const QString wide = QStringLiteral("headId = %1").arg(kWide);
+
+        w = window();
+        w->LoadBill(kWide);
+        ASSERT_EQ(w->txt_id->text(), QString::number(kWide));
+        ASSERT_EQ(w->vs_bill->Rows(), 2);
+        enterGoods(w, QStringLiteral("G002"));
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(w->txt_id->text(), QString::number(kWide));
+        EXPECT_EQ(count(setup.lineTable, wide), 2);
+
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "pass");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
+        EXPECT_EQ(count(setup.headTable, QStringLiteral("id = %1 and ispass = 1").arg(kWide)), 1);
+        EXPECT_EQ(count(setup.headTable), 1);
+        EXPECT_EQ(count(setup.lineTable), 2);
+        delete w;
+    }
 }
 } // namespace
