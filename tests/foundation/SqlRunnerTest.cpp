@@ -490,7 +490,6 @@ TEST(GetSqlFromKeyTest, CutsAtTheFirstBar)
     EXPECT_EQ(GetSqlFromKey(QStringLiteral("17|insert into t values (1)")),
               QStringLiteral("insert into t values (1)"));
     EXPECT_EQ(GetSqlFromKey(QStringLiteral("select 1")), QStringLiteral("select 1"));
-    EXPECT_EQ(ReplaceQuote(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
 }
 
 TEST(KeyValueTest, RefusesADuplicateKey)

@@ -712,8 +712,3 @@ QString GetSqlFromKey(const QString& key)
     const qsizetype bar = key.indexOf(QLatin1Char('|'));
     return bar < 0 ? key : key.mid(bar + 1);
 }
-
-QString ReplaceQuote(const QString& text)
-{
-    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-}

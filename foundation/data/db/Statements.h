@@ -14,4 +14,3 @@
 
 // The SQL text of a statement key ("prefix|sql" or "sql").
 QString GetSqlFromKey(const QString& key);
-QString ReplaceQuote(const QString& text);
