@@ -67,7 +67,7 @@ void RegisterOutboundWindows()
     // The negative-stock question reads the goods item's live balance over the
     // account tags the user may see.
     frmBill::SetStockProbe(
-        [](qint64 goodsId) { return dal_rpt_stock().GetLiveStock(SysVar.Sys_accountJoinId, goodsId); });
+        [](qint64 goodsId) { return dal_rpt_stock().GetLiveStock(JoinIdNow(QStringLiteral("a")), goodsId); });
 }
 
 void RegisterStockWindows()

@@ -21,7 +21,14 @@ int main(int argc, char** argv)
     InstallBusySigns();
     app.setWindowIcon(ToolbarIcon(QStringLiteral("house")));
 
-    // A missing database ends the program here, before any window shows.
+    RegisterWindows();
+    frm_Main frame;
+    // Only a running copy refuses the start, and it does before any wait for
+    // the database: a wait for another workstation shows its own window.
+    if (!frame.ClaimProgram())
+        return 0;
+
+    // A missing database ends the program here, before the frame shows.
     SetEndProgramOnMissingDb(true);
     try {
         init_SysVar();
@@ -29,13 +36,11 @@ int main(int argc, char** argv)
         MsgBox::SystemError(e.message(), nullptr, e.details());
         return 1;
     } catch (const std::exception& e) {
-        MsgBox::SystemError(QString::fromLocal8Bit(e.what()));
+        MsgBox::SystemError(ExceptionSentence(e));
         return 1;
     }
     SetEndProgramOnMissingDb(false);
 
-    RegisterWindows();
-    frm_Main frame;
     if (!frame.Start())
         return 0;
     return app.exec();

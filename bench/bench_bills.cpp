@@ -302,27 +302,33 @@ void BM_LoadBill200Lines(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBill200Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The last price of a goods item from a partner, beside the same probe bare.
+// The last price of a packing unit from a partner, beside the same probe bare.
 void BM_LastPrice(benchmark::State& state)
 {
     store();
     BillStore bills(BillSetup::In());
     BareStatement probe(QStringLiteral("SELECT l.inPrice FROM tb_rk_detail AS l INNER JOIN tb_rk_head AS h "
-                                       "ON h.id = l.headId WHERE h.supplierId = ? AND l.goodsCode = ? "
+                                       "ON h.id = l.headId WHERE h.supplierId = ? AND l.goodsId = ? "
+                                       "AND coalesce(l.goodsDetailCode, '') = '' COLLATE NOCASE "
+                                       "AND coalesce(l.unit, '') = ? "
                                        "ORDER BY l.headId DESC, l.id DESC LIMIT 1"));
     Paired pair(1e6);
     int n = 0;
     for (auto _ : state) {
         const int partner = 1 + n % 500;
-        const QString code = BenchData::GoodsCode(1 + n % 2000);
+        const qint64 goods = 1 + n % 2000;
+        const QString unit = QStringLiteral("箱");
         ++n;
         double price = 0;
         bool found = false;
         int bareFound = 0;
         pair.Run(
-            state, [&] { found = bills.GetLastPrice(partner, code, price); },
+            state,
             [&] {
-                bareFound = probe.Run({partner, code});
+                found = bills.GetLastPrice(partner, {goods, QString(), unit}, price);
+            },
+            [&] {
+                bareFound = probe.Run({partner, goods, unit});
             });
         if (found != (bareFound == 1)) {
             state.SkipWithError("the probes found different lines");

@@ -209,13 +209,13 @@ m_recordSet frm_select::search(QString& format)
         conds.append(m_condition(SearchKey::Status, LinkOp::Eq, 1));
     } else if (name == QLatin1String("location")) {
         conds.append(m_condition(SearchKey::State, LinkOp::Eq, 1));
-        conds.append(m_condition(SearchKey::Id, LinkOp::In, NList(SysVar.Sys_locationJoinId)));
+        conds.append(m_condition(SearchKey::Id, LinkOp::In, NList(JoinIdNow(QStringLiteral("l")))));
     } else if (name == in.goodsList || name == out.goodsList) {
         conds.append(m_condition(SearchKey::Status, LinkOp::Eq, QStringLiteral("启用")));
     } else if (name == QLatin1String("dictionary")) {
         conds.append(m_condition(SearchKey::Started, LinkOp::Eq, 1));
     } else {
-        conds.append(m_condition(SearchKey::Account, LinkOp::In, NList(SysVar.Sys_accountJoinId)));
+        conds.append(m_condition(SearchKey::Account, LinkOp::In, NList(JoinIdNow(QStringLiteral("a")))));
     }
     if (name == QLatin1String("dictionary") && append_Condition)
         conds.append(*append_Condition);
@@ -513,7 +513,7 @@ void frm_select::B_AllSelect_Click()
 QVariant frm_select::recordOfRow(int row) const
 {
     const auto cell = [&](const char* key) { return vgInput->TextMatrix(row, QLatin1String(key)); };
-    const qint64 id = qint64(ReadNumber(vgInput->TextMatrix(row, kIdCol)));
+    const qint64 id = ReadId(vgInput->TextMatrix(row, kIdCol));
     const QString name = utbName;
     const BillDirectionFacts& in = BillDirectionFacts::Of(BillDirection::In);
     const BillDirectionFacts& out = BillDirectionFacts::Of(BillDirection::Out);

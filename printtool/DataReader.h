@@ -30,6 +30,9 @@ class DataReader
     bool open(const QString& path)
     {
         m_path = path;
+        m_error = NotARegularFile(what(), path);
+        if (!m_error.isEmpty())
+            return false;
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly)) {
             m_error = what() + QStringLiteral("不存在: ") + QDir::toNativeSeparators(path);

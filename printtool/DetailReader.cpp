@@ -16,8 +16,7 @@ DetailReader::DetailReader(const PrintJob& job, int cellChars)
     for (int c = 0; c < m_columns; ++c) {
         if (m_job.detail.columns.at(c).sum) {
             m_totalled = true;
-            for (int places = 0; places <= kMostDecimals; ++places)
-                m_facts[size_t(c)].sums.emplace_back(places);
+            m_facts[size_t(c)].summed = true;
         }
     }
     if (!m_job.dataFile.isEmpty()) {
@@ -40,16 +39,16 @@ void DetailReader::note(const QStringList& row)
         const QString& t = row.at(c);
         ColumnFacts& f = m_facts[size_t(c)];
         noteWidths(f, t);
-        if (f.sums.empty())
+        if (!f.summed)
             continue;
         if (!t.isEmpty())
             f.seen = true;
+        const Decimal value = ReadStoredText(QStringView(t)).value;
         const qsizetype point = t.indexOf(QLatin1Char('.'));
-        if (point >= 0)
-            f.decimals = std::min(kMostDecimals, std::max(f.decimals, int(t.size() - point - 1)));
-        const Decimal value = Decimal::Leading(QStringView(t));
-        for (int places = f.decimals; places <= kMostDecimals; ++places)
-            f.sums[size_t(places)].add(value);
+        if (point >= 0 && IsNumberText(t))
+            f.decimals = std::max(f.decimals, int(t.size() - point - 1));
+        f.decimals = std::max(f.decimals, value.places());
+        f.sum += value;
     }
 }
 
@@ -139,7 +138,7 @@ QStringList DetailReader::columnTotals() const
         if (!fromHead.isEmpty())
             out.append(fromHead);
         else
-            out.append(f.seen ? f.sums[size_t(f.decimals)].text() : QString());
+            out.append(f.seen ? QString::fromStdString(f.sum.fixed(f.decimals)) : QString());
     }
     return out;
 }

@@ -15,17 +15,14 @@
 namespace printtool
 {
 
-constexpr int kMostDecimals = 6;
-
 // What the column widths and the totals row need of every row of a column.
 struct ColumnFacts {
     double widest = 0;     // the widest number, in the device's pixels
     double widestWord = 0; // the widest word kept whole (CharWidths::wordWidth)
     bool seen = false;
-    int decimals = 0; // of the most precise value, at most 6
-    // The column's exact sum at each number of places from `decimals` on
-    // (the places only grow, so the one finally used has every row).
-    std::vector<DecimalSum> sums;
+    bool summed = false; // the column is marked Sum
+    int decimals = 0;    // of the most precise value, as written or as its value needs
+    Decimal sum;         // the column's exact sum
 };
 
 // The detail rows: the job's own, or those of its data file, read forward as
@@ -60,8 +57,9 @@ class DetailReader
     // (another device).
     void measureWith(const CharWidths& widths);
     const std::vector<ColumnFacts>& facts() const { return m_facts; }
-    // The totals of the columns marked Sum, each with as many decimals as its
-    // most precise value; empty when no column is totalled.
+    // The totals of the columns marked Sum, each the exact sum with as many
+    // decimals as its most precise value (0.0000001 + 0.0000002 is
+    // 0.0000003); empty when no column is totalled.
     QStringList columnTotals() const;
 
   private:

@@ -16,6 +16,9 @@ namespace printtool
 namespace
 {
 
+// The least a figure is printed smaller to keep it on one line.
+constexpr double kLeastNumberScale = 0.6;
+
 // A family that holds Chinese glyphs, so that the PDF shows them whatever the
 // system's default font is.
 QString ChineseFamily()
@@ -101,10 +104,23 @@ CellLines PageLayout::lay(QString text, double width, const QFont& f, bool numbe
     const QFontMetricsF fm(f, m_device);
     width = std::max(width, 1.0);
     if (number) {
+        // A figure is never cut: a little too wide it prints smaller, far
+        // too wide (a price of forty digits) it goes on over more lines.
         const double w = fm.horizontalAdvance(text);
-        if (w > width)
-            out.scale = width / w;
-        out.lines << text;
+        if (w <= width || w * kLeastNumberScale <= width || maxLines <= 1) {
+            if (w > width)
+                out.scale = width / w;
+            out.lines << text;
+            return out;
+        }
+        qsizetype from = 0;
+        while (from < text.size()) {
+            qsizetype to = from + 1;
+            while (to < text.size() && fm.horizontalAdvance(text.mid(from, to + 1 - from)) <= width)
+                ++to;
+            out.lines << text.mid(from, to - from);
+            from = to;
+        }
         return out;
     }
     if (text.size() > PrintPages::kCellChars)
@@ -301,7 +317,7 @@ void PageLayout::setTable(const std::vector<ColumnFacts>& facts, const QStringLi
     for (int c = 0; c < m_columns && !t.totals.isEmpty(); ++c) {
         const bool label = c == 0 && !m_job.detail.columns.at(c).sum;
         t.totalCells << lay(label ? QStringLiteral("合计") : t.totals.value(c), t.widths[c] - 2 * m.padX,
-                            m.bold, !label);
+                            m.bold, !label, 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using printtool::DataReader;
@@ -22,6 +23,9 @@ bool IsBareName(const QString& name)
 
 bool LoadXml(const QString& path, const QString& what, QDomDocument& doc, QString& error)
 {
+    error = NotARegularFile(what, path);
+    if (!error.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = what + QStringLiteral("不存在: ") + QDir::toNativeSeparators(path);
@@ -97,6 +101,14 @@ bool ParsePrintCommand(const QString& text, PrintCommand& command, QString& erro
         return false;
     }
     return true;
+}
+
+QString NotARegularFile(const QString& what, const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.isFile())
+        return {};
+    return what + QStringLiteral("不是普通文件,打印工具不能打开: ") + QDir::toNativeSeparators(path);
 }
 
 bool LoadPrintJob(const QString& toolDir, const PrintCommand& command, PrintJob& job, QString& error)

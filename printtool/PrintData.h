@@ -81,5 +81,11 @@ struct PrintJob {
 // stay in the file until the pages read them. False with the reason in error.
 bool LoadPrintJob(const QString& toolDir, const PrintCommand& command, PrintJob& job, QString& error);
 
+// The refusal of a file the tool must not open, what naming it ("打印数据文件"):
+// one that is there but no regular file (a named pipe would be waited on for
+// ever, a device read without end), a link to one included; empty for a
+// regular file or none at all.
+QString NotARegularFile(const QString& what, const QString& path);
+
 // Every detail row of a job, read whole; false with the reason in error.
 bool ReadDetailRows(const PrintJob& job, QList<QStringList>& rows, QString& error);

@@ -18,7 +18,7 @@ bool IsDigit(QChar c)
 bool IsNumberText(const QString& text)
 {
     const qsizetype n = text.size();
-    if (n == 0 || n > 64)
+    if (n == 0)
         return false;
     qsizetype i = text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+') ? 1 : 0;
     if (i >= n || !IsDigit(text.at(i)))

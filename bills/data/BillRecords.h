@@ -41,7 +41,8 @@ struct BillHead : BillCommon {
     int rowVersion = 0;
     // read from the view
     QString totalItemRow;
-    double totalQty = 0;
+    // The lines' quantities summed exactly, at any size.
+    Decimal totalQty;
     // The bill's amount, whole: it may be beyond what a double holds.
     Decimal totalAmount;
     int rowsCount = 0;

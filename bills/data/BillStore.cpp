@@ -260,6 +260,21 @@ QString BillStore::headColumns() const
     return QLatin1Char(' ') + columnList(headFields(), m_dir, Shown) + QLatin1Char(' ');
 }
 
+QString BillStore::headSelect() const
+{
+    // The quantity total is summed exactly from the lines: the view's sum
+    // of REALs overflows to an infinity past 1.8e308 (two lines of 1e308).
+    QStringList columns;
+    for (const Field<BillHead>* f : fieldsIn(headFields(), m_dir, Shown)) {
+        const QString column = f->column(m_dir);
+        columns.append(column == QLatin1String("totalQty")
+                           ? Q("(select qty_sum(q.qty) from ") + m_dir.lineTable + Q(" q where q.headId=") +
+                                 m_dir.headView + Q(".id) as totalQty")
+                           : column);
+    }
+    return QLatin1Char(' ') + columns.join(QLatin1Char(',')) + QLatin1Char(' ');
+}
+
 QString BillStore::lineColumns() const
 {
     return QLatin1Char(' ') + columnList(lineFields(), m_dir, Shown) + QLatin1Char(' ');
@@ -468,7 +483,7 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
         // The bill as stored, and the account tag it is saved under.
         const PassOutcome may = mayActOn(h.id, {-1, m_dir.rights.update});
         if (may != PassOutcome::Done)
-            throw DbError(PassRefusal(may));
+            throw DbError(Refusal(may));
         requireMayWrite(m_dir.rights.update, h.accountId);
         ParamMap params = paramsOf(headFields(), m_dir, Changed, h);
         params.Add(Q("@id"), h.id);
@@ -491,7 +506,7 @@ m_DBresult BillStore::Update_pass(const BillHead& head)
         const PassOutcome outcome =
             SetPass(head.id, head.ispass != 0, head.updateLastUser, head.updateLastTime);
         if (outcome != PassOutcome::Done)
-            throw DbError(PassRefusal(outcome));
+            throw DbError(Refusal(outcome));
     });
 }
 
@@ -508,8 +523,11 @@ BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
         return PassOutcome::Missing;
     if (seen.rowVersion >= 0 && rs->value(0, Q("rowVersion")).toInt() != seen.rowVersion)
         return PassOutcome::Changed;
-    if (!MayUseAccountTag(rs->value(0, Q("accountId")).toLongLong()) || !MayWrite(seen.right))
+    if (!MayWrite(seen.right))
         return PassOutcome::Forbidden;
+    m_tagRefusal = AccountTagRefusal(rs->value(0, Q("accountId")).toLongLong());
+    if (!m_tagRefusal.isEmpty())
+        return PassOutcome::TagForbidden;
     return PassOutcome::Done;
 }
 
@@ -517,8 +535,17 @@ BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
 // checked for it and the tag, both held by the user's department now.
 void BillStore::requireMayWrite(const QString& right, qint64 accountId) const
 {
-    if (!MayWrite(right) || !MayUseAccountTag(accountId))
+    if (!MayWrite(right))
         throw DbError(PassRefusal(PassOutcome::Forbidden));
+    const QString tag = AccountTagRefusal(accountId);
+    if (!tag.isEmpty())
+        throw DbError(tag);
+}
+
+QString BillStore::Refusal(PassOutcome outcome) const
+{
+    return outcome == PassOutcome::TagForbidden && !m_tagRefusal.isEmpty() ? m_tagRefusal
+                                                                           : PassRefusal(outcome);
 }
 
 BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& user, const QString& time,
@@ -558,6 +585,8 @@ QString BillStore::PassRefusal(PassOutcome outcome)
         return kChangedText;
     case PassOutcome::Forbidden:
         return QStringLiteral("功能受限,请与系统管理联系!");
+    case PassOutcome::TagForbidden:
+        return QStringLiteral("本部门已没有当前单据账目标识的权限,请与系统管理联系!");
     default:
         return kMissingText;
     }
@@ -583,7 +612,7 @@ m_DBresult BillStore::Delete(qint64 id, const Seen& seen)
     return RunTrans([&] {
         const PassOutcome may = mayActOn(id, seen);
         if (may != PassOutcome::Done)
-            throw DbError(PassRefusal(may));
+            throw DbError(Refusal(may));
         requireEditable(id, kAuditedDeleteText);
         ExecuteParaSql(Q("Delete From ") + m_dir.lineTable + Q(" where headId=@headId"),
                        ParamMap{{Q("@headId"), id}});
@@ -613,7 +642,7 @@ BillLine BillStore::readLine(const RecordSet& rs) const
 BillHead BillStore::GetModel(qint64 id)
 {
     // The stamp is read in the same statement as the bill, so the two agree.
-    return ReadFirstShared(Q("select ") + headColumns() + Q(",(select t.rowVersion from ") + m_dir.headTable +
+    return ReadFirstShared(Q("select ") + headSelect() + Q(",(select t.rowVersion from ") + m_dir.headTable +
                                Q(" t where t.id=") + m_dir.headView + Q(".id) as rowVersion from ") +
                                m_dir.headView + Q(" where id=@id"),
                            ParamMap{{Q("@id"), id}}, [this](const RecordSet& rs) {
@@ -638,7 +667,7 @@ const SearchFields& BillStore::searchFields()
 
 m_recordSet BillStore::GetListForCondition(const m_conditions& ilstPara)
 {
-    return SelectForConditions(Q("select ") + headColumns() + Q(" from ") + m_dir.headView + Q(" "), ilstPara,
+    return SelectForConditions(Q("select ") + headSelect() + Q(" from ") + m_dir.headView + Q(" "), ilstPara,
                                searchFields());
 }
 
@@ -656,15 +685,22 @@ m_recordSet BillStore::GetBillLines(qint64 headId)
                                Q(" order by rowNo,id"));
 }
 
-bool BillStore::GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price)
+bool BillStore::GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price)
 {
-    // Straight from the tables: the newest line of this partner under this
-    // exact code, whichever bill date, account tag or audit state it has.
+    // Straight from the tables: the newest line of this partner with this
+    // packing unit (its goods item, barcode and unit name; a goods code
+    // covers every unit of the item), whichever bill date, account tag or
+    // audit state it has.
     const RecordSetPtr rs = ExecuteSql(
         Q("select l.") + m_dir.priceCol + Q(" from ") + m_dir.lineTable + Q(" l inner join ") +
             m_dir.headTable + Q(" h on h.id=l.headId ") + Q(" where h.") + m_dir.partnerIdCol +
-            Q("=@partnerId and l.goodsCode=@code ") + Q(" order by l.headId desc,l.id desc limit 1"),
-        ParamMap{{Q("@partnerId"), partnerId}, {Q("@code"), goodsCode}});
+            Q("=@partnerId and l.goodsId=@goodsId ") +
+            Q(" and coalesce(l.goodsDetailCode,'')=@barcode collate nocase and coalesce(l.unit,'')=@unit ") +
+            Q(" order by l.headId desc,l.id desc limit 1"),
+        ParamMap{{Q("@partnerId"), partnerId},
+                 {Q("@goodsId"), unit.goodsId},
+                 {Q("@barcode"), unit.barcode},
+                 {Q("@unit"), unit.unit}});
     if (!rs || rs->isEmpty())
         return false;
     price = ReadNumber(rs->value(0, 0));

@@ -73,14 +73,17 @@ class BillStore
     // never audited twice. Inside the same transaction the bill must be the
     // one the clerk saw (seen.rowVersion: Changed) and, with a user logged in
     // (CurrentUser), the user's department must still hold the bill's account
-    // tag and the right seen.right (Forbidden). Database errors are thrown.
-    enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden };
+    // tag (TagForbidden) and the right seen.right (Forbidden). Database
+    // errors are thrown.
+    enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden, TagForbidden };
     PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                         const Seen& seen = {});
     // The refusal a window shows for an outcome other than Done; a bill
     // changed since the window read it is opened again before the act
     // (kChangedText: an audit, un-audit or delete saves nothing).
     static QString PassRefusal(PassOutcome outcome);
+    // The same, naming the account tag of the last TagForbidden outcome.
+    QString Refusal(PassOutcome outcome) const;
     static const QString kChangedText;
     // The refusal a bill list shows for an audit, un-audit or delete refused
     // with refusal (PassRefusal's text, or Delete's): a bill changed since
@@ -110,10 +113,17 @@ class BillStore
     // The lines of a bill by row number, each field named as the bill grid's
     // column keys name them ("selected" always 0).
     m_recordSet GetBillLines(qint64 headId);
+    // A packing unit as a bill line names it: its goods item, its barcode
+    // (empty for none) and its unit name.
+    struct LastPriceUnit {
+        qint64 goodsId = 0;
+        QString barcode;
+        QString unit;
+    };
     // The price of the newest line (highest bill id, then highest line id) that
-    // the partner had under exactly this entry code, audited or not; false when
+    // the partner had of exactly this packing unit, audited or not; false when
     // there is none.
-    bool GetLastPrice(qint64 partnerId, const QString& goodsCode, double& price);
+    bool GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price);
 
     // ---- printing ----
 
@@ -136,6 +146,8 @@ class BillStore
     // The keys a bill search answers, with their columns in the head and line views.
     static const SearchFields& searchFields();
     QString headColumns() const;
+    // The head's columns as a read selects them from the view.
+    QString headSelect() const;
     QString lineColumns() const;
     QString lineInsertSql() const;
     QString lineUpdateSql() const;
@@ -143,6 +155,8 @@ class BillStore
     void writeLines(qint64 headId, QList<BillLine>& lines);
     void requireEditable(qint64 id, const QString& auditedText);
     PassOutcome mayActOn(qint64 id, const Seen& seen) const;
+    // The refusal naming the account tag mayActOn last found missing.
+    mutable QString m_tagRefusal;
     void requireMayWrite(const QString& right, qint64 accountId) const;
     void requirePartner(const BillHead& head) const;
     void requireAccountAndType(const BillHead& head) const;

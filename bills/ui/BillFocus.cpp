@@ -4,7 +4,9 @@
 #include "FlexGrid.h"
 #include "Guarded.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -64,8 +67,10 @@ void BillFocus::pressed(QWidget* w, const QEvent* event)
         return;
     m_lastPressTime = press->timestamp();
     ++m_presses;
-    m_lastPressBlank = isBlankPart(w, press->position());
-    if (m_lastPressBlank)
+    const BillMove move = MoveOfPress(partPressed(w, press->position()), press->button());
+    // The line pointed at is made current by the grid itself, under the press.
+    m_lastPressHome = move.focus == FocusMove::Home;
+    if (m_lastPressHome)
         homeLater();
 }
 
@@ -126,7 +131,7 @@ void BillFocus::homeLater()
 {
     // The window comes back under a press on one of its controls: the clerk
     // chose that control.
-    if (!m_lastPressBlank && QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (!m_lastPressHome && QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     m_pressesAsked = m_presses;
     if (m_homePending)
@@ -140,7 +145,7 @@ void BillFocus::homeLater()
             m_homePending = false;
             // A control the clerk clicked into meanwhile (the press that
             // brought the window back, too) keeps the focus.
-            if (m_presses != m_pressesAsked && !m_lastPressBlank)
+            if (m_presses != m_pressesAsked && !m_lastPressHome)
                 return;
             home();
         },
@@ -180,37 +185,64 @@ void BillFocus::showKeyHints(bool shown)
     }
 }
 
-bool BillFocus::isBlankPart(QWidget* w, QPointF pos) const
+BillPart BillFocus::partPressed(QWidget* w, QPointF pos) const
 {
     FlexGrid* const grid = m_parts.grid;
     if (w == m_holder)
-        return true; // its title bar and frame
-    // In the grid only a cell and the editor open in it take keys; the grey
-    // row numbers are never current and take none.
-    if (w == grid->viewport())
-        return !(grid->indexAt(pos.toPoint()).flags() & Qt::ItemIsEnabled);
+        return BillPart::Blank; // its title bar and frame
+    if (w == grid->viewport()) {
+        const QModelIndex index = grid->indexAt(pos.toPoint());
+        if (!index.isValid())
+            return BillPart::GridBlank;
+        return index.column() < grid->FixedCols() ? BillPart::RowNumber : BillPart::Cell;
+    }
     if (w == grid || grid->isAncestorOf(w)) {
         for (QWidget* p = w; p && p != grid; p = p->parentWidget()) {
             if (p->parentWidget() == grid->viewport())
-                return false; // a cell editor
+                return BillPart::CellEditor;
         }
-        return true;
+        return BillPart::GridBlank;
     }
     for (QWidget* p = w; p && p != m_parts.window; p = p->parentWidget()) {
-        // A toolbar command brings the focus home itself when it is done.
         if (qobject_cast<QToolBar*>(p))
-            return false;
+            return BillPart::Toolbar;
         if (p->isEnabled() && (p->focusPolicy() & Qt::ClickFocus))
-            return false;
+            return partOfFocus(p);
     }
-    return true;
+    return BillPart::Blank;
+}
+
+BillPart BillFocus::partOfFocus(QWidget* w) const
+{
+    FlexGrid* const grid = m_parts.grid;
+    if (w == grid)
+        return BillPart::Cell;
+    if (grid->isAncestorOf(w))
+        return BillPart::CellEditor;
+    if (qobject_cast<QAbstractButton*>(w))
+        return BillPart::Button;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->isEditable() ? BillPart::Field : BillPart::PickList;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // A combo box's or a date box's own line edit is that box's.
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            return box->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
+        if (qobject_cast<QComboBox*>(w->parentWidget()))
+            return partOfFocus(w->parentWidget());
+        return edit->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
+    }
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(w))
+        return box->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+        return text->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
+    return BillPart::Blank;
 }
 
 bool BillFocus::redirectScanKey(QWidget* w, QKeyEvent* event)
 {
     QWidget* const window = m_parts.window;
     QLineEdit* const codeBox = m_parts.codeBox;
-    if (w != window && w != m_holder && !(qobject_cast<QPushButton*>(w) && window->isAncestorOf(w)))
+    if (w != window && w != m_holder && !window->isAncestorOf(w))
         return false;
     // Only where the key arrives: a key an inner control passes on to its
     // parents is that control's.
@@ -222,12 +254,18 @@ bool BillFocus::redirectScanKey(QWidget* w, QKeyEvent* event)
     const bool ctrlZ = event->key() == Qt::Key_Z &&
                        (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
                            Qt::ControlModifier;
-    // On the window or its holder every key goes on; on a push button only
-    // typed characters (Space and Enter press it).
-    const bool onButton = w != window && w != m_holder;
-    if (onButton ? !typed || text == QLatin1String(" ")
-                 : !(typed || ctrlZ || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        return false;
+    const bool onWindow = w == window || w == m_holder;
+    if (onWindow) {
+        // On the window or its holder every key of a scan goes on.
+        if (!(typed || ctrlZ || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+            return false;
+    } else {
+        // On a control only typed characters (Space and Enter press a
+        // button), and only where no typing belongs.
+        if (!typed || text == QLatin1String(" ") || w == codeBox ||
+            MoveOfTyping(partOfFocus(w)).focus != FocusMove::Home)
+            return false;
+    }
     home();
     // Ctrl+Z from elsewhere goes to the code box, and no further.
     if (ctrlZ)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BillMoves.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -11,12 +13,12 @@ class QLineEdit;
 class QWidget;
 
 // Where a bill window's focus goes. A scan must land in the goods code box
-// whatever the clerk did before: the focus goes home (the code box) when the
-// window is shown or comes back (by its title, the frame's menu or another
-// window closing), after a click on a part that takes no keys, a toolbar
-// command and a dialog of the window's own. Keys that reach a control where
-// no key of a scan belongs go on to the code box; the keys that reach the
-// window's own focus control go to the window's key map.
+// unless the clerk put the focus where typing belongs: the focus goes home
+// (the code box) when the window is shown or comes back (by its title, the
+// frame's menu or another window closing), after a press as the table of
+// moves has it (BillMoves.h) and a dialog of the window's own. Typed keys
+// that reach a control where no typing belongs go on to the code box; the
+// keys that reach the window's own focus control go to the window's key map.
 //
 // It watches the whole application's events (a key or a press may arrive at
 // the window's holder, or with no active window after a dialog) and knows of
@@ -53,8 +55,8 @@ class BillFocus : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A press on the window or its holder: counted once, and home when it
-    // fell on a part that takes no keys.
+    // A press on the window or its holder: counted once, and moved as the
+    // table of moves has it for the part it fell on.
     void pressed(QWidget* w, const QEvent* event);
     // The key judged where it arrives: true when it is used up.
     bool keyPressed(QObject* watched, QWidget* w, QKeyEvent* event);
@@ -63,23 +65,22 @@ class BillFocus : public QObject
     void watchHolder();
     // The key hint lines show while the window is the frame's active one.
     void showKeyHints(bool shown);
-    // Whether a mouse press on w at pos (w's own coordinates), inside the
-    // window or on its holder, falls on a part that takes no keys: inside the
-    // grid everything but a cell and its open editor (the area below the
-    // rows and right of the columns, the grey row numbers, the header, the
-    // scroll bars and their corner).
-    bool isBlankPart(QWidget* w, QPointF pos) const;
-    // A key that reached a control where no key of a scan belongs (the
-    // window itself, its holder, a push button) goes on to the code box.
+    // The part of the window a mouse press on w at pos (w's own coordinates)
+    // falls on, inside the window or on its holder.
+    BillPart partPressed(QWidget* w, QPointF pos) const;
+    // The part of the window the focus control w stands for.
+    BillPart partOfFocus(QWidget* w) const;
+    // A typed key that reached a control where no typing belongs (the window
+    // itself, its holder, a button, a read-only box, a pick list) goes on to the code box.
     bool redirectScanKey(QWidget* w, QKeyEvent* event);
 
     Parts m_parts;
     bool m_homePending = false;
     // The mouse presses on the window (and its holder) so far, at the last
-    // homeLater, and whether the last one fell on a part that takes no keys.
+    // homeLater, and whether the last one sent the focus home.
     int m_presses = 0;
     int m_pressesAsked = 0;
-    bool m_lastPressBlank = true;
+    bool m_lastPressHome = true;
     quint64 m_lastPressTime = 0;
     QPointer<QWidget> m_holder;
 };

@@ -72,7 +72,7 @@ void GoodsEntry::enter()
         return;
     }
     if (g.irowsCount == 1) {
-        enterOne(g, code);
+        enterOne(g);
         return;
     }
     m_conditions conds{m_condition(SearchKey::Status, LinkOp::Eq, Q("启用"))};
@@ -87,7 +87,7 @@ void GoodsEntry::enter()
     codeBox->clear();
 }
 
-void GoodsEntry::enterOne(m_goods_detail g, const QString& code)
+void GoodsEntry::enterOne(m_goods_detail g)
 {
     if (!checkStrip()) {
         // The code stays for the next try; a scan replaces it.
@@ -103,7 +103,7 @@ void GoodsEntry::enterOne(m_goods_detail g, const QString& code)
         keepCode();
         return;
     }
-    fillLine(g, code);
+    fillLine(g);
     m_parts.addLine(g);
     m_parts.codeBox->setFocus();
 }
@@ -125,11 +125,11 @@ bool GoodsEntry::checkStrip()
     return false;
 }
 
-void GoodsEntry::fillLine(m_goods_detail& g, const QString& code)
+void GoodsEntry::fillLine(m_goods_detail& g)
 {
     double last = 0;
     try {
-        if (m_parts.lastPrice(code, last))
+        if (m_parts.lastPrice(g, last))
             linePrice(g) = last;
     } catch (const DbError&) {
         // the catalogue price stays

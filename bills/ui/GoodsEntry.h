@@ -37,8 +37,8 @@ class GoodsEntry
         QLineEdit* priceBox = nullptr;
         QComboBox* locationBox = nullptr;
         QLabel* noGoods = nullptr;
-        // The price of the code on the bill partner's last bill; false: none.
-        std::function<bool(const QString& code, double& price)> lastPrice;
+        // The price of the packing unit on the bill partner's last bill; false: none.
+        std::function<bool(const m_goods_detail& unit, double& price)> lastPrice;
         // The goods item's live stock balance (in pieces); nullopt: not known.
         std::function<std::optional<Decimal>(qint64 goodsId)> stockOf;
         // Adds the goods item as the bill's new last line and empties the strip.
@@ -62,11 +62,12 @@ class GoodsEntry
     // The goods item's price a new line takes: the sale price where the bill has one.
     double& linePrice(m_goods_detail& goods) const;
     // One goods item by the code: a line from it and the strip.
-    void enterOne(m_goods_detail goods, const QString& code);
+    void enterOne(m_goods_detail goods);
     // Whether the strip's quantity and price can be taken; shows the refusal if not.
     bool checkStrip();
-    // The line's price and location as the strip and the partner's last bill give them.
-    void fillLine(m_goods_detail& goods, const QString& code);
+    // The line's price and location as the strip and the partner's last bill
+    // of the same packing unit give them.
+    void fillLine(m_goods_detail& goods);
     // Outbound, before a line takes a goods item's stock below zero: whether
     // the clerk goes on.
     bool askNegativeStock(const m_goods_detail& goods, double qty);

@@ -1,6 +1,7 @@
 #include "frmBill.h"
 
 #include "BillFocus.h"
+#include "BillMoves.h"
 #include "BindGrid.h"
 #include "ButtonKeys.h"
 #include "Clock.h"
@@ -117,6 +118,8 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     m_uvg->uHeightRow = 350;
     m_uvg->AfterCellsReplaced = [this](int firstRow, int lastRow) { lineAmountsAgain(firstRow, lastRow); };
     watchLines();
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { dictionaryClosed(); }); });
     // The window's own focus is the code box's (as when it is brought to the front).
     setFocusProxy(txt_GoodsCode);
     for (QPushButton* b : {btn_searchPartner, btn_addRow, btn_DeleteRow, btn_searchGoods})
@@ -142,8 +145,9 @@ void frmBill::startGoodsEntry()
         .locationBox = cobo_location,
         .noGoods = lb_NoGoods,
         .lastPrice =
-            [this](const QString& code, double& price) {
-                return m_store.GetLastPrice(m_partnerId.value_or(0), code, price);
+            [this](const m_goods_detail& unit, double& price) {
+                return m_store.GetLastPrice(m_partnerId.value_or(0),
+                                            {unit.headId, unit.goodsDetailCode, unit.unit}, price);
             },
         .stockOf = [](qint64 goodsId) { return s_stockProbe ? s_stockProbe(goodsId) : std::nullopt; },
         .addLine =
@@ -202,10 +206,9 @@ QWidget* frmBill::buildTitleBand()
 void frmBill::buildToolbar()
 {
     KeyedToolbar toolbar(this, QStringLiteral("utoolbar"), [this](const QString& key) {
-        Guarded(this, [&] { toolbarClicked(key); });
-        // The bill list opens over the window; 关闭 ends it.
-        if (key != QLatin1String("seachBill") && key != QLatin1String("close"))
-            m_focus->home();
+        BillCommand command;
+        if (CommandOfToolbarKey(key, command))
+            run(command);
     });
     utoolbar = toolbar.bar();
     toolbar.add(Q("新增"), QStringLiteral("add"), QStyle::SP_FileIcon);
@@ -234,8 +237,7 @@ QWidget* frmBill::buildHead()
     btn_searchPartner = new QPushButton(QStringLiteral("..."), head);
     btn_searchPartner->setObjectName(QStringLiteral("btn_search%1").arg(Partner));
     btn_searchPartner->setFixedWidth(28);
-    connect(btn_searchPartner, &QPushButton::clicked, this,
-            [this] { Guarded(this, [&] { searchPartner(); }); });
+    connect(btn_searchPartner, &QPushButton::clicked, this, [this] { run(BillCommand::PickPartner); });
     cobo_accountType = new QComboBox(head);
     cobo_accountType->setObjectName(QStringLiteral("cobo_accountType"));
     cobo_billType = new QComboBox(head);
@@ -298,12 +300,15 @@ void frmBill::buildGrid()
                 paintRequired();
         });
     });
-    connect(vs_bill, &FlexGrid::BeforeEdit, this, [this](int, int col, bool& cancel) {
-        cancel = col == c.goodsCode || col == c.goodsTypeName || col == c.unit || col == c.packQty ||
-                 col == c.weight || col == c.amount || col == c.locationCode || col == c.locationId ||
-                 (col == c.inPrice && c.price != c.inPrice);
-    });
-    connect(vs_bill, &FlexGrid::KeyDown, this, [this](int& key, Qt::KeyboardModifiers) {
+    connect(vs_bill, &FlexGrid::BeforeEdit, this,
+            [this](int row, int col, bool& cancel) { cancel = !cellTakesTyping(row, col); });
+    connect(vs_bill, &FlexGrid::KeyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
+        BillCommand command;
+        if (CommandOfKey(key, mods, true, command)) {
+            key = 0;
+            run(command);
+            return;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
             (vs_bill->Col() == c.goodsCode || vs_bill->Col() == c.unit))
             vs_bill->setCol(c.weight);
@@ -324,12 +329,13 @@ void frmBill::buildGrid()
     });
     vs_pop_menu = new QMenu(this);
     vs_pop_menu->setObjectName(QStringLiteral("vs_pop_menu"));
-    AddMenuEntry(vs_pop_menu, Q("增加行"), QStringLiteral("menu_addRow"), this, [this] { m_uvg->uAddRow(); });
+    AddMenuEntry(vs_pop_menu, Q("增加行"), QStringLiteral("menu_addRow"), this,
+                 [this] { run(BillCommand::AddRow); });
     AddMenuEntry(vs_pop_menu, Q("删除行"), QStringLiteral("menu_deleteRow"), this,
-                 [this] { m_uvg->uDeleteRow(); });
+                 [this] { run(BillCommand::DeleteRows); });
     vs_pop_menu->addSeparator()->setObjectName(QStringLiteral("sp1"));
     AddMenuEntry(vs_pop_menu, Q("批量设置库位"), QStringLiteral("menu_Batch_setLocation"), this,
-                 [this] { batchLocation(); });
+                 [this] { run(BillCommand::BatchLocation); });
     // The right button, on the header too, pops the menu up at the pointer;
     // on a row outside the selected rows the grid has taken that row first.
     connect(vs_bill, &FlexGrid::MouseDown, this,
@@ -357,9 +363,8 @@ QWidget* frmBill::buildGridTools()
     btn_DeleteRow->setToolTip(Q("删除明细行"));
     for (QPushButton* b : {btn_addRow, btn_DeleteRow})
         b->setFixedWidth(32);
-    connect(btn_addRow, &QPushButton::clicked, this, [this] { Guarded(this, [&] { m_uvg->uAddRow(); }); });
-    connect(btn_DeleteRow, &QPushButton::clicked, this,
-            [this] { Guarded(this, [&] { m_uvg->uDeleteRow(); }); });
+    connect(btn_addRow, &QPushButton::clicked, this, [this] { run(BillCommand::AddRow); });
+    connect(btn_DeleteRow, &QPushButton::clicked, this, [this] { run(BillCommand::DeleteRows); });
     tl->addWidget(hint);
     tl->addStretch(1);
     tl->addWidget(btn_addRow);
@@ -380,7 +385,7 @@ QWidget* frmBill::buildEntryStrip()
     btn_searchGoods = new QPushButton(QStringLiteral("..."), strip);
     btn_searchGoods->setObjectName(QStringLiteral("btn_searchGoods"));
     btn_searchGoods->setFixedWidth(28);
-    connect(btn_searchGoods, &QPushButton::clicked, this, [this] { Guarded(this, [&] { searchGoods(); }); });
+    connect(btn_searchGoods, &QPushButton::clicked, this, [this] { run(BillCommand::PickGoods); });
     // The number boxes take any length: a pasted number is kept or refused
     // whole, never cut.
     txt_Qty = box(strip, QStringLiteral("txt_Qty"));
@@ -447,10 +452,10 @@ void frmBill::vsBill_Resize()
 
 void frmBill::loadLists()
 {
-    FillComboBox(cobo_accountType, dal_dictionary::PermittedAccountTags(SysVar.Sys_accountJoinId),
+    FillComboBox(cobo_accountType, dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a"))),
                  Q("uname"));
     FillComboBox(cobo_billType, dal_dictionary::EnabledOfType(direction().window.billTypeKind), Q("uname"));
-    FillComboBox(cobo_location, dal_location::PermittedLocations(SysVar.Sys_locationJoinId),
+    FillComboBox(cobo_location, dal_location::PermittedLocations(JoinIdNow(QStringLiteral("l"))),
                  Q("locationCode"));
 }
 
@@ -464,6 +469,25 @@ void frmBill::reloadLists()
     // An entry still stored stays chosen; one deleted leaves the box empty.
     for (size_t i = 0; i < std::size(boxes); ++i)
         boxes[i]->setCurrentIndex(shown[i].isEmpty() ? -1 : boxes[i]->findText(shown[i]));
+}
+
+void frmBill::dictionaryClosed()
+{
+    const std::pair<QComboBox*, QString> boxes[] = {{cobo_accountType, Q("accountType")},
+                                                    {cobo_billType, direction().window.billTypeKind}};
+    QString shown[std::size(boxes)];
+    for (size_t i = 0; i < std::size(boxes); ++i)
+        shown[i] = boxes[i].first->currentText();
+    reloadLists();
+    dal_dictionary dictionary;
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        QComboBox* box = boxes[i].first;
+        if (shown[i].isEmpty() || box->currentIndex() >= 0 ||
+            dictionary.GetModelForName(boxes[i].second, shown[i]).id < 1)
+            continue;
+        box->addItem(shown[i]);
+        box->setCurrentIndex(box->count() - 1);
+    }
 }
 
 // ------------------------------------------------------------------ grid
@@ -743,7 +767,9 @@ bool frmBill::checkFigure(int row, int col, const QString& word, const QString& 
     const NumberFit fit = FitOfNumber(vs_bill->TextMatrix(row, col), kLinePlaces);
     if (fit == NumberFit::Kept)
         return true;
-    MsgBox::Warn(NumberRefusal(word, fit, kLinePlaces), title, this);
+    // The refusal names its line, as the store's line refusals do.
+    MsgBox::Warn(Q("第") + QString::number(row) + Q("行:") + NumberRefusal(word, fit, kLinePlaces), title,
+                 this);
     vs_bill->setFocus();
     vs_bill->Select(row, col);
     return false;
@@ -1033,77 +1059,60 @@ void frmBill::LoadBill(qint64 int_Id)
 bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     QWidget* focus = m_focus->control();
-    const bool inGrid = focus && (focus == vs_bill || vs_bill->isAncestorOf(focus));
-    const bool ctrl =
-        (mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (ctrl && key == Qt::Key_Z) {
-        if (inGrid) {
-            txt_GoodsCode->setFocus();
-        } else if (focus == txt_GoodsCode) {
-            vs_bill->setFocus();
-            vs_bill->setCol(c.price);
-        } else {
-            txt_GoodsCode->setFocus();
-        }
-        return true;
-    }
-    if (inGrid)
+    KeyPlace place = KeyPlace::Other;
+    if (focus && (focus == vs_bill || vs_bill->isAncestorOf(focus)))
+        place = KeyPlace::Grid;
+    else if (focus == txt_GoodsCode)
+        place = KeyPlace::CodeBox;
+    else if (focus == txt_Qty || focus == txt_price)
+        place = KeyPlace::StripBox;
+    else if (focus == cobo_location)
+        place = KeyPlace::Location;
+    else if (qobject_cast<QComboBox*>(focus))
+        place = KeyPlace::PickList;
+    else if (focus == txt_remark)
+        place = KeyPlace::Remark;
+    const auto select = [](QLineEdit* box) {
+        box->setFocus();
+        box->selectAll();
+    };
+    switch (MoveOfKey(key, mods, place)) {
+    case KeyMove::Own:
         return false;
-    if (ctrl) {
-        switch (key) {
-        case Qt::Key_F:
-            m_entry->search();
-            return true;
-        case Qt::Key_S:
-            save_Bill();
-            m_focus->home();
-            return true;
-        case Qt::Key_A:
-            newBillAsked();
-            m_focus->home();
-            return true;
-        case Qt::Key_P:
-            print_Bill();
-            m_focus->home();
-            return true;
-        default:
-            break;
-        }
-    }
-    switch (key) {
-    case Qt::Key_F3:
-        txt_Qty->setFocus();
-        txt_Qty->selectAll();
+    case KeyMove::ToCode:
+        select(txt_GoodsCode);
         return true;
-    case Qt::Key_F5:
-        txt_price->setFocus();
-        txt_price->selectAll();
+    case KeyMove::SwitchCode:
+        txt_GoodsCode->setFocus();
         return true;
-    case Qt::Key_F6:
+    case KeyMove::SwitchGrid:
+        vs_bill->setFocus();
+        vs_bill->setCol(c.price);
+        return true;
+    case KeyMove::ToQty:
+        select(txt_Qty);
+        return true;
+    case KeyMove::ToPrice:
+        select(txt_price);
+        return true;
+    case KeyMove::ToLocation:
         cobo_location->setFocus();
         return true;
-    default:
-        break;
-    }
-    if (enter && focus == txt_GoodsCode) {
+    case KeyMove::EnterCode:
         m_entry->enter();
         return true;
-    }
-    if (enter && (focus == txt_Qty || focus == txt_price || focus == cobo_location)) {
-        txt_GoodsCode->setFocus();
-        txt_GoodsCode->selectAll();
-        return true;
-    }
-    if (enter || key == Qt::Key_Up || key == Qt::Key_Down) {
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && qobject_cast<QComboBox*>(focus))
-            return false;
-        if (focus == txt_remark && !enter)
-            return false;
-        focusNextPrevChild(key != Qt::Key_Up);
+    case KeyMove::Next:
+    case KeyMove::Previous:
+        focusNextPrevChild(MoveOfKey(key, mods, place) == KeyMove::Next);
         if (auto* edit = qobject_cast<QLineEdit*>(m_focus->control()))
             edit->selectAll();
         return true;
+    case KeyMove::Command: {
+        BillCommand command;
+        if (CommandOfKey(key, mods, false, command))
+            run(command);
+        return true;
+    }
     }
     return false;
 }
@@ -1309,7 +1318,7 @@ void frmBill::Form_Pass()
             set_PassInfor(1);
         else if (outcome == BillStore::PassOutcome::Unaudited)
             set_PassInfor(0);
-        MsgBox::Warn(BillStore::PassRefusal(outcome), title, this);
+        MsgBox::Warn(m_store.Refusal(outcome), title, this);
         return;
     }
     set_PassInfor(ispass);
@@ -1374,28 +1383,75 @@ void frmBill::print_Bill()
 
 void frmBill::toolbarClicked(const QString& key)
 {
-    if (key == QLatin1String("add")) {
-        newBillAsked();
-    } else if (key == QLatin1String("save")) {
-        save_Bill();
-    } else if (key == QLatin1String("pass")) {
-        Form_Pass();
-    } else if (key == QLatin1String("delete")) {
-        delete_Bill();
-    } else if (key == QLatin1String("print")) {
-        print_Bill();
-    } else if (key == QLatin1String("refresh")) {
+    BillCommand command;
+    if (CommandOfToolbarKey(key, command))
+        doCommand(command);
+}
+
+void frmBill::run(BillCommand command)
+{
+    Guarded(this, [&] { doCommand(command); });
+    if (MoveOfCommand(command).focus == FocusMove::Home)
+        m_focus->home();
+}
+
+void frmBill::doCommand(BillCommand command)
+{
+    switch (command) {
+    case BillCommand::NewBill:
+        return newBillAsked();
+    case BillCommand::Save:
+        return save_Bill();
+    case BillCommand::Delete:
+        return delete_Bill();
+    case BillCommand::Pass:
+        return Form_Pass();
+    case BillCommand::Print:
+        return print_Bill();
+    case BillCommand::BillList:
+        return openBillList();
+    case BillCommand::Refresh:
         if (m_billId)
             LoadBill(*m_billId);
-    } else if (key == QLatin1String("seachBill")) {
-        if (!check_FunRight(direction().rights.billList, true))
-            return;
-        const QString report = direction().window.billList;
-        if (QWidget* w = WindowRegistry::Show(report)) {
-            WindowRegistry::LoadData(report);
-            WindowRegistry::BringToFront(w);
-        }
-    } else if (key == QLatin1String("close")) {
+        return;
+    case BillCommand::Close:
         close();
+        return;
+    case BillCommand::AddRow:
+        return m_uvg->uAddRow();
+    case BillCommand::InsertRow:
+        return m_uvg->uInsertRow();
+    case BillCommand::DeleteRows:
+        return m_uvg->uDeleteRow();
+    case BillCommand::CutCells:
+        return m_uvg->uCut();
+    case BillCommand::PasteCells:
+        return m_uvg->uPaste();
+    case BillCommand::BatchLocation:
+        return batchLocation();
+    case BillCommand::PickPartner:
+        return searchPartner();
+    case BillCommand::PickGoods:
+        return m_entry->search();
     }
+}
+
+void frmBill::openBillList()
+{
+    if (!check_FunRight(direction().rights.billList, true))
+        return;
+    const QString report = direction().window.billList;
+    if (QWidget* w = WindowRegistry::Show(report)) {
+        WindowRegistry::LoadData(report);
+        WindowRegistry::BringToFront(w);
+    }
+}
+
+bool frmBill::cellTakesTyping(int row, int col) const
+{
+    if (row < 1 || row >= vs_bill->Rows() || col < 1 || col >= c.count || vs_bill->ColHidden(col))
+        return false;
+    return col != c.goodsCode && col != c.goodsTypeName && col != c.unit && col != c.packQty &&
+           col != c.weight && col != c.amount && col != c.locationCode && col != c.locationId &&
+           !(col == c.inPrice && c.price != c.inPrice);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BillMoves.h"
 #include "BillSetup.h"
 #include "BillStore.h"
 #include "BillWindow.h"
@@ -92,7 +93,10 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     void searchGoods(const QString& keyWord = {});
     void addGoodsInforToVg(const m_goods_detail& goods, int row, bool isAddRow = false);
     void Batch_setLocation(const m_location& location);
+    // The toolbar button's command (by its key), with nothing after it.
     void toolbarClicked(const QString& key);
+    // A command, then the focus where the table of moves sends it.
+    void run(BillCommand command);
     // The ids of the line in a grid row; all 0 for a row without.
     BillLineIds lineIds(int row) const;
 
@@ -158,6 +162,11 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     void setGridFormat();
     void loadLists();
     bool keyDown(int key, Qt::KeyboardModifiers mods);
+    void doCommand(BillCommand command);
+    void openBillList();
+    // Whether the clerk may type into the cell: a line's cell that is no
+    // code, unit, figure of the goods, amount or location.
+    bool cellTakesTyping(int row, int col) const;
     // The bill's amount (本单金额): the sum of the lines' amounts shown. It
     // follows every change to the lines (a row deleted, inserted, moved,
     // pasted, edited or loaded), never the cursor: watchLines.
@@ -170,6 +179,9 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // The account tags, bill types and locations again from the store, the
     // chosen ones kept where they are still stored.
     void reloadLists();
+    // The same once the dictionary editor closes: an account tag or bill type
+    // shown stays shown while it is stored, listed or not.
+    void dictionaryClosed();
     // The goods entry, its parts given (after buildWindow).
     void startGoodsEntry();
     void searchPartner();

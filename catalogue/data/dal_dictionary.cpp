@@ -184,6 +184,21 @@ RecordSetPtr dal_dictionary::PermittedAccountTags(const QString& idList)
 
 const QString dal_dictionary::kParentCycleText = QStringLiteral("不能设置该项目为父节点,请重新选择!");
 
+QList<qint64> dal_dictionary::PathTo(qint64 int_Id)
+{
+    QList<qint64> path;
+    for (qint64 id = int_Id; id > 0;) {
+        if (path.contains(id))
+            return {};
+        const m_dictionary item = GetModel(id);
+        if (item.id < 1)
+            return {};
+        path.prepend(id);
+        id = item.parentId;
+    }
+    return path;
+}
+
 bool dal_dictionary::Exists(qint64 int_Id, const QString& str_Type)
 {
     return int_Id > 0 &&

@@ -7,6 +7,7 @@
 #include "m_dictionary.h"
 #include "m_recordSet.h"
 
+#include <QList>
 #include <QString>
 
 // Data class of tb_dictionary: every window reaches the dictionary items through it.
@@ -63,6 +64,9 @@ class dal_dictionary
     // has the name, else an empty text.
     QString NameTakenText(qint64 int_Id, const QString& str_Type, const QString& str_Name);
     static const QString kParentCycleText;
+    // The ids from the top of the item's tree down to the item itself; empty
+    // when the item is gone (or its parents name each other round).
+    QList<qint64> PathTo(qint64 int_Id);
     // Whether an item of that type with that id is stored (0 names none).
     static bool Exists(qint64 int_Id, const QString& str_Type);
 

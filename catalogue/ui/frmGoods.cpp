@@ -8,6 +8,7 @@
 #include "GetvalueFunction.h"
 #include "Guarded.h"
 #include "InputBox.h"
+#include "KeyedTree.h"
 #include "MsgBox.h"
 #include "Numbers.h"
 #include "ProcessFuntionValues.h"
@@ -74,7 +75,7 @@ QIcon toolbarPicture(const QString& file, const QSize& size, const QIcon& otherw
 
 qint64 idOf(const QString& text)
 {
-    return qint64(std::nearbyint(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)
@@ -192,6 +193,9 @@ frmGoods::frmGoods(QWidget* parent) : QWidget(parent)
     m_uvg.IsCheckEnterToTab = true;
     m_uvg.IsResetRowNum = true;
     m_uvg.uHeightRow = 350;
+    // Types added or changed in the dictionary are offered once its editor closes.
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { reloadTypeBox(); }); });
 }
 
 frmGoods::~frmGoods() = default;
@@ -815,7 +819,7 @@ void frmGoods::saveGoods()
         return;
     m_goods = goods;
     m_defaultUnit = unit;
-    showSaved(goods.id);
+    showSaved(goods.id, goods.goodsTypeId);
 }
 
 bool frmGoods::fieldsReady()
@@ -911,19 +915,63 @@ void frmGoods::takeFields(const QString& code, const QString& barcode, qint64 ty
     m_defaultUnit.salePriceStored = storedBox(txt_salePrice);
 }
 
-void frmGoods::showSaved(qint64 id)
+// After a save the form holds the saved item, selected in the list, so that
+// what the clerk does next (its units above all) applies to it. When the
+// search in force does not show it, the tree takes its type, and then the
+// keyword goes.
+void frmGoods::showSaved(qint64 id, qint64 typeId)
 {
     btn_search_Click();
-    const int row = vsGoodsList->FindRow(QString::number(id), 1, lcId);
-    const int current = row > 0 ? row : 1;
+    int row = listRowOf(id);
+    if (row < 1 && showTypeNode(typeId))
+        row = listRowOf(id);
+    if (row < 1 && !txt_KeyWord->text().isEmpty()) {
+        txt_KeyWord->clear();
+        btn_search_Click();
+        row = listRowOf(id);
+    }
+    if (row < 1) {
+        // Gone meanwhile (another workstation deleted it): no other item takes its place.
+        ClearForm();
+        vsGoodsDetail_init();
+        info(QStringLiteral("保存成功!"));
+        return;
+    }
     m_fillingList = true;
-    vsGoodsList->Select(current, lcCode);
-    vsGoodsList->setTopRow(current);
+    vsGoodsList->Select(row, lcCode);
+    vsGoodsList->setTopRow(row);
     vsGoodsList->setLeftCol(lcCode);
     m_fillingList = false;
-    if (current != 1)
+    if (row != 1)
         vsGoodsList_Click();
     info(QStringLiteral("保存成功!"));
+}
+
+int frmGoods::listRowOf(qint64 id) const
+{
+    const int row = vsGoodsList->FindRow(QString::number(id), 1, lcId);
+    return row > 0 && idOf(vsGoodsList->TextMatrix(row, lcId)) == id ? row : 0;
+}
+
+bool frmGoods::showTypeNode(qint64 typeId)
+{
+    QTreeWidgetItem* root = tv_type->topLevelItem(0);
+    const QList<qint64> path = m_dalDictionary.PathTo(typeId);
+    // The chosen node holds the type already: the root, the type or a type above it.
+    const qint64 chosen = idOfKey(nodeKey(tv_type->currentItem()));
+    if (!tv_type->currentItem() || chosen == 0 || path.contains(chosen))
+        return false;
+    QTreeWidgetItem* node =
+        KeyedTree::Reveal(root, path, [this](QTreeWidgetItem* n) { load_GoodsTypeChildNodes(n); });
+    // A type the tree does not show yet: the whole catalogue.
+    if (!node)
+        node = root;
+    if (!node)
+        return false;
+    tv_type->setCurrentItem(node);
+    tv_type->scrollToItem(node);
+    tv_type_NodeClick(node);
+    return true;
 }
 
 void frmGoods::btn_GoodsDelete_Click()
@@ -1375,6 +1423,24 @@ void frmGoods::load_GoodsTypeCombo()
     for (int r = 0; rs && r < rs->RecordCount(); ++r)
         cobo_goodsTypeName->addItem(rs->value(r, QStringLiteral("uname")).toString(),
                                     rs->value(r, QStringLiteral("id")).toLongLong());
+}
+
+// A type shown stays: listed, disabled since (as the item's own), or empty
+// when deleted; a new item's empty box takes the first type, as a clearing does.
+void frmGoods::reloadTypeBox()
+{
+    const bool chosen = cobo_goodsTypeName->currentIndex() >= 0;
+    m_goods_head shown;
+    shown.goodsTypeId = cobo_goodsTypeName->currentData().toLongLong();
+    load_GoodsTypeCombo();
+    if (!chosen) {
+        cobo_goodsTypeName->setCurrentIndex(currentId() > 0 || cobo_goodsTypeName->count() == 0 ? -1 : 0);
+        return;
+    }
+    const m_dictionary type = m_dalDictionary.GetModel(shown.goodsTypeId);
+    if (type.utype == kGoodsType)
+        shown.goodsTypeName = type.uname;
+    selectTypeOf(shown);
 }
 
 void frmGoods::addTypeNodes(QTreeWidgetItem* parent, qint64 parentId)

@@ -154,7 +154,14 @@ class frmGoods : public QWidget
     bool fieldsReady();
     bool codesUnique(qint64 storedId, const QString& code, const QString& barcode);
     void takeFields(const QString& code, const QString& barcode, qint64 typeId);
-    void showSaved(qint64 id);
+    void showSaved(qint64 id, qint64 typeId);
+    // The list row of a goods item; 0 when the list does not show it.
+    int listRowOf(qint64 id) const;
+    // Makes the node of a type the tree's chosen one and searches under it;
+    // false when it was the chosen one already.
+    bool showTypeNode(qint64 typeId);
+    // Reads the type box again, keeping the type it shows.
+    void reloadTypeBox();
     // A stored figure shown in its box; the box keeps it while it shows it.
     void showStored(QLineEdit* box, const StoredFigure& value);
     // The stored figure a box still shows; none once the clerk changed it.

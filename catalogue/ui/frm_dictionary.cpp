@@ -55,7 +55,7 @@ const TypeButton kTypes[] = {
 // 16-bit conversion of the parent id does.
 qint64 idOf(const QString& text)
 {
-    return qint64(std::nearbyint(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)

@@ -1,32 +1,208 @@
 #include "DateBox.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
 namespace
 {
 
-// The date edits would step through their parts on Tab first.
-class DateBox : public QDateEdit
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.');
+}
+
+int sectionOf(QDateTimeEdit::Section section, const QString& digits, bool& ok)
+{
+    // A year takes four digits, every other part one or two.
+    const int most = section == QDateTimeEdit::YearSection ? 4 : 2;
+    ok = digits.size() >= (section == QDateTimeEdit::YearSection ? 4 : 1) && digits.size() <= most;
+    return ok ? digits.toInt() : 0;
+}
+
+// The part typed alone, into the part the typing began in.
+std::optional<QDateTime> typedPart(const QString& text, const QDateTime& was, QDateTimeEdit::Section section)
+{
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d+$"));
+    if (!digitsOnly.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int n = sectionOf(section, text, ok);
+    if (!ok)
+        return std::nullopt;
+    QDate d = was.date();
+    QTime t = was.time();
+    switch (section) {
+    case QDateTimeEdit::YearSection:
+        d = QDate(n, d.month(), d.day());
+        break;
+    case QDateTimeEdit::MonthSection:
+        d = QDate(d.year(), n, d.day());
+        break;
+    case QDateTimeEdit::DaySection:
+        d = QDate(d.year(), d.month(), n);
+        break;
+    case QDateTimeEdit::HourSection:
+        t = QTime(n, t.minute());
+        break;
+    case QDateTimeEdit::MinuteSection:
+        t = QTime(t.hour(), n);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t);
+}
+
+} // namespace
+
+std::optional<QDateTime> TypedDateTime(const QString& typed, const QDateTime& was,
+                                       QDateTimeEdit::Section section)
+{
+    const QString text = typed.trimmed();
+    // A whole date, with its separators or as eight digits, and a time of
+    // day after it where the box has one.
+    static const QRegularExpression written(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:\\s+(\\d{1,2}):(\\d{2}))?$"));
+    static const QRegularExpression digits(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:\\s*(\\d{2}):?(\\d{2}))?$"));
+    QRegularExpressionMatch m = written.match(text);
+    if (!m.hasMatch())
+        m = digits.match(text);
+    if (!m.hasMatch())
+        return typedPart(text, was, section);
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QTime t = was.time();
+    if (m.hasCaptured(4) && !m.captured(4).isEmpty())
+        t = QTime(m.captured(4).toInt(), m.captured(5).toInt());
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t);
+}
+
+namespace
+{
+
+// A date box that takes a date typed as a clerk writes it. Typed text is
+// gathered and shown as typed; Tab, Shift+Tab, Return, a click or leaving the
+// box makes it the box's date, or brings the date back as it was when the text
+// is no date. A separator typed before any digit steps to the next part. Only
+// Tab and Shift+Tab (one press) leave the box; Return goes on to the window.
+template <class Base> class DateBox : public Base
 {
   public:
-    using QDateEdit::QDateEdit;
+    explicit DateBox(QWidget* parent) : Base(parent) { Base::setKeyboardTracking(false); }
 
   protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
+    bool focusNextPrevChild(bool next) override
+    {
+        commitTyped();
+        return QWidget::focusNextPrevChild(next);
+    }
 
-class DateTimeBox : public QDateTimeEdit
-{
-  public:
-    using QDateTimeEdit::QDateTimeEdit;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // A space only between a date and its time.
+        const bool typed =
+            plain && text.size() == 1 && text.at(0).isPrint() && (m_typing || text != QLatin1String(" "));
+        if (typed && !m_typing && isSeparator(text.at(0))) {
+            stepToNextPart();
+            event->accept();
+            return;
+        }
+        if (typed) {
+            if (!m_typing) {
+                m_typing = true;
+                m_typed.clear();
+                m_section = Base::currentSection();
+            }
+            m_typed += text;
+            showTyped();
+            event->accept();
+            return;
+        }
+        if (m_typing) {
+            switch (event->key()) {
+            case Qt::Key_Backspace:
+                m_typed.chop(1);
+                showTyped();
+                event->accept();
+                return;
+            case Qt::Key_Escape:
+                m_typing = false;
+                showValue();
+                event->accept();
+                return;
+            default:
+                commitTyped();
+                break;
+            }
+        }
+        Base::keyPressEvent(event);
+    }
 
-  protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        commitTyped();
+        Base::mousePressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_typing = false;
+        Base::focusInEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        commitTyped();
+        Base::focusOutEvent(event);
+    }
+
+  private:
+    void stepToNextPart()
+    {
+        const int next = Base::currentSectionIndex() + 1;
+        if (next < Base::sectionCount()) {
+            Base::setCurrentSectionIndex(next);
+            Base::setSelectedSection(Base::currentSection());
+        }
+    }
+    void showTyped()
+    {
+        QLineEdit* edit = Base::lineEdit();
+        edit->setText(m_typed);
+        edit->setCursorPosition(int(m_typed.size()));
+    }
+    void showValue() { Base::lineEdit()->setText(Base::textFromDateTime(Base::dateTime())); }
+    void commitTyped()
+    {
+        if (!m_typing)
+            return;
+        m_typing = false;
+        const std::optional<QDateTime> typed = TypedDateTime(m_typed, Base::dateTime(), m_section);
+        if (typed && *typed >= Base::minimumDateTime() && *typed <= Base::maximumDateTime())
+            Base::setDateTime(*typed);
+        else
+            QApplication::beep();
+        showValue();
+    }
+
+    bool m_typing = false;
+    QString m_typed;
+    QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
 };
 
 } // namespace
 
 QDateEdit* MakeDateBox(QWidget* parent, const QString& name)
 {
-    auto* box = new DateBox(parent);
+    auto* box = new DateBox<QDateEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
@@ -35,7 +211,7 @@ QDateEdit* MakeDateBox(QWidget* parent, const QString& name)
 
 QDateTimeEdit* MakeDateTimeBox(QWidget* parent, const QString& name, const QString& format)
 {
-    auto* box = new DateTimeBox(parent);
+    auto* box = new DateBox<QDateTimeEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(format);
     box->setCalendarPopup(true);

@@ -1667,16 +1667,24 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
     m_mouseCol = columnAt(pos.x());
     m_pressRow = -1;
     m_pressCol = -1;
-    // A right press on a row outside the selected rows takes that row's cell
-    // first, so the menu it opens acts on the row under the pointer; inside
-    // the selected rows it keeps the block the menu acts on.
-    if (event->button() == Qt::RightButton && index.isValid() && (index.flags() & Qt::ItemIsEnabled)) {
-        const bool inBlock = currentIndex().isValid() && m_mouseRow >= std::min(Row(), RowSel()) &&
-                             m_mouseRow <= std::max(Row(), RowSel());
-        if (!inBlock)
-            setCurrentCell(m_mouseRow, index.column());
-    }
+    // A press on a line's row number (the fixed column) makes that line
+    // current, in the current column. A right press on a row outside the
+    // selected rows takes that row first, so the menu it opens acts on the row
+    // under the pointer; inside the selected rows it keeps the block the menu
+    // acts on.
+    const bool rowNumber = index.isValid() && index.column() < FixedCols() && isDataRow(m_mouseRow);
+    const bool inBlock = currentIndex().isValid() && m_mouseRow >= std::min(Row(), RowSel()) &&
+                         m_mouseRow <= std::max(Row(), RowSel());
+    if (rowNumber && FixedCols() < Cols() && (event->button() == Qt::LeftButton || !inBlock))
+        setCurrentCell(m_mouseRow, Col() >= FixedCols() ? Col() : FixedCols());
+    else if (event->button() == Qt::RightButton && index.isValid() && (index.flags() & Qt::ItemIsEnabled) &&
+             !inBlock)
+        setCurrentCell(m_mouseRow, index.column());
     emitMouseDown(event, pos);
+    if (rowNumber) {
+        event->accept();
+        return;
+    }
     // Only the left button starts a drag, an edit or a click.
     if (event->button() != Qt::LeftButton) {
         event->accept();

@@ -50,7 +50,9 @@
 // block; moving the cursor drops the block. A right press on a row outside the
 // selected rows first makes its cell the cursor (as a left click would), so a
 // right-click menu acts on the row under the pointer; inside the selected rows
-// it keeps the block the menu acts on. Enter in an
+// it keeps the block the menu acts on. A press on a row's number (the fixed
+// column) makes that row the cursor row, in the cursor's column; a right press
+// there keeps the block as on a cell. Enter in an
 // editor ends the edit (ValidateEdit may refuse and keep the editor open;
 // leaving the cell otherwise drops a refused text) and then goes on as Enter
 // on the grid: KeyDown, KeyPress and the helper see it, so a grid that moves

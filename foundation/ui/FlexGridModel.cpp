@@ -1,5 +1,6 @@
 #include "FlexGridModel.h"
 
+#include "Decimal.h"
 #include "FlexGrid.h"
 
 #include <QCollator>
@@ -32,14 +33,11 @@ bool FlexTextIsTrue(const QString& text)
 
 bool FlexTextIsNumber(const QString& text, double* value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    // One number and nothing else: "nan" and "inf" hold none.
+    const std::optional<Decimal> d = Decimal::FromText(QStringView(text));
+    if (d && value)
+        *value = d->toDouble();
+    return d.has_value();
 }
 
 bool FlexFigureChar(char16_t u)
@@ -370,22 +368,24 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
     const int n = rowCount();
     if (n < 2 || col < 0 || col >= gridCols())
         return;
-    // Empty cells first, then numbers by value, then texts in Chinese (pinyin) order.
+    // Cells read as every stored figure is read (ReadStored): empty cells
+    // first, then numbers by their exact value (equal numbers by their
+    // characters: "2024-01-05" before "2024-03-01"), then texts that hold
+    // no number ("nan", names) in Chinese (pinyin) order.
+    // The nearest double orders most numbers at once; equal doubles are
+    // told apart exactly.
     struct Key {
         int kind;
-        double number;
-        QString text;
+        double near;
+        Decimal number;
     };
     std::vector<Key> keys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const QString& t = text(fixedRows + i, col);
+        StoredReading r = ReadStoredText(QStringView(text(fixedRows + i, col)));
         Key& k = keys[size_t(i)];
-        if (t.trimmed().isEmpty())
-            k = {0, 0, {}};
-        else if (FlexTextIsNumber(t, &k.number))
-            k.kind = 1;
-        else
-            k = {2, 0, t};
+        k.kind = r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2);
+        k.near = k.kind == 1 ? r.value.toDouble() : 0;
+        k.number = std::move(r.value);
     }
     static const QCollator collator = [] {
         QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
@@ -397,11 +397,19 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
         const Key& y = keys[size_t(b)];
         if (x.kind != y.kind)
             return x.kind < y.kind;
-        if (x.kind == 1)
-            return x.number < y.number;
-        if (x.kind == 2)
-            return collator.compare(x.text, y.text) < 0;
-        return false;
+        if (x.kind == 0)
+            return false;
+        const QString& ta = text(fixedRows + a, col);
+        const QString& tb = text(fixedRows + b, col);
+        // Texts of one number differ after it (a unit, a date's month):
+        // character order is theirs.
+        if (x.kind == 1) {
+            if (x.near != y.near)
+                return x.near < y.near;
+            const int c = x.number.compare(y.number);
+            return c != 0 ? c < 0 : ta < tb;
+        }
+        return ta != tb && collator.compare(ta, tb) < 0;
     };
     std::vector<int> sequence(static_cast<size_t>(n));
     std::iota(sequence.begin(), sequence.end(), 0);

@@ -140,7 +140,7 @@ bool Guarded(QWidget* window, const GuardStyle& style, const std::function<void(
             failure = e.message();
             details = e.details();
         } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+            failure = ExceptionSentence(e);
         } catch (...) {
             failure = QStringLiteral("未知错误");
         }

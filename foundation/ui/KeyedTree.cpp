@@ -30,7 +30,7 @@ qint64 KeyedTree::IdOfKey(const QString& key)
 {
     QString rest = key;
     rest.remove(QStringLiteral("key_"));
-    return qint64(std::trunc(ReadNumber(rest)));
+    return ReadId(rest);
 }
 
 QString KeyedTree::NodeKey(const QTreeWidgetItem* node)
@@ -50,6 +50,24 @@ QTreeWidgetItem* KeyedTree::Find(QTreeWidget* tv, const QString& key)
             return *it;
     }
     return nullptr;
+}
+
+QTreeWidgetItem* KeyedTree::Reveal(QTreeWidgetItem* top, const QList<qint64>& path,
+                                   const std::function<void(QTreeWidgetItem*)>& readChildren)
+{
+    QTreeWidgetItem* node = top;
+    for (const qint64 id : path) {
+        if (!node)
+            return nullptr;
+        readChildren(node);
+        QTreeWidgetItem* child = nullptr;
+        for (int i = 0; i < node->childCount() && !child; ++i) {
+            if (NodeId(node->child(i)) == id)
+                child = node->child(i);
+        }
+        node = child;
+    }
+    return node;
 }
 
 void KeyedTree::SetImage(QTreeWidgetItem* node, const QString& image) const

@@ -2,6 +2,7 @@
 
 #include "RecordSet.h"
 
+#include <QList>
 #include <QString>
 #include <QStyle>
 
@@ -41,6 +42,11 @@ class KeyedTree
     static QString NodeImage(const QTreeWidgetItem* node);
     static qint64 NodeId(const QTreeWidgetItem* node) { return IdOfKey(NodeKey(node)); }
     static QTreeWidgetItem* Find(QTreeWidget* tv, const QString& key);
+    // The node of the last id of path (ids from below top down), each branch
+    // on the way read (readChildren) when it was not yet; nullptr when a node
+    // on the way is not in the tree; top itself for an empty path.
+    static QTreeWidgetItem* Reveal(QTreeWidgetItem* top, const QList<qint64>& path,
+                                   const std::function<void(QTreeWidgetItem*)>& readChildren);
 
     void SetImage(QTreeWidgetItem* node, const QString& image) const;
     QTreeWidgetItem* NewNode(const QString& key, const QString& text, const QString& image) const;

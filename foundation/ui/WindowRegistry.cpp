@@ -1,6 +1,8 @@
 #include "WindowRegistry.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -8,16 +10,48 @@
 namespace
 {
 
+struct CloseWatch {
+    QString name;
+    QPointer<QObject> context;
+    std::function<void()> onClose;
+};
+
+// Tells the watchers of a registered window that it is being closed.
+class CloseWatcher : public QObject
+{
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 struct Registry {
     QHash<QString, WindowRegistry::Entry> entries;
     QHash<QString, QPointer<QWidget>> open;
     WindowRegistry::Host host;
+    QList<CloseWatch> closeWatches;
+    CloseWatcher closeWatcher;
 };
 
 Registry& reg()
 {
     static Registry r;
     return r;
+}
+
+bool CloseWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close)
+        return false;
+    const QString name = reg().open.key(QPointer<QWidget>(qobject_cast<QWidget*>(watched)));
+    if (name.isEmpty())
+        return false;
+    reg().closeWatches.removeIf([](const CloseWatch& w) { return !w.context; });
+    // A watcher may add watches while it runs: the ones of now are told.
+    const QList<CloseWatch> watches = reg().closeWatches;
+    for (const CloseWatch& w : watches) {
+        if (w.name == name && w.context)
+            w.onClose();
+    }
+    return false;
 }
 
 QMdiSubWindow* holder(QWidget* w)
@@ -76,6 +110,7 @@ QWidget* WindowRegistry::Show(const QString& name)
         return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose);
     reg().open.insert(name, w);
+    w->installEventFilter(&reg().closeWatcher);
     if (reg().host)
         reg().host(w);
     else
@@ -121,4 +156,9 @@ void WindowRegistry::BringToFront(QWidget* window)
 void WindowRegistry::SetHost(Host host)
 {
     reg().host = std::move(host);
+}
+
+void WindowRegistry::WhenClosed(const QString& name, QObject* context, std::function<void()> onClose)
+{
+    reg().closeWatches.append(CloseWatch{name, context, std::move(onClose)});
 }

@@ -64,4 +64,9 @@ class WindowRegistry
     static void BringToFront(QWidget* window);
 
     static void SetHost(Host host);
+
+    // Runs onClose each time the open instance of the named window is closed,
+    // for as long as context lives (a window whose lists the named one edits
+    // reads them again).
+    static void WhenClosed(const QString& name, QObject* context, std::function<void()> onClose);
 };

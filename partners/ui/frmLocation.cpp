@@ -73,7 +73,7 @@ const ViewEntry kViews[] = {
 
 qint64 idOf(const QString& text)
 {
-    return qint64(std::trunc(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)

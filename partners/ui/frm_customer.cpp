@@ -61,7 +61,7 @@ const QString kListFormat = QStringLiteral(
 
 qint64 idOf(const QString& text)
 {
-    return qint64(std::trunc(ReadNumber(text)));
+    return ReadId(text);
 }
 
 qint64 idOfKey(const QString& key)
@@ -105,6 +105,9 @@ frm_customer::frm_customer(QWidget* parent) : QWidget(parent)
     Guarded(this, [&] { load_CustomTypeCombo(); });
     ClearForm();
     Guarded(this, [&] { Opt_treeType_Click(0); });
+    // Categories added or changed in the dictionary are offered once its editor closes.
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { reloadCategoryBox(); }); });
 }
 
 // ------------------------------------------------------------------ layout
@@ -648,6 +651,22 @@ void frm_customer::load_CustomTypeCombo()
                  QStringLiteral("uname"));
 }
 
+// A category shown stays: listed, disabled since (as the partner's own), or
+// empty when deleted; a new partner's empty box takes the first category, as a
+// clearing does.
+void frm_customer::reloadCategoryBox()
+{
+    const QString shown = cobo_CustomTypeName->currentText();
+    load_CustomTypeCombo();
+    if (shown.isEmpty()) {
+        const bool stored = idOf(txt_id->text()) > 0;
+        cobo_CustomTypeName->setCurrentIndex(stored || cobo_CustomTypeName->count() == 0 ? -1 : 0);
+        return;
+    }
+    const bool kept = m_dalDictionary.GetModelForName(kCategoryType, shown).id > 0;
+    selectComboText(cobo_CustomTypeName, kept ? shown : QString(), true);
+}
+
 void frm_customer::Opt_treeType_Click(int index)
 {
     Opt_treeType[index]->setChecked(true);
@@ -814,7 +833,7 @@ void frm_customer::btn_CustomerSave_Click()
         return;
     m_current = m;
     btn_search_Click();
-    reselect(m.id);
+    reselect(m);
     MsgBox::Info(QStringLiteral("保存成功!"), kCaption, this);
 }
 
@@ -911,12 +930,25 @@ bool frm_customer::storeCustomer(m_customer& m, qint64 shownId, bool agreed)
     }
 }
 
-void frm_customer::reselect(qint64 id)
+// After a save the panel holds the saved partner, selected in the list. When
+// the search in force does not show it, the tree takes its kind or category,
+// and then the keyword goes.
+void frm_customer::reselect(const m_customer& saved)
 {
+    int row = listRowOf(saved.id);
+    if (row < 1 && showNodeOf(saved))
+        row = listRowOf(saved.id);
+    if (row < 1 && !txt_KeyWord->text().isEmpty()) {
+        txt_KeyWord->clear();
+        btn_search_Click();
+        row = listRowOf(saved.id);
+    }
+    if (row < 1) {
+        // Gone meanwhile (another workstation deleted it): no other partner takes its place.
+        ClearForm();
+        return;
+    }
     FlexGrid* g = vsCustomerList;
-    int row = g->FindRow(QString::number(id), 1, dgCol_id, true, true);
-    if (row < 1)
-        row = 1;
     m_filling = true;
     g->setRow(row);
     g->setCol(dgCol_code);
@@ -925,6 +957,39 @@ void frm_customer::reselect(qint64 id)
     g->Select(row, dgCol_code);
     m_filling = false;
     vsCustomerList_Click();
+}
+
+int frm_customer::listRowOf(qint64 id) const
+{
+    const int row = vsCustomerList->FindRow(QString::number(id), 1, dgCol_id, true, true);
+    return row > 0 && idOf(vsCustomerList->TextMatrix(row, dgCol_id)) == id ? row : 0;
+}
+
+bool frm_customer::showNodeOf(const m_customer& partner)
+{
+    QTreeWidgetItem* root = tv_type->topLevelItem(0);
+    QTreeWidgetItem* chosen = tv_type->currentItem();
+    if (!chosen || chosen == root)
+        return false; // the root lists every partner
+    QTreeWidgetItem* node = nullptr;
+    if (txt_TreeType->text() == kFixedTree) {
+        node = findNode(KeyedTree::KeyOf(partner.utype));
+    } else {
+        // The chosen category holds the partner already when it is its own or one above it.
+        const QList<qint64> path = m_dalDictionary.PathTo(partner.customType);
+        if (path.contains(KeyedTree::NodeId(chosen)))
+            return false;
+        node = KeyedTree::Reveal(root, path, [this](QTreeWidgetItem* n) { load_CustomTypeChildNodes(n); });
+    }
+    // A category the tree does not show yet: every partner.
+    if (!node)
+        node = root;
+    if (!node || node == chosen)
+        return false;
+    tv_type->setCurrentItem(node);
+    tv_type->scrollToItem(node);
+    tv_type_NodeClick(node);
+    return true;
 }
 
 void frm_customer::btn_CustomerDelete_Click()

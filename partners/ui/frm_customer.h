@@ -103,7 +103,14 @@ class frm_customer : public QWidget
     void menu_customTypeMg_Click();
     void cobo_status_Click();
     void selectComboText(QComboBox* combo, const QString& text, bool keepStored);
-    void reselect(qint64 id);
+    void reselect(const m_customer& saved);
+    // The list row of a partner; 0 when the list does not show it.
+    int listRowOf(qint64 id) const;
+    // Makes the node of the partner's kind or category the tree's chosen one
+    // and searches under it; false when it was the chosen one already.
+    bool showNodeOf(const m_customer& partner);
+    // Reads the category box again, keeping the category it shows.
+    void reloadCategoryBox();
     qint64 currentRowId() const;
     // The save's steps: the fields it needs, the question over a name in use,
     // the record from the fields, and the checked write.

@@ -30,6 +30,9 @@ class ReportBillStore
     // transaction; an audited, missing or changed bill, or one the user may
     // not act on, is refused with its text.
     m_DBresult Delete(qint64 id, const BillSeen& seen = {}) { return m_store.Delete(id, seen); }
+    // The refusal a list shows for an outcome other than Done, naming the
+    // account tag of a TagForbidden one (BillStore::Refusal).
+    QString Refusal(Outcome outcome) const { return m_store.Refusal(outcome); }
 
   private:
     BillStore m_store;

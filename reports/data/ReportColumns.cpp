@@ -6,9 +6,9 @@
 namespace ReportColumns
 {
 
-QString AsNumber(const QString& field)
+QString NumberSign(const QString& field)
 {
-    return QStringLiteral("CAST(%1 AS REAL)").arg(field);
+    return QStringLiteral("dec_sign(%1)").arg(field);
 }
 
 QString NumberKey(const QString& field)

@@ -11,8 +11,9 @@
 namespace ReportColumns
 {
 
-// A text column read as the number it holds (a REAL), for conditions.
-QString AsNumber(const QString& field);
+// The sign of the exact number a column of figures holds (dec_sign), for the
+// zero filter: a balance of 1e-400 is not 0.
+QString NumberSign(const QString& field);
 // What a text column of figures orders by: the exact number it holds
 // (rpt_num_key), whatever its length.
 QString NumberKey(const QString& field);

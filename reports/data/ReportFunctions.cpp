@@ -497,9 +497,20 @@ void resultKey(sqlite3_context* ctx, const std::string& key)
     sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-// rpt_num_key(value): the order key of a value read as the reports read
-// numbers: a text by the number it starts with, so a figure of any length
-// orders exactly; Null for Null and for a REAL that is no finite number.
+// The key of a figure that reads as no number (StoredReading::Unreadable):
+// after every number, by its text.
+void unreadableKey(std::string& out, sqlite3_value* value)
+{
+    out.assign(1, '3');
+    if (sqlite3_value_type(value) == SQLITE_FLOAT)
+        out += sqlite3_value_double(value) < 0 ? "-inf" : "inf";
+    else
+        out.append(textOf(value), size_t(sqlite3_value_bytes(value)));
+}
+
+// rpt_num_key(value): the order key of a value as every stored figure is
+// read (SqlReading): a number by its exact value at any length, a figure
+// that holds none after every number, Null for Null and a blank text.
 void rptNumKey(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::string& key = keyBuffer();
@@ -522,18 +533,21 @@ void rptNumKey(sqlite3_context* ctx, int, sqlite3_value** argv)
             [[fallthrough]];
         case SQLITE_TEXT:
             // The reports' own figures are plain forms; any other text is
-            // read by the number it starts with.
+            // read as every stored figure is.
             if (sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
                 plainKey(key, std::string_view(textOf(argv[0]), size_t(sqlite3_value_bytes(argv[0])))))
                 break;
             [[fallthrough]];
         default: {
-            const std::optional<Decimal> value = SqlDecimal(argv[0]);
-            if (!value) {
+            const StoredReading reading = SqlReading(argv[0]);
+            if (reading.kind == StoredReading::Blank) {
                 sqlite3_result_null(ctx);
                 return;
             }
-            decimalKey(key, *value);
+            if (reading.kind == StoredReading::Unreadable)
+                unreadableKey(key, argv[0]);
+            else
+                decimalKey(key, reading.value);
         }
         }
     } catch (const std::bad_alloc&) {
@@ -541,6 +555,18 @@ void rptNumKey(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     resultKey(ctx, key);
+}
+
+// dec_sign(value): -1, 0 or 1 as the exact number the value reads as
+// (SqlReading) is below, at or above 0, however small; Null for Null, a blank
+// text and a figure that holds no number.
+void decSign(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const StoredReading reading = SqlReading(argv[0]);
+    if (reading.kind != StoredReading::Number)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int(ctx, reading.value.sign());
 }
 
 // rpt_amount_key(qty, price): the order key of the line amount line_amount
@@ -632,6 +658,8 @@ void RegisterReportFunctions()
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_num_key", 1, flags, nullptr, rptNumKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "dec_sign", 1, flags, nullptr, decSign, nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_amount_key", 2, flags, nullptr, rptAmountKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));

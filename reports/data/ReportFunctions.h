@@ -3,8 +3,9 @@
 // Registers the number functions of the reports and the stock on the
 // program's connection (again after it was opened anew); a registration
 // SQLite refuses throws DbError with its text. Each is a thin wrapper over
-// the exact decimals of Decimal: values are read exactly (an INTEGER as
-// itself, a REAL by its shortest form, a text by the number it starts with),
+// the exact decimals of Decimal: values are read as every stored figure is
+// (ReadStored: an INTEGER as itself, a REAL by its shortest form, a text by
+// the number it starts with, full-width forms too),
 // and the exact results are texts in plain form ("100012.345").
 //
 //   rpt_num(value, format [, zeroText]): Null stays Null; a value that
@@ -28,10 +29,13 @@
 //     that rounds to 0 while x is not 0 is rounded to digits significant
 //     digits instead ("0.00000833" for 0.0001 / 12 and 3 digits), so that a
 //     figure that is not 0 never reads 0.
-//   rpt_num_key(value): the order key of a number read as above (a text by
-//     the number it starts with): a text whose byte order (SQLite's BINARY
-//     order) is the order of the exact numbers, whatever their length or
-//     places; Null for Null.
+//   rpt_num_key(value): the order key of a figure read as above: a text
+//     whose byte order (SQLite's BINARY order) is the order of the exact
+//     numbers, whatever their length or places; a figure that holds no number
+//     ('nan', an infinity) after every number, by its text; Null for Null
+//     and a blank text (first, as a grid puts empty cells).
+//   dec_sign(value): -1, 0 or 1, the sign of the exact number (1e-400 is 1);
+//     Null for Null, a blank text and a figure that holds no number.
 //   rpt_amount_key(qty, price): the same key of the line amount line_amount
 //     shows (the exact product rounded half away from zero to 3 places);
 //     Null when a value is Null.

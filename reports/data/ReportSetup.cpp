@@ -216,10 +216,11 @@ void describeDetailColumns(ReportSetup& s, const BillSetup& t)
                        "totalWeight,locationCode,lotNo,remark,creator,createTime")
             .arg(t.partnerNameCol, t.priceCol);
     s.gridSelect = ReportColumns::BillDetailRow(t.direction);
-    s.sortColumns =
-        SortColumns(s.fullColumns, {QStringLiteral("inPrice"), QStringLiteral("salePrice"),
-                                    QStringLiteral("totalAmount"), QStringLiteral("totalQty"),
-                                    QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight")});
+    s.sortColumns = SortColumns(s.fullColumns,
+                                {QStringLiteral("inPrice"), QStringLiteral("salePrice"),
+                                 QStringLiteral("totalAmount"), QStringLiteral("totalQty"),
+                                 QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
+                                 QStringLiteral("packQty"), QStringLiteral("weight"), QStringLiteral("qty")});
     s.defaultOrder = QStringLiteral("createTime");
     // A line search names the goods type, the bill type, the partner, the
     // goods code and a keyword in the bill's and the goods item's texts.
@@ -461,9 +462,10 @@ ReportSetup GoodsSumSetup(BillDirection dir)
                                      "%1,%2,%3")
                           .arg(sums.qty, sums.weight, sums.defaultQty);
     s.gridSelect = ReportColumns::GoodsSumRow(dir);
-    s.sortColumns = SortColumns(s.fullColumns, {sums.qty, sums.weight, sums.defaultQty});
+    s.sortColumns = SortColumns(s.fullColumns, {sums.qty, sums.weight, sums.defaultQty,
+                                                QStringLiteral("upqty"), QStringLiteral("downqty")});
     s.defaultOrder = QStringLiteral("goodsCode");
-    s.listFields = GoodsListFields(ReportColumns::AsNumber(sums.qty));
+    s.listFields = GoodsListFields(ReportColumns::NumberSign(sums.qty));
     // The whole work table in one statement (insert_temp).
     s.fillStatement = FillFrom(s, [t](const ReportFill& fill) { return GoodsSumRows(t, fill); });
     // A search keeps every goods item with a default unit as a row, walking

@@ -1,5 +1,6 @@
 #include "StockSums.h"
 
+#include "DataAccess.h"
 #include "ReportSetup.h"
 
 namespace StockSums
@@ -11,8 +12,13 @@ namespace
 // into the text.
 QString countedHeads(const Scope& scope)
 {
+    // Of the picked tags, those the user's department holds as stored now.
+    const QString permitted = PermittedAccountsSql();
     return QStringLiteral("a.ispass = 1 AND a.accountId IN (") + CheckIdList(scope.accountList) +
-           QStringLiteral(")") + scope.headConditions;
+           QStringLiteral(")") +
+           (permitted.isEmpty() ? QString()
+                                : QStringLiteral(" AND a.accountId IN (") + permitted + QStringLiteral(")")) +
+           scope.headConditions;
 }
 } // namespace
 

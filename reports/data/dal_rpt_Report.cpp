@@ -1,5 +1,6 @@
 #include "dal_rpt_Report.h"
 
+#include "DataAccess.h"
 #include "DbError.h"
 #include "Numbers.h"
 #include "PrintXml.h"
@@ -136,14 +137,13 @@ QString dal_rpt_Report::searchOrderKeys() const
 
 QString dal_rpt_Report::keptRows(bool withGone) const
 {
-    if (m_setup->keptRows && !withGone && !m_setup->keyAccount.isEmpty() && CurrentUser.id > 0)
-        // The kept keys whose bills the user's department may see now.
-        return m_setup->keptRows(
-            QStringLiteral("(SELECT k0.pos AS pos, k0.id AS id FROM ") + keysTable() +
-                QStringLiteral(" AS k0 WHERE ") + m_setup->keyAccount +
-                QStringLiteral(" IN (SELECT accountId FROM tb_account_fun WHERE departmentId = %1))")
-                    .arg(CurrentUser.dictionaryId),
-            QStringLiteral("CROSS JOIN"));
+    const QString permitted = PermittedAccountsSql();
+    if (m_setup->keptRows && !withGone && !m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
+        // The kept keys whose bills the user's department, as stored now, may see.
+        return m_setup->keptRows(QStringLiteral("(SELECT k0.pos AS pos, k0.id AS id FROM ") + keysTable() +
+                                     QStringLiteral(" AS k0 WHERE ") + m_setup->keyAccount +
+                                     QStringLiteral(" IN (") + permitted + QStringLiteral("))"),
+                                 QStringLiteral("CROSS JOIN"));
     return keysJoined(withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN"));
 }
 
@@ -237,6 +237,12 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             keys.sql =
                 QStringLiteral("SELECT rowid FROM ") + m_setup->workTable + QStringLiteral(" WHERE 1=1");
         }
+        // A search keeps only the rows of the tags the user's department may
+        // see now, so that its count is that of the rows its pages show; the
+        // rows of such reports carry their bill's accountId.
+        const QString permitted = PermittedAccountsSql();
+        if (!m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
+            keys.sql += QStringLiteral(" AND accountId IN (") + permitted + QStringLiteral(")");
         keys.sql += condition.sql +
                     sortOrder(page, m_setup->searchTie.isEmpty() ? QStringLiteral("id") : m_setup->searchTie);
         keys.params.Merge(condition.params);

@@ -14,7 +14,7 @@ BillReportWindow::BillReportWindow(BillDirection dir, ReportLayout layout,
 
 qint64 BillReportWindow::currentBillId() const
 {
-    return qint64(ReadNumber(cellText(m_billIdField)));
+    return ReadId(cellText(m_billIdField));
 }
 
 BillSeen BillReportWindow::currentBillSeen(const QString& right) const
@@ -100,6 +100,6 @@ void BillReportWindow::passBill(const QString& right, bool pass)
 
 void BillReportWindow::refuse(ReportBillStore::Outcome outcome)
 {
-    MsgBox::Show(BillStore::ListRefusal(BillStore::PassRefusal(outcome)), MsgIcon::Exclamation, windowTitle(),
+    MsgBox::Show(BillStore::ListRefusal(m_store.Refusal(outcome)), MsgIcon::Exclamation, windowTitle(),
                  MsgButtons::Ok, this);
 }

@@ -479,7 +479,7 @@ void ReportFrame::load_accountTypeTree()
         return;
     tv_accountType->hide();
     tv_accountType->clear();
-    const RecordSetPtr rs = dal_dictionary::PermittedAccountTags(SysVar.Sys_accountJoinId);
+    const RecordSetPtr rs = dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a")));
     for (int r = 0; rs && r < rs->RecordCount(); ++r) {
         auto* node = new QTreeWidgetItem(tv_accountType, {rs->text(r, QStringLiteral("uname"))});
         node->setData(0, Qt::UserRole, QStringLiteral("key_") + rs->text(r, QStringLiteral("id")).trimmed());

@@ -98,7 +98,7 @@ frmEvents::frmEvents(QWidget* parent) : QDialog(parent)
 
 void frmEvents::load_EventsContent()
 {
-    const qint64 id = qint64(ReadNumber(txt_id->text()));
+    const qint64 id = ReadId(txt_id->text());
     if (id <= 0)
         return;
     Guarded(this, [&] {
@@ -125,7 +125,7 @@ void frmEvents::save()
         txt_content->setFocus();
         return;
     }
-    const qint64 id = qint64(RoundHalfAway(ReadNumber(txt_id->text()), 0));
+    const qint64 id = ReadId(txt_id->text());
     m_events m;
     m.id = id;
     QDateTime start = dt_time->dateTime();

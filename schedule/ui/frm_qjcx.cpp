@@ -320,7 +320,7 @@ void frm_qjcx::deleteCurrent()
     }
     if (!MsgBox::Ask(u"删除后将不能恢复,确定删除当前行["_qs + item->text(2) + u"]?"_qs, windowTitle(), this))
         return;
-    const qint64 id = qint64(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
+    const qint64 id = ReadId(item->data(0, Qt::UserRole).toString().mid(4));
     const m_DBresult result = dal_events().Delete(id);
     ShowIfFailed(this, result);
     load_listView();
@@ -346,7 +346,7 @@ void frm_qjcx::openCurrent()
     QTreeWidgetItem* item = listview_List->currentItem();
     if (!item)
         return;
-    const qint64 id = qint64(ReadNumber(item->data(0, Qt::UserRole).toString().mid(4)));
+    const qint64 id = ReadId(item->data(0, Qt::UserRole).toString().mid(4));
     if (OpenEventEditor(this, Clock::Now(), id))
         load_listView();
 }

@@ -35,6 +35,30 @@ QString treeSource(const QString& kind, qint64 departmentId)
            dept + QStringLiteral(") b on a.id = b.accountId where a.utype='accountType') z");
 }
 
+// Rewrites what one department holds of one kind; inside the caller's transaction.
+void replaceKind(const Marks& marks)
+{
+    QString deleteSql;
+    QString insertSql;
+    if (marks.kind == QLatin1String("funType")) {
+        deleteSql = QStringLiteral("delete from tb_user_group_fun where departmentId=@departmentId");
+        insertSql =
+            QStringLiteral("insert into tb_user_group_fun(funCode,departmentId) select @code,@departmentId");
+    } else if (marks.kind == QLatin1String("locationType")) {
+        deleteSql = QStringLiteral("delete from tb_location_fun where departmentId=@departmentId");
+        insertSql =
+            QStringLiteral("insert into tb_location_fun(locationId,departmentId) select @code,@departmentId");
+    } else {
+        deleteSql = QStringLiteral("delete from tb_account_fun where departmentId=@departmentId");
+        insertSql =
+            QStringLiteral("insert into tb_account_fun(accountId,departmentId) select @code,@departmentId");
+    }
+    ExecuteParaSql(deleteSql, ParamMap{{QStringLiteral("@departmentId"), marks.departmentId}});
+    for (const QVariant& code : marks.codes)
+        ExecuteParaSql(insertSql, ParamMap{{QStringLiteral("@code"), code},
+                                           {QStringLiteral("@departmentId"), marks.departmentId}});
+}
+
 } // namespace
 
 TreeLevelReader Tree(const QString& kind, qint64 departmentId)
@@ -50,27 +74,15 @@ bool HasTextCodes(const QString& kind)
 
 m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes)
 {
-    QString deleteSql;
-    QString insertSql;
-    if (kind == QLatin1String("funType")) {
-        deleteSql = QStringLiteral("delete from tb_user_group_fun where departmentId=@departmentId");
-        insertSql =
-            QStringLiteral("insert into tb_user_group_fun(funCode,departmentId) select @code,@departmentId");
-    } else if (kind == QLatin1String("locationType")) {
-        deleteSql = QStringLiteral("delete from tb_location_fun where departmentId=@departmentId");
-        insertSql =
-            QStringLiteral("insert into tb_location_fun(locationId,departmentId) select @code,@departmentId");
-    } else {
-        deleteSql = QStringLiteral("delete from tb_account_fun where departmentId=@departmentId");
-        insertSql =
-            QStringLiteral("insert into tb_account_fun(accountId,departmentId) select @code,@departmentId");
-    }
+    return Save(QList<Marks>{Marks{kind, departmentId, codes}});
+}
+
+m_DBresult Save(const QList<Marks>& marks)
+{
     return RunTrans([&] {
         RequireRight(FunCodeTable.limited());
-        ExecuteParaSql(deleteSql, ParamMap{{QStringLiteral("@departmentId"), departmentId}});
-        for (const QVariant& code : codes)
-            ExecuteParaSql(insertSql, ParamMap{{QStringLiteral("@code"), code},
-                                               {QStringLiteral("@departmentId"), departmentId}});
+        for (const Marks& m : marks)
+            replaceKind(m);
     });
 }
 

@@ -26,4 +26,14 @@ bool HasTextCodes(const QString& kind);
 // user's department no longer holds the rights editor's right.
 m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes);
 
+// The rights marked for one kind of one department.
+struct Marks {
+    QString kind;
+    qint64 departmentId = 0;
+    QList<QVariant> codes;
+};
+// Replaces each kind of each department by its marks, all in one write
+// transaction: every one of them, or none.
+m_DBresult Save(const QList<Marks>& marks);
+
 } // namespace DepartmentRights

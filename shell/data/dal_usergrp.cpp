@@ -72,9 +72,10 @@ m_DBresult dal_usergrp::SaveGrants(qint64 int_Id, const QStringList& nodeCodes)
 
 qint64 dal_usergrp::IdOfName(const QString& str_Name)
 {
-    return qint64(ReadNumber(GetFieldValue(QStringLiteral("id"), QStringLiteral("tb_Usergrp"),
-                                           QStringLiteral(" And uname=@uname"),
-                                           ParamMap{{QStringLiteral("@uname"), str_Name}})));
+    return ReadId(GetFieldValue(QStringLiteral("id"), QStringLiteral("tb_Usergrp"),
+                                QStringLiteral(" And uname=@uname"),
+                                ParamMap{{QStringLiteral("@uname"), str_Name}})
+                      .toString());
 }
 
 TreeLevelReader dal_usergrp::GrantTree(qint64 int_Id)

@@ -62,7 +62,7 @@ FrmModifypwd::FrmModifypwd(QWidget* parent) : QDialog(parent)
 
     B_OK = new QPushButton(QStringLiteral("确定"), this);
     B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_OK->setAutoDefault(false);
+    B_OK->setDefault(true);
     B_Back = new QPushButton(QStringLiteral("取消"), this);
     B_Back->setObjectName(QStringLiteral("B_Back"));
     B_Back->setAutoDefault(false);
@@ -77,9 +77,7 @@ FrmModifypwd::FrmModifypwd(QWidget* parent) : QDialog(parent)
     setTabOrder(B_OK, B_Back);
     setTabOrder(B_Back, utxtuser);
 
-    // Enter moves from box to box, as in every entry window; 确定 is pressed on purpose.
-    InstallEnterToTab(this);
-
+    // Return presses 确定, the default button, as in every dialog.
     connect(B_OK, &QPushButton::clicked, this, &FrmModifypwd::B_OK_Click);
     connect(B_Back, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,6 +1,7 @@
 #include "frm_Main.h"
 
 #include "BillDirection.h"
+#include "DataAccess.h"
 #include "DbError.h"
 #include "DialogRunner.h"
 #include "FormHelpers.h"
@@ -18,11 +19,15 @@
 #include "sqlHelper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <signal.h>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QMdiArea>
@@ -31,6 +36,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -259,6 +265,28 @@ void frm_Main::buildStatusBar()
     bar->addPermanentWidget(m_panelCompany);
 }
 
+namespace
+{
+// Whether the copy that wrote lock still runs: one on another computer is
+// taken to run; one on this computer runs while its process does and is
+// still this program (its number not yet given to another process).
+bool heldByRunningCopy(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
+        return true;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    const QString running =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+    return running.isEmpty() || app.isEmpty() || running == app;
+}
+} // namespace
+
 QString frm_Main::LockFileName()
 {
     return GetAppPath() + QStringLiteral("wms.lock");
@@ -277,17 +305,25 @@ bool frm_Main::LockInstance()
         return true;
     }
     // Only a lock held by another copy refuses the start; a program folder
-    // where no lock can be made tells nothing about other copies.
-    return lock->error() != QLockFile::LockFailedError;
+    // where no lock can be made tells nothing about other copies, nor does
+    // the lock of a copy that died where it cannot be removed (a folder the
+    // user may not write).
+    return lock->error() != QLockFile::LockFailedError || !heldByRunningCopy(*lock);
+}
+
+bool frm_Main::ClaimProgram()
+{
+    if (LockInstance())
+        return true;
+    MsgBox::Show(QStringLiteral("当前系统已打开!"), MsgIcon::Information, QStringLiteral("System"),
+                 MsgButtons::Ok, this);
+    return false;
 }
 
 bool frm_Main::Start()
 {
-    if (!LockInstance()) {
-        MsgBox::Show(QStringLiteral("当前系统已打开!"), MsgIcon::Information, QStringLiteral("System"),
-                     MsgButtons::Ok, this);
+    if (!ClaimProgram())
         return false;
-    }
     s_frame = this;
     setWindowTitle(ProductTitle());
     // The frame fills the screen it starts on: maximised, and sized to the
@@ -495,10 +531,21 @@ void frm_Main::funRefresh()
 {
     if (!MsgBox::Ask(QStringLiteral("刷新权限会关闭全部的窗口,是否继续?"), windowTitle(), this))
         return;
+    // The rights are those of the user's record as stored now: its
+    // department, or none for a user disabled since the login, who keeps the
+    // windows as they are and is refused as any write of theirs is.
+    bool enabled = false;
+    if (!Guarded(this, [&] { enabled = ReloadCurrentUser(); }))
+        return;
+    if (!enabled) {
+        MsgBox::Show(kForbiddenText, MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+        return;
+    }
     if (!closeInnerWindows())
         return;
     UnloadAllForms();
     Guarded(this, [] { init_SysVar(); });
+    SetUserInfor(QStringLiteral("当前用户:") + CurrentUser.user);
 }
 
 void frm_Main::moveEvent(QMoveEvent* event)

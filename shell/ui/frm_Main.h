@@ -27,8 +27,13 @@ class frm_Main : public QMainWindow
     // and the login dialog. False when the program is to end: a copy is
     // already running, or the user chose to end it at the login.
     bool Start();
-    // True when no other copy runs from this program folder; the lock is then held.
+    // True when no other copy runs from this program folder; the lock is then
+    // held where the folder lets it be made.
     bool LockInstance();
+    // LockInstance, saying "当前系统已打开!" when another copy runs. The
+    // program asks it before it opens the database, so a copy that waits for
+    // another workstation is never taken for none.
+    bool ClaimProgram();
     static QString LockFileName();
 
     // The text of the status panel cur_userinfor.

@@ -10,6 +10,7 @@
 #include "KeyedTree.h"
 #include "MsgBox.h"
 #include "WindowChrome.h"
+#include "WindowRegistry.h"
 #include "m_funCode.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
@@ -94,8 +95,10 @@ frm_department_fun::frm_department_fun(QWidget* parent) : QWidget(parent)
     node_edit = new QMenu(this);
     node_edit->setObjectName(QStringLiteral("node_edit"));
     // 刷新 reads the rights of the chosen department again, dropping unsaved marks.
-    AddMenuEntry(node_edit, QStringLiteral("刷新"), QStringLiteral("menu_refresh"), this,
-                 [this] { btn_utype_Click(m_typeIndex); });
+    AddMenuEntry(node_edit, QStringLiteral("刷新"), QStringLiteral("menu_refresh"), this, [this] {
+        dropMarks();
+        btn_utype_Click(m_typeIndex);
+    });
     AddMenuEntry(node_edit, QStringLiteral("全选"), QStringLiteral("menu_all_select"), this,
                  [this] { selectAll(true); });
     AddMenuEntry(node_edit, QStringLiteral("取消全选"), QStringLiteral("menu_none_select"), this,
@@ -113,6 +116,9 @@ frm_department_fun::frm_department_fun(QWidget* parent) : QWidget(parent)
     if (!Guarded(this, [&] { load_DepartmentTree(); }))
         tv_department->setVisible(true);
     btn_utype_Click(0);
+    // Departments added in the dictionary are offered once its editor closes.
+    WindowRegistry::WhenClosed(QStringLiteral("frm_dictionary"), this,
+                               [this] { Guarded(this, [this] { reloadDepartments(); }); });
 }
 
 QString frm_department_fun::nodeKey(const QTreeWidgetItem* node)
@@ -161,6 +167,29 @@ void frm_department_fun::load_DepartmentChildNodes(QTreeWidgetItem* node)
     m_tree.LoadChildren(node, [this](QTreeWidgetItem* n, qint64 id) { addDepartments(n, id); });
 }
 
+void frm_department_fun::reloadDepartments()
+{
+    // Marks kept for a department deleted meanwhile go with it.
+    for (auto it = m_kept.begin(); it != m_kept.end();)
+        it = it.key().first != 0 && m_dal.PathTo(it.key().first).isEmpty() ? m_kept.erase(it) : std::next(it);
+    load_DepartmentTree();
+    if (!m_shown || m_shownDepartment == 0)
+        return;
+    const QList<qint64> path = m_dal.PathTo(m_shownDepartment);
+    QTreeWidgetItem* node =
+        path.isEmpty() ? nullptr
+                       : KeyedTree::Reveal(tv_department->topLevelItem(0), path,
+                                           [this](QTreeWidgetItem* n) { load_DepartmentChildNodes(n); });
+    if (node) {
+        tv_department->setCurrentItem(node);
+        tv_department->scrollToItem(node);
+        return;
+    }
+    // The department shown was deleted, and its rights with it: the root's rights are shown.
+    dropMarks();
+    btn_utype_Click(m_typeIndex);
+}
+
 void frm_department_fun::tv_department_NodeClick(QTreeWidgetItem* node)
 {
     if (!node)
@@ -180,6 +209,8 @@ qint64 frm_department_fun::selectedDepartment(bool* found) const
 
 void frm_department_fun::btn_utype_Click(int index)
 {
+    // Marks made on the kind or department left are kept for the save, never dropped unseen.
+    keepMarks();
     m_typeTag = btn_utype[index]->property("tag").toString();
     if (!Guarded(this, [&] { load_FunTree(index); }))
         tv_funTree->setVisible(true);
@@ -193,7 +224,9 @@ void frm_department_fun::load_FunTree(int index)
     const qint64 d = selectedDepartment(&found);
     if (!found)
         return;
-    const TreeLevelReader levels = DepartmentRights::Tree(btn_utype[index]->property("tag").toString(), d);
+    const QString kind = btn_utype[index]->property("tag").toString();
+    const TreeLevelReader levels = DepartmentRights::Tree(kind, d);
+    m_shown = false;
     tv_funTree->setVisible(false);
     {
         // Marks read from the database are shown as stored: checking a node
@@ -212,7 +245,54 @@ void frm_department_fun::load_FunTree(int index)
             tv_funTree->setCurrentItem(first);
         }
     }
+    m_shown = true;
+    m_shownDepartment = d;
+    m_shownKind = kind;
+    m_storedCodes = checkedCodes();
+    showKeptMarks();
     tv_funTree->setVisible(true);
+}
+
+QStringList frm_department_fun::checkedCodes() const
+{
+    QStringList codes;
+    for (QTreeWidgetItemIterator it(tv_funTree); *it; ++it) {
+        if ((*it)->checkState(0) == Qt::Checked)
+            codes.append(uTreeView::NodeTag(*it).toString());
+    }
+    return codes;
+}
+
+void frm_department_fun::keepMarks()
+{
+    if (!m_shown)
+        return;
+    const std::pair<qint64, QString> shown{m_shownDepartment, m_shownKind};
+    const QStringList marks = checkedCodes();
+    if (marks == m_storedCodes)
+        m_kept.remove(shown);
+    else
+        m_kept.insert(shown, marks);
+}
+
+void frm_department_fun::dropMarks()
+{
+    if (m_shown)
+        m_kept.remove({m_shownDepartment, m_shownKind});
+    m_shown = false;
+}
+
+void frm_department_fun::showKeptMarks()
+{
+    const auto kept = m_kept.constFind({m_shownDepartment, m_shownKind});
+    if (kept == m_kept.constEnd())
+        return;
+    const QSignalBlocker block(tv_funTree);
+    for (QTreeWidgetItemIterator it(tv_funTree); *it; ++it) {
+        const bool marked = kept->contains(uTreeView::NodeTag(*it).toString());
+        (*it)->setCheckState(0, marked ? Qt::Checked : Qt::Unchecked);
+        (*it)->setData(0, kLastCheckRole, int((*it)->checkState(0)));
+    }
 }
 
 void frm_department_fun::tv_funTree_NodeCheck(QTreeWidgetItem* node)
@@ -265,29 +345,34 @@ void frm_department_fun::save_DepartmentFun()
 {
     if (!check_FunRight(FunCodeTable.limited(), true))
         return;
-    bool found = false;
-    const qint64 d = selectedDepartment(&found);
-    if (!found) {
+    // The rights shown are saved for the department they were read for.
+    if (!m_shown) {
         MsgBox::Warn(QStringLiteral("请选择部门信息!"), kCaption, this);
         return;
     }
     if (!MsgBox::Ask(QStringLiteral("是否保存权限?"), kCaption, this))
         return;
 
-    const bool textCodes = DepartmentRights::HasTextCodes(m_typeTag);
-    QList<QVariant> codes;
-    for (QTreeWidgetItemIterator it(tv_funTree); *it; ++it) {
-        if ((*it)->checkState(0) == Qt::Checked) {
-            const QVariant tag = uTreeView::NodeTag(*it);
-            codes.append(textCodes ? QVariant(tag.toString()) : QVariant(tag.toLongLong()));
-        }
+    // The kind shown, and every kind of every department whose marks were
+    // changed and kept, are rewritten together, or none of them.
+    keepMarks();
+    QList<DepartmentRights::Marks> marks;
+    auto kept = m_kept;
+    kept.insert({m_shownDepartment, m_shownKind}, checkedCodes());
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        DepartmentRights::Marks m{it.key().second, it.key().first, {}};
+        const bool textCodes = DepartmentRights::HasTextCodes(m.kind);
+        for (const QString& code : it.value())
+            m.codes.append(textCodes ? QVariant(code) : QVariant(code.toLongLong()));
+        marks.append(m);
     }
-    // One kind of one department is rewritten as a whole, or not at all.
-    const m_DBresult result = DepartmentRights::Save(m_typeTag, d, codes);
+    const m_DBresult result = DepartmentRights::Save(marks);
     if (!result.isResult) {
         MsgBox::SystemError(result.str_MsgBox, this, result.str_Details);
         return;
     }
+    m_kept.clear();
+    m_storedCodes = checkedCodes();
     MsgBox::Info(QStringLiteral("权限保存成功!"), kCaption, this);
 }
 

@@ -4,8 +4,11 @@
 #include "dal_dictionary.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <utility>
 
 class QMenu;
 class QPushButton;
@@ -45,6 +48,8 @@ class frm_department_fun : public QWidget
   private:
     void load_DepartmentTree();
     void load_DepartmentChildNodes(QTreeWidgetItem* node);
+    // Reads the departments again, the one shown still chosen.
+    void reloadDepartments();
     void load_FunTree(int index);
     void set_SubtreeChecked(QTreeWidgetItem* node, bool flag);
     void save_DepartmentFun();
@@ -56,6 +61,14 @@ class frm_department_fun : public QWidget
     void addDepartments(QTreeWidgetItem* parent, qint64 parentId);
     qint64 selectedDepartment(bool* found) const;
     void setImage(QTreeWidgetItem* node, const QString& image) const;
+    // The marks of the rights tree: the codes of its checked nodes, in tree order.
+    QStringList checkedCodes() const;
+    // Keeps the marks shown, when the clerk changed them, for the next save.
+    void keepMarks();
+    // Forgets the marks shown (the tree is read again as stored).
+    void dropMarks();
+    // Shows marks kept for the department and kind the tree now shows.
+    void showKeptMarks();
 
     QToolBar* utoolbar = nullptr;
     QTreeWidget* tv_department = nullptr;
@@ -64,6 +77,13 @@ class frm_department_fun : public QWidget
     QMenu* node_edit = nullptr;
     int m_typeIndex = 0;
     QString m_typeTag;
+    // The department and kind the rights tree shows, and the marks it was read with.
+    bool m_shown = false;
+    qint64 m_shownDepartment = 0;
+    QString m_shownKind;
+    QStringList m_storedCodes;
+    // Marks changed on another department or kind, kept until the save.
+    QMap<std::pair<qint64, QString>, QStringList> m_kept;
     KeyedTree m_tree;
     dal_dictionary m_dal;
 };

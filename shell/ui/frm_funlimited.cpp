@@ -37,7 +37,7 @@ const QString kCaption = QStringLiteral("权限设置");
 // An id as a whole number.
 qint64 numericValue(const QString& text)
 {
-    return qint64(ReadNumber(text));
+    return ReadId(text);
 }
 
 } // namespace

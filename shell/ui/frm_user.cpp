@@ -89,7 +89,7 @@ QString bareText(QString text)
 // An id box as a whole number.
 qint64 numericValue(const QString& text)
 {
-    return std::llround(ReadNumber(text));
+    return ReadId(text);
 }
 
 } // namespace

@@ -236,7 +236,11 @@ QString dal_rpt_stock::OrderExpression(const QString& field)
     for (const QString& c : Columns()) {
         if (c.compare(f, Qt::CaseInsensitive) != 0)
             continue;
-        return Totals().contains(c) ? QStringLiteral("rpt_%1Key").arg(c) : c;
+        if (Totals().contains(c))
+            return QStringLiteral("rpt_%1Key").arg(c);
+        // The limits are figures as the goods item stores them.
+        const bool limit = c == QLatin1String("upqty") || c == QLatin1String("downqty");
+        return limit ? ReportColumns::NumberKey(c) : c;
     }
     throw DbError(QStringLiteral("无效的排序字段: ") + field);
 }
@@ -253,7 +257,7 @@ ReportSetup StockSetup()
         s.sortColumns.insert(c, dal_rpt_stock::OrderExpression(c));
     s.defaultOrder = QStringLiteral("goodsCode");
     // The zero filter reads the pieces balance as a number.
-    s.listFields = GoodsListFields(ReportColumns::AsNumber(BalanceSums().qty));
+    s.listFields = GoodsListFields(ReportColumns::NumberSign(BalanceSums().qty));
     // The whole table at once (insert_temp_rpt_stock).
     s.fillStatement = rebuildStatement;
     // A search takes the balances of the goods items with counted lines into

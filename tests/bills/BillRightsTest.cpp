@@ -28,6 +28,10 @@ class BillRightsTest : public BillRace
         return QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
             .arg(code);
     }
+    static QString tagRefusal(const char* tag)
+    {
+        return QStringLiteral("本部门已没有账目标识[%1]的权限,请与系统管理联系!").arg(QString::fromUtf8(tag));
+    }
     static QString takeTag(int accountId)
     {
         return QStringLiteral("delete from tb_account_fun where departmentId = 1 and accountId = %1")
@@ -47,17 +51,20 @@ TEST_P(BillRightsTest, ASaveChecksRightAndTagInsideItsWrite)
         bool stored;       // a re-save (Update_All) rather than a new bill (Add)
         int savedUnderTag; // the account tag the window saves
         std::function<QString(const BillSetup&)> takenAway;
+        QString refusal; // a tag's refusal names the tag
     } cases[] = {
         {"new bill without the save right", false, 2,
-         [&](const BillSetup& d) { return takeRight(d.rights.save); }},
-        {"new bill under a tag taken away", false, 2, [](const BillSetup&) { return takeTag(2); }},
+         [&](const BillSetup& d) { return takeRight(d.rights.save); }, kForbiddenText},
+        {"new bill under a tag taken away", false, 2, [](const BillSetup&) { return takeTag(2); },
+         tagRefusal("默认账套")},
         {"re-save without the update right", true, 2,
-         [&](const BillSetup& d) { return takeRight(d.rights.update); }},
-        {"re-save of a bill whose tag was taken away", true, 40, [](const BillSetup&) { return takeTag(2); }},
+         [&](const BillSetup& d) { return takeRight(d.rights.update); }, kForbiddenText},
+        {"re-save of a bill whose tag was taken away", true, 40, [](const BillSetup&) { return takeTag(2); },
+         tagRefusal("默认账套")},
         {"re-save moving the bill to a tag taken away", true, 40,
-         [](const BillSetup&) { return takeTag(40); }},
+         [](const BillSetup&) { return takeTag(40); }, tagRefusal("分账")},
         {"re-save of a bill whose own tag was taken away", true, 2,
-         [](const BillSetup&) { return takeTag(2); }},
+         [](const BillSetup&) { return takeTag(2); }, tagRefusal("默认账套")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +89,7 @@ TEST_P(BillRightsTest, ASaveChecksRightAndTagInsideItsWrite)
             ASSERT_TRUE(race.wrote());
         }
         EXPECT_FALSE(r.isResult);
-        EXPECT_EQ(r.str_MsgBox, kForbiddenText);
+        EXPECT_EQ(r.str_MsgBox, c.refusal);
         EXPECT_EQ(count(dir().headTable), heads);
         EXPECT_EQ(count(dir().headTable, QStringLiteral("remark = '改过'")), 0);
         EXPECT_EQ(count(dir().headTable, QStringLiteral("id = %1 and accountId = 2").arg(stored.id)), 1);
@@ -101,21 +108,42 @@ TEST_P(BillRightsTest, ASaveChecksRightAndTagInsideItsWrite)
 }
 
 // The department is the one stored for the user when the write runs: a clerk
-// moved to a department without the right cannot save with a window opened
-// before.
-TEST_P(BillRightsTest, AClerkMovedToAnotherDepartmentCannotSave)
+// moved to a department without the right, or disabled, cannot save, audit
+// or delete with a window opened before.
+TEST_P(BillRightsTest, AClerkMovedToAnotherDepartmentOrDisabledCannotWrite)
 {
-    BillHead h = head(2);
-    QList<BillLine> ls = oneLine();
-    ASSERT_TRUE(store.Add(h, ls).isResult);
-    BillHead seen = store.GetModel(h.id);
     exec(QStringLiteral("insert into tb_dictionary (id, utype, uname, parentId, orderBy, isstart) values "
                         "(41, 'department', '仓库', 0, 0, 1)"));
-    other->exec(QStringLiteral("update tb_user set dictionaryId = 41 where id = 1"));
-    seen.remark = QStringLiteral("改过");
-    const m_DBresult r = store.Update_All(seen, ls);
-    EXPECT_EQ(r.str_MsgBox, kForbiddenText);
-    EXPECT_EQ(count(dir().headTable, QStringLiteral("remark = '改过'")), 0);
+    const struct {
+        const char* what;
+        const char* change;
+        const char* back;
+    } cases[] = {
+        {"moved", "update tb_user set dictionaryId = 41 where id = 1",
+         "update tb_user set dictionaryId = 1 where id = 1"},
+        {"disabled", "update tb_user set isStart = 0 where id = 1",
+         "update tb_user set isStart = 1 where id = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillHead h = head(2);
+        QList<BillLine> ls = oneLine();
+        ASSERT_TRUE(store.Add(h, ls).isResult);
+        BillHead seen = store.GetModel(h.id);
+        other->exec(QString::fromUtf8(c.change));
+        seen.remark = QStringLiteral("改过");
+        EXPECT_EQ(store.Update_All(seen, ls).str_MsgBox, kForbiddenText);
+        EXPECT_EQ(store.SetPass(h.id, true, QStringLiteral("admin"), QStringLiteral("2024-05-20"),
+                                {-1, dir().rights.pass}),
+                  BillStore::PassOutcome::Forbidden);
+        EXPECT_EQ(store.Delete(h.id, {-1, dir().rights.remove}).str_MsgBox, kForbiddenText);
+        BillHead fresh = head(2);
+        QList<BillLine> freshLines = oneLine();
+        EXPECT_EQ(store.Add(fresh, freshLines).str_MsgBox, kForbiddenText);
+        EXPECT_EQ(count(dir().headTable, QStringLiteral("remark = '改过' or ispass = 1")), 0);
+        EXPECT_EQ(count(dir().headTable, QStringLiteral("id = %1").arg(h.id)), 1);
+        other->exec(QString::fromUtf8(c.back));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, BillRightsTest,

@@ -133,6 +133,27 @@ TEST_P(BillStoreTest, AmountsBeyondADoubleReadBackWhole)
     EXPECT_EQ(store.GetModel(h.id).totalAmount, e400 + exact("3"));
 }
 
+// The head's quantity total is the exact sum of its lines at any size: two
+// lines of 1e308 (as another tool may store them) make 2e308, never 0.
+TEST_P(BillStoreTest, QuantityTotalsBeyondADoubleReadBackWhole)
+{
+    BillHead h = head();
+    QList<BillLine> ls = {line(1, 1, 1, 1), line(2, 1, 1, 1), line(3, 0.1, 1, 1)};
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    EXPECT_EQ(store.GetModel(h.id).totalQty.toStdString(), "2.1");
+    exec(QStringLiteral("update %1 set qty = 1e308 where id in (%2, %3)")
+             .arg(dir().lineTable)
+             .arg(ls[0].id)
+             .arg(ls[1].id));
+    exec(QStringLiteral("update %1 set qty = '１２．５' where id = %2").arg(dir().lineTable).arg(ls[2].id));
+    const Decimal expected =
+        *Decimal::FromText(std::string_view("2e308")) + *Decimal::FromText(std::string_view("12.5"));
+    EXPECT_EQ(store.GetModel(h.id).totalQty, expected);
+    const m_recordSet list = store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Eq, h.id)});
+    ASSERT_EQ(list.recordCount, 1);
+    EXPECT_EQ(ReadDecimal(list.recordSet->value(0, QStringLiteral("totalQty"))), expected);
+}
+
 TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
 {
     const BillHead h = addBill();
@@ -148,7 +169,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
     EXPECT_EQ(back.accountName, QStringLiteral("默认账套"));
     EXPECT_EQ(back.totalItemRow, QStringLiteral("1单3项"));
     EXPECT_EQ(back.rowsCount, 3);
-    EXPECT_DOUBLE_EQ(back.totalQty, 5.5);
+    EXPECT_EQ(back.totalQty.toStdString(), "5.5");
     // 2 x 10 + 2.5 x 4 + 0.1 inbound; 2 x 12.5 + 2.5 x 5 + 0.2 outbound
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), dir().hasSalePrice ? 37.7 : 30.1);
     EXPECT_EQ(back.passName, QStringLiteral("未审核"));
@@ -507,31 +528,53 @@ TEST_P(BillStoreTest, UpdatePassRefusesTheStateTheBillIsAlreadyIn)
     }
 }
 
-TEST_P(BillStoreTest, LastPriceIsTheNewestLineOfThePartnerUnderTheExactCode)
+// Goods 11 in three packing units (袋 without a barcode, 箱 and 盒 with one),
+// all entered under the goods code G1: the last price is the partner's newest
+// line of the unit asked for, never another unit's of the same code.
+TEST_P(BillStoreTest, LastPriceIsTheNewestLineOfThePartnerInTheSamePackingUnit)
 {
-    auto save = [&](int partner, const QString& code, double price) {
+    auto save = [&](int partner, const QString& barcode, const QString& unit, double price) {
         BillHead h = head();
         h.partnerId = partner;
         // The sale price differs from the purchase price, so the price read is the direction's own.
         BillLine l = line(1, 1, price, price + 100);
-        l.goodsCode = code;
+        l.goodsCode = QStringLiteral("G1");
+        l.goodsDetailCode = barcode;
+        l.unit = unit;
         QList<BillLine> ls = {l, l};
         ls[1].inPrice = price + 1; // the newer line of the bill wins
         ls[1].salePrice = price + 101;
         ASSERT_TRUE(store.Add(h, ls).isResult);
     };
-    save(7, QStringLiteral("G1"), 3);
-    save(7, QStringLiteral("G1"), 5);
-    save(8, QStringLiteral("G1"), 9);
-    save(7, QStringLiteral("6901"), 11);
+    save(7, QStringLiteral("6911"), QStringLiteral("箱"), 3);
+    save(7, QStringLiteral("6911"), QStringLiteral("箱"), 5);
+    save(8, QStringLiteral("6911"), QStringLiteral("箱"), 9);
+    save(7, QStringLiteral("6912"), QStringLiteral("盒"), 11);
+    save(7, QString(), QStringLiteral("袋"), 13);
     const double sale = GetParam() == BillDirection::Out ? 100 : 0;
-    double price = -1;
-    ASSERT_TRUE(store.GetLastPrice(7, QStringLiteral("G1"), price));
-    EXPECT_DOUBLE_EQ(price, 6 + sale);
-    ASSERT_TRUE(store.GetLastPrice(7, QStringLiteral("6901"), price));
-    EXPECT_DOUBLE_EQ(price, 12 + sale);
-    EXPECT_FALSE(store.GetLastPrice(9, QStringLiteral("G1"), price));
-    EXPECT_FALSE(store.GetLastPrice(7, QStringLiteral("G2"), price));
+    const struct {
+        int partner;
+        qint64 goodsId;
+        const char* barcode;
+        const char* unit;
+        double price; // -1: none
+    } cases[] = {
+        {7, 11, "6911", "箱", 6},  {7, 11, "6912", "盒", 12},
+        {7, 11, "", "袋", 14},     {7, 11, "6912", "箱", -1}, // a barcode of another unit
+        {7, 12, "6911", "箱", -1},                            // another goods item
+        {8, 11, "6912", "盒", -1},                            // the partner never had the unit
+        {9, 11, "6911", "箱", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.partner) + " " + c.unit);
+        double price = -1;
+        const BillStore::LastPriceUnit unit{c.goodsId, QString::fromUtf8(c.barcode),
+                                            QString::fromUtf8(c.unit)};
+        EXPECT_EQ(store.GetLastPrice(c.partner, unit, price), c.price >= 0);
+        if (c.price >= 0) {
+            EXPECT_DOUBLE_EQ(price, c.price + sale);
+        }
+    }
 }
 
 TEST_P(BillStoreTest, ListColumnsAndEmptyReads)

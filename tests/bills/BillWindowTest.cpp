@@ -7,6 +7,7 @@
 #include "Launcher.h"
 #include "MsgBox.h"
 #include "UiDriver.h"
+#include "WindowRegistry.h"
 #include "frmBill.h"
 #include "frm_select.h"
 #include "sqlHelper.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -346,14 +348,14 @@ TEST_F(BillWindowTest, AQuantityOrPriceWithMoreDigitsThanAreKeptIsRefused)
     // The entry strip takes 15 characters; the grid's cell takes more.
     w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("99999999999999999999"));
     ui::clickToolbar(w, "save");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("数量位数过多,最多15位有效数字!"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:数量位数过多,最多15位有效数字!"));
     EXPECT_EQ(w->vs_bill->Col(), w->vs_bill->ColIndex(QStringLiteral("qty")));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
     w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("999999999999999"));
     w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.1234567890123456"));
     ui::clickToolbar(w, "save");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("价格位数过多,最多15位有效数字!"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:价格位数过多,最多15位有效数字!"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
     w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.5"));
@@ -395,7 +397,8 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
             w->vs_bill->setTextMatrix(1, col, c.value);
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
-        EXPECT_EQ(shown(), QStringList{QString::fromUtf8(c.refusal)});
+        // The save's refusal names the line.
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
         EXPECT_EQ(w->vs_bill->Col(), col);
         EXPECT_EQ(count(c.outbound ? QStringLiteral("tb_ck_head") : QStringLiteral("tb_rk_head")), 0);
         frmBill::SetStockProbe({});
@@ -843,7 +846,8 @@ TEST_F(BillWindowTest, TypedNumbersBeyondFifteenDigitsAreRefused)
         EXPECT_EQ(w->txt_BillAmount->text(), QString::fromUtf8(c.amount));
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
-        EXPECT_EQ(shown(), QStringList{QString::fromUtf8(c.refusal)});
+        // The save's refusal names the line.
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
         EXPECT_EQ(w->vs_bill->Col(), col);
         EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
         delete w; // gone without the question about its lines
@@ -1040,6 +1044,41 @@ TEST_F(BillLineIdsTest, SortedInsertedAndRemovedRowsKeepTheirLinesIds)
     save(w);
     EXPECT_EQ(stored(setup), "1:6902:1:5:1 2:6903:2:5:2");
 }
+// The head's boxes offer the account tags and bill types the dictionary
+// editor added once it closes; what the head shows stays while it is stored,
+// listed or not, and one deleted leaves its box empty.
+TEST_F(BillWindowTest, TheHeadBoxesReadTheDictionaryAgainWhenItsEditorCloses)
+{
+    WindowRegistry::add("frm_dictionary", [] { return new QWidget; });
+    auto* w = open<frmImport>();
+    QComboBox* types = ui::child<QComboBox>(w, "cobo_importType");
+    QComboBox* tags = ui::child<QComboBox>(w, "cobo_accountType");
+    ASSERT_EQ(types->currentText(), QStringLiteral("采购入库"));
+    const QString tag = tags->currentText();
+    ASSERT_FALSE(tag.isEmpty());
+    const struct {
+        const char* change;
+        const char* listed; // a type now offered
+        const char* typeShown;
+    } cases[] = {
+        {"insert into tb_dictionary (id,utype,uname,isstart) values (40,'importType','退货入库',1)",
+         "退货入库", "采购入库"},
+        {"update tb_dictionary set isstart=0 where id=3", "退货入库", "采购入库"},
+        {"delete from tb_dictionary where id=3", "退货入库", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QPointer<QWidget> editor = WindowRegistry::Show("frm_dictionary");
+        exec(QString::fromUtf8(c.change));
+        editor->close();
+        EXPECT_GE(types->findText(QString::fromUtf8(c.listed)), 0);
+        EXPECT_EQ(types->currentText(), QString::fromUtf8(c.typeShown));
+        EXPECT_EQ(tags->currentText(), tag);
+        delete editor.data();
+    }
+    WindowRegistry::remove("frm_dictionary");
+}
+
 } // namespace
 
 namespace

@@ -184,7 +184,9 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
                                   .toDouble(),
                               *c.value);
                 } else {
-                    EXPECT_EQ(shown(), QStringList{b.word + QString::fromUtf8(c.refusal)});
+                    // The save's refusal names the line.
+                    EXPECT_EQ(shown(),
+                              QStringList{QStringLiteral("第1行:") + b.word + QString::fromUtf8(c.refusal)});
                     EXPECT_EQ(g->Col(), col);
                 }
             }

@@ -341,6 +341,30 @@ TEST_F(DictionaryEditorTest, AnItemPast32BitsKeepsItsOwnId)
     EXPECT_EQ(childrenOf(node(11)), QStringList{QStringLiteral("果汁")});
 }
 
+// Items 2^53 and 2^53 + 1 (which a double reads as one number): the second
+// is shown and renamed as itself, the first stays as it was.
+TEST_F(DictionaryEditorTest, ItemsPastADoubleAreSavedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES (%1, "
+                        "'goodsType', '远甲', 0, 1), (%2, 'goodsType', '远乙', 0, 1)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    window->init(0);
+    clickNode(10);
+    clickNode(11);
+    clickNode(kFirst + 1);
+    EXPECT_EQ(field("txt_id"), QString::number(kFirst + 1));
+    EXPECT_EQ(field("txt_Name"), QStringLiteral("远乙"));
+    typeName(QStringLiteral("远乙改"));
+    save();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT uname FROM tb_dictionary WHERE id=%1").arg(kFirst + 1)).toString(),
+        QStringLiteral("远乙改"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_dictionary WHERE id=%1").arg(kFirst)).toString(),
+              QStringLiteral("远甲"));
+}
+
 TEST_F(DictionaryEditorTest, NameChecks)
 {
     clickToolbar("add");

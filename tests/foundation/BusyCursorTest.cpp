@@ -66,7 +66,8 @@ TEST_F(BusyCursorTest, AHandlerShowsItWhileItRunsAndRestoresItAfterAlsoWhenItFai
     } cases[] = {
         {"runs through", [] {}, true, nullptr},
         {"database error", [] { throw DbError(QStringLiteral("数据库已锁定")); }, false, "数据库已锁定"},
-        {"other failure", [] { throw std::runtime_error("disk full"); }, false, "disk full"},
+        // A library's own (English) words reach the log, not the clerk.
+        {"other failure", [] { throw std::runtime_error("disk full"); }, false, "程序内部出错,操作没有完成!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

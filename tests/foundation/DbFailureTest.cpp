@@ -1,6 +1,6 @@
 // A database failure reaches the clerk as one Chinese sentence that names
-// the case; SQLite's own (English) words go to the message box's details and
-// to the log, never into the sentence.
+// the case; SQLite's own (English) words go to the log alone, never into the
+// sentence or the message box's details.
 #include "TestEnv.h"
 
 #include "DbError.h"
@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QWidget>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -40,7 +42,8 @@ TEST(DbFailure, EveryCodeReadsAsAChineseSentence)
         EXPECT_FALSE(e.message().isEmpty());
         EXPECT_FALSE(HasLatinLetters(e.message())) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(QLatin1Char('!'))) << e.message().toStdString();
-        EXPECT_EQ(e.details(), SqlFailureDetails(code, QStringLiteral("some engine text")));
+        EXPECT_EQ(e.details(), SqlFailureDetails(code));
+        EXPECT_FALSE(HasLatinLetters(e.details())) << e.details().toStdString();
     }
     const struct {
         int code;
@@ -59,19 +62,18 @@ TEST(DbFailure, EveryCodeReadsAsAChineseSentence)
         SCOPED_TRACE(n.text);
         const DbError e = SqlFailure(n.code, QString::fromUtf8(n.text));
         EXPECT_EQ(e.message(), QString::fromUtf8(n.sentence));
-        EXPECT_EQ(e.details(), SqlFailureDetails(n.code, QString::fromUtf8(n.text)));
+        EXPECT_EQ(e.details(), SqlFailureDetails(n.code));
     }
-    // The details are the database's own words, in Chinese first where the
-    // clerk needs them: a lock held past the wait.
+    // The details say in Chinese what the clerk needs to know where there is
+    // something to know (a lock held past the wait), and nothing else.
     for (const int code : {5, 6, 261, 517, 262}) {
         SCOPED_TRACE(code);
-        const QString details = SqlFailureDetails(code, QStringLiteral("database is locked"));
-        EXPECT_TRUE(details.endsWith(QStringLiteral("\n(database is locked)"))) << details.toStdString();
-        EXPECT_FALSE(HasLatinLetters(details.section(QLatin1Char('('), 0, 0))) << details.toStdString();
+        const QString details = SqlFailure(code, QStringLiteral("database is locked")).details();
+        EXPECT_FALSE(HasLatinLetters(details)) << details.toStdString();
         EXPECT_TRUE(details.contains(QStringLiteral("另一个工作站正在写入数据库"))) << details.toStdString();
     }
     for (const int code : {0, 1, 8, 11, 19, 2067})
-        EXPECT_EQ(SqlFailureDetails(code, QStringLiteral("engine")), QStringLiteral("engine")) << code;
+        EXPECT_TRUE(SqlFailureDetails(code).isEmpty()) << code;
 }
 
 // A trigger of the schema refuses in its own words: they are the sentence.
@@ -86,7 +88,8 @@ TEST(DbFailure, ATriggersRefusalIsItsOwnSentence)
 using DbFailureTest = DbTest;
 
 // The statement's fault as the windows see it: the sentence over the window,
-// SQLite's text in the box's details and in the log.
+// SQLite's text in the log only; a failure a library throws in its own words
+// (memory run out) reads as a Chinese sentence as well.
 TEST_F(DbFailureTest, AFailedStatementShowsItsSentenceWithTheDetailsApart)
 {
     const DbLog log;
@@ -95,7 +98,7 @@ TEST_F(DbFailureTest, AFailedStatementShowsItsSentenceWithTheDetailsApart)
     ASSERT_EQ(MsgBox::Shown().size(), 1);
     EXPECT_EQ(MsgBox::Shown().at(0).text, QStringLiteral("数据库语句执行出错,操作没有完成!"));
     EXPECT_EQ(MsgBox::Shown().at(0).title, QStringLiteral("System"));
-    EXPECT_EQ(MsgBox::Shown().at(0).details, QStringLiteral("no such table: tb_nowhere"));
+    EXPECT_TRUE(MsgBox::Shown().at(0).details.isEmpty()) << MsgBox::Shown().at(0).details.toStdString();
     EXPECT_TRUE(log.text().contains(QStringLiteral("no such table: tb_nowhere"))) << log.text().toStdString();
 
     // A write transaction's failure keeps both parts in its answer.
@@ -107,13 +110,21 @@ TEST_F(DbFailureTest, AFailedStatementShowsItsSentenceWithTheDetailsApart)
     });
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("数据与已有的记录重复,没有写入!"));
-    EXPECT_TRUE(r.str_Details.contains(QStringLiteral("UNIQUE constraint failed")))
-        << r.str_Details.toStdString();
+    EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString();
+    EXPECT_TRUE(log.text().contains(QStringLiteral("UNIQUE constraint failed"))) << log.text().toStdString();
     MsgBox::ClearShown();
     EXPECT_FALSE(ShowIfFailed(&window, r));
     ASSERT_EQ(MsgBox::Shown().size(), 1);
     EXPECT_EQ(MsgBox::Shown().at(0).text, r.str_MsgBox);
     EXPECT_EQ(MsgBox::Shown().at(0).details, r.str_Details);
+
+    MsgBox::ClearShown();
+    EXPECT_FALSE(Guarded(&window, [] { throw std::bad_alloc(); }));
+    const m_DBresult thrown = RunTrans([] { throw std::length_error("basic_string::_M_create"); });
+    ASSERT_EQ(MsgBox::Shown().size(), 1);
+    EXPECT_EQ(MsgBox::Shown().at(0).text, QStringLiteral("内存不足,操作没有完成!"));
+    EXPECT_EQ(thrown.str_MsgBox, QStringLiteral("程序内部出错,操作没有完成!"));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("basic_string::_M_create"))) << log.text().toStdString();
 }
 
 // The folder that holds the database (linkDB.ini names it) is removed while
@@ -139,6 +150,6 @@ TEST_F(DbFailureTest, ASaveWithTheDatabaseFolderGoneSaysTheFileIsGone)
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("找不到数据库文件,它或它所在的文件夹已被移走或删除!"));
     EXPECT_FALSE(r.str_MsgBox.contains(QStringLiteral("只读")));
-    EXPECT_FALSE(r.str_Details.isEmpty());
+    EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString(); // the engine's words: the log
     CloseConn();
 }

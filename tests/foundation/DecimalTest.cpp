@@ -274,3 +274,27 @@ TEST(Decimal, ComparesAndConvertsBack)
     EXPECT_EQ(D("0." + Zeros(200) + "1").places(), 201);
     EXPECT_EQ(Decimal(qint64(std::numeric_limits<qint64>::min())).toStdString(), "-9223372036854775808");
 }
+
+// Ids are read from texts exactly, never through a double: 2^53 + 1 stays
+// itself; a text that names no whole number of 64 bits names no row.
+TEST(Decimal, IdsAreReadWholeFromTheirTexts)
+{
+    const struct {
+        const char* text;
+        qint64 id;
+    } cases[] = {
+        {"9007199254740993", 9007199254740993LL},
+        {" 9007199254740992 ", 9007199254740992LL},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", 0},
+        {"-5", -5},
+        {"12.0", 12},
+        {"12.5", 0},
+        {"１２", 12},
+        {"", 0},
+        {"abc", 0},
+        {"12kg", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadId(QString::fromUtf8(c.text)), c.id) << c.text;
+}

@@ -745,8 +745,7 @@ TEST_F(ExcelExportTest, StreamedQueryEmptyOrFailingWritesNothing)
         EXPECT_EQ(MsgBox::Shown().at(0).title, QStringLiteral("Error"));
         EXPECT_TRUE(MsgBox::Shown().at(0).text.endsWith(QStringLiteral("\n数据库语句执行出错,操作没有完成!")))
             << MsgBox::LastText().toStdString();
-        EXPECT_TRUE(MsgBox::Shown().at(0).details.contains(QStringLiteral("overflow")))
-            << MsgBox::Shown().at(0).details.toStdString();
+        EXPECT_TRUE(MsgBox::Shown().at(0).details.isEmpty()) << MsgBox::Shown().at(0).details.toStdString();
         EXPECT_TRUE(exports().isEmpty());
         EXPECT_TRUE(Launcher::Launches().isEmpty());
     }

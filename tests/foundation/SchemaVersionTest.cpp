@@ -284,7 +284,7 @@ TEST_F(SchemaVersionTest, AnUnreadableFileSaysWhy)
 }
 
 // Writes refused by the file (read only, the disk full) say so in a sentence
-// of their own; the database's text is the failure's details.
+// of their own; the database's text goes to the log, not to the clerk.
 TEST_F(SchemaVersionTest, RefusedWritesSayWhy)
 {
     const struct {
@@ -297,6 +297,7 @@ TEST_F(SchemaVersionTest, RefusedWritesSayWhy)
          "attempt to write a readonly database"},
         {"disk full", "PRAGMA max_page_count = 1", "磁盘空间不足,数据没有写入!", "database or disk is full"},
     };
+    const DbLog log;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CloseConn();
@@ -308,7 +309,8 @@ TEST_F(SchemaVersionTest, RefusedWritesSayWhy)
             ADD_FAILURE() << "the write passed";
         } catch (const DbError& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.text));
-            EXPECT_EQ(e.details(), QString::fromUtf8(c.details));
+            EXPECT_TRUE(e.details().isEmpty()) << e.details().toStdString();
+            EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.details))) << log.text().toStdString();
         }
     }
     CloseConn();

@@ -101,7 +101,8 @@ TEST_F(SequenceTest, HandEditsOfASequenceAreLeftUndone)
     EXPECT_EQ(count(QStringLiteral("tb_sequence"), QStringLiteral("tableName = 'tb_new'")), 0);
 }
 
-// With the guards dropped, an edit lands; the next save mends the row above
+// With the guards dropped, an edit lands (a text, a real, a whole number set
+// low, a lost row); the next save mends the row above
 // every id the table stores and every id another row still names (here a
 // department's grant of a deleted location), and the guards are back.
 TEST_F(SequenceTest, ARowLostOrUnreadableIsMendedAboveEveryNamedId)
@@ -121,6 +122,8 @@ TEST_F(SequenceTest, ARowLostOrUnreadableIsMendedAboveEveryNamedId)
         {"deleted", QStringLiteral("delete from tb_sequence where tableName = 'tb_location'")},
         {"renamed",
          QStringLiteral("update tb_sequence set tableName = 'tb_gone' where tableName = 'tb_location'")},
+        {"a whole number set low",
+         QStringLiteral("update tb_sequence set lastId = 1 where tableName = 'tb_location'")},
     };
     qint64 named = 0;
     for (const auto& c : cases) {
@@ -146,6 +149,27 @@ TEST_F(SequenceTest, ARowLostOrUnreadableIsMendedAboveEveryNamedId)
         EXPECT_EQ(row(t), QStringLiteral("%1|integer").arg(next));
         EXPECT_EQ(take(t), next + 1);
     }
+}
+
+// A bill's head is gone while a line still names it (777), and its sequence
+// is set by hand to the whole number just below (776): the next bill passes
+// 777, so it never shows the stray line as its own.
+TEST_F(SequenceTest, ASequenceSetBelowANamedIdPassesIt)
+{
+    const QStringList dropGuards{QStringLiteral("drop trigger tr_sequence_keep_update"),
+                                 QStringLiteral("drop trigger tr_sequence_keep_delete"),
+                                 QStringLiteral("drop trigger tr_sequence_keep_insert")};
+    other->exec(QStringLiteral("insert into tb_rk_head (id, billNo) values (776, 'RK-776')"));
+    // Another tool, which knows none of the guards, leaves the stray line.
+    onClosedFile(
+        dropGuards +
+        QStringList{QStringLiteral("drop trigger tr_rk_detail_refs_insert"),
+                    QStringLiteral("insert into tb_rk_detail (id, headId, qty) values (9, 777, 1)"),
+                    QStringLiteral("update tb_sequence set lastId = 776 where tableName = 'tb_rk_head'"),
+                    QStringLiteral("update tb_sequence set lastId = 1 where tableName = 'tb_rk_detail'")});
+    EXPECT_EQ(row(QStringLiteral("tb_rk_head")), QStringLiteral("776|integer"));
+    EXPECT_EQ(take(QStringLiteral("tb_rk_head")), 778);
+    EXPECT_EQ(take(QStringLiteral("tb_rk_detail"), 3), 10);
 }
 
 // An older file whose sequence rows a hand edit spoilt is brought up with

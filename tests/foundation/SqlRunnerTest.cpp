@@ -142,9 +142,9 @@ TEST_F(SqlRunnerTest, BatchIsAllOrNothing)
     const m_DBresult r = ExecuteTrans(batch);
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.int_Count, 0);
-    // The clerk reads the case in Chinese; the database's own words come along as details.
+    // The clerk reads the case in Chinese; the database's own words stay in the log.
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("数据库语句执行出错,操作没有完成!"));
-    EXPECT_TRUE(r.str_Details.contains(QStringLiteral("missing_table"))) << r.str_Details.toStdString();
+    EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString();
     EXPECT_EQ(count(QStringLiteral("t")), 0);
     // The connection is usable afterwards.
     EXPECT_TRUE(ExecuteTrans(KeyValue()).isResult);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
@@ -477,6 +478,35 @@ TEST_F(CustomerWindowTest, APartnerChangedElsewhereIsRefusedAtTheSave)
     EXPECT_EQ(count("tb_customer", "id=1 and tel='021-9' and address='南京路1号'"), 1);
 }
 
+// Partners 2^53 and 2^53 + 1 (which a double reads as one number): editing
+// either saves that one, the other stays as it was.
+TEST_F(CustomerWindowTest, PartnersPastADoubleAreSavedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("insert into tb_customer (id,utype,customType,customerCode,uname,status,creator,"
+                        "createTime,userId) values (%1,0,20,'ct-w0','远甲',1,'li','2024-05-01 08:00:00',5),"
+                        "(%2,0,20,'ct-w1','远乙',1,'li','2024-05-01 08:00:00',5)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    window.reset();
+    openWindow();
+    for (const qint64 edited : {kFirst + 1, kFirst}) {
+        SCOPED_TRACE(edited);
+        clickPartner(edited == kFirst ? "远甲" : "远乙");
+        const QString tel = QStringLiteral("tel-%1").arg(edited);
+        ui::typeInto(window.get(), "txt_tel", tel);
+        save();
+        EXPECT_EQ(shown().last(), "保存成功!");
+        EXPECT_EQ(scalar(QStringLiteral("select tel from tb_customer where id=%1").arg(edited)).toString(),
+                  tel);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(tel) from (select tel from tb_customer where id>=%1 "
+                                    "order by id)")
+                         .arg(kFirst))
+                  .toString(),
+              QStringLiteral("tel-%1,tel-%2").arg(kFirst).arg(kFirst + 1));
+}
+
 TEST_F(CustomerWindowTest, DeletingAPartnerDeletedElsewhereIsNoSuccess)
 {
     clickPartner("甲供应");
@@ -644,6 +674,105 @@ TEST_F(CustomerWindowTest, BoxesKeepToTheirLengths)
         SCOPED_TRACE(b.box);
         ui::typeInto(window.get(), b.box, QString(b.limit + 5, QChar(u'货')));
         EXPECT_EQ(field(b.box).size(), b.limit);
+    }
+}
+
+// However the search in force leaves the saved partner out, the panel keeps
+// it, selected in the list, and the next 保存 changes it and no other.
+TEST_F(CustomerWindowTest, TheSavedPartnerStaysInThePanelForTheNextStep)
+{
+    exec("insert into tb_dictionary (id,utype,uname,parentId,isstart) values (24,'customerType','零售',0,1)");
+    const struct {
+        const char* what;
+        int tree; // 0 the fixed kinds, 1 the custom categories
+        const char* node;
+        const char* keyword;
+        const char* kind;
+        const char* category;
+        const char* nodeAfter;
+    } cases[] = {
+        {"another kind's node", 0, "key_0", "", "客户", "批发", "key_1"},
+        {"another category's node", 1, "key_20", "", "供应商", "零售", "key_24"},
+        {"a category below, not yet read, and a keyword", 1, "key_24", "甲", "供应商", "上海", "key_23"},
+        {"a keyword it does not match (the root holds every kind)", 0, "key_3", "乙", "客户", "零售",
+         "key_3"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWindow();
+        ui::click(window.get(), c.tree == 0 ? "Opt_treeType_0" : "Opt_treeType_1");
+        clickNode(c.node);
+        if (*c.keyword)
+            search(c.keyword);
+        const QString name = QStringLiteral("新户%1").arg(++n);
+        newPartner(name);
+        choose("cobo_TypeName", c.kind);
+        choose("cobo_CustomTypeName", c.category);
+        save();
+        EXPECT_EQ(shown().last(), "保存成功!");
+        const QString id = scalar("select id from tb_customer where uname='" + name + "'").toString();
+        EXPECT_EQ(field("txt_id"), id);
+        EXPECT_EQ(field("txt_Name"), name);
+        EXPECT_EQ(grid()->TextMatrix(grid()->Row(), window->dgCol_id), id);
+        EXPECT_EQ(frm_customer::nodeKey(window->tree()->currentItem()), c.nodeAfter);
+        EXPECT_EQ(field("txt_KeyWord"), "");
+
+        // The next step applies to the saved partner.
+        const QString before = scalar("select group_concat(COALESCE(tel,''),'|') from tb_customer where "
+                                      "id<>" +
+                                      id)
+                                   .toString();
+        ui::typeInto(window.get(), "txt_tel", "555");
+        save();
+        EXPECT_EQ(scalar("select tel from tb_customer where id=" + id).toString(), "555");
+        EXPECT_EQ(
+            scalar("select group_concat(COALESCE(tel,''),'|') from tb_customer where id<>" + id).toString(),
+            before);
+        MsgBox::ClearShown();
+    }
+}
+
+// A category added through 分类管理 is offered as soon as the editor closes;
+// the category the panel shows stays, a disabled one as the partner's own.
+TEST_F(CustomerWindowTest, ACategoryAddedThroughTheEditorIsOfferedOnceItCloses)
+{
+    for (const char* partner : {"乙客户", "丙两者", ""}) {
+        SCOPED_TRACE(partner);
+        openWindow();
+        ui::click(window.get(), "Opt_treeType_1");
+        ui::rightClickNode(window->tree(), window->tree()->topLevelItem(0));
+        window->treeMenu()->close();
+        ui::child<QAction>(window.get(), "menu_customTypeMg")->trigger();
+        QPointer<frm_dictionary> editor = WindowRegistry::instance<frm_dictionary>("frm_dictionary");
+        ASSERT_NE(editor, nullptr);
+        if (*partner)
+            clickPartner(partner);
+        else
+            ui::clickToolbar(window.get(), "add");
+        const QString shownBefore = combo("cobo_CustomTypeName")->currentText();
+        const QString name = QStringLiteral("批发客户") + QString::fromUtf8(partner);
+        ui::clickToolbar(editor, "add");
+        ui::typeInto(editor, "txt_Name", name);
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(editor, "save");
+        EXPECT_EQ(shown().last(), "保存成功!");
+        ui::clickToolbar(editor, "close");
+        delete editor.data();
+
+        EXPECT_GE(combo("cobo_CustomTypeName")->findText(name), 0);
+        EXPECT_EQ(combo("cobo_CustomTypeName")->currentText(), shownBefore);
+        if (!*partner) {
+            // A new partner takes it at once.
+            ui::typeInto(window.get(), "txt_Name", "己新户");
+            choose("cobo_CustomTypeName", name);
+            save();
+            EXPECT_EQ(scalar("select d.uname from tb_customer c join tb_dictionary d on d.id=c.customType "
+                             "where c.uname='己新户'")
+                          .toString(),
+                      name);
+        }
+        MsgBox::ClearShown();
     }
 }
 

@@ -488,6 +488,32 @@ TEST_F(LocationWindowTest, LocationsPast32BitsKeepTheirOwnIds)
     EXPECT_EQ(count("tb_location", "id <= 0"), 0);
 }
 
+// Locations 2^53 and 2^53 + 1 (which a double reads as one number): the
+// second is shown and saved as itself, the first stays as it was.
+TEST_F(LocationWindowTest, LocationsPastADoubleAreSavedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("insert into tb_location (id,locationCode,uname,parentId,state) values "
+                        "(%1,'W0','远甲',0,1),(%2,'W1','远乙',0,1)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (%1,1),(%2,1)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    loginAs(1);
+    openWindow();
+    clickNode(kFirst + 1);
+    EXPECT_EQ(field("txt_locationCode"), "W1");
+    EXPECT_EQ(field("txt_id"), QString::number(kFirst + 1));
+    ui::typeInto(window.get(), "txt_Name", "远乙改");
+    save();
+    EXPECT_EQ(shown().last(), "保存成功!");
+    EXPECT_EQ(scalar(QStringLiteral("select uname from tb_location where id=%1").arg(kFirst + 1)).toString(),
+              QStringLiteral("远乙改"));
+    EXPECT_EQ(scalar(QStringLiteral("select uname from tb_location where id=%1").arg(kFirst)).toString(),
+              QStringLiteral("远甲"));
+}
+
 TEST_F(LocationWindowTest, AStoredLoopEndsTheParentWalk)
 {
     // Another writer left 8 and 9 pointing at each other (the database takes a

@@ -182,6 +182,50 @@ TEST_F(PickerTest, EachModeListsTheRightRows)
     EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('\n')).toStdString();
 }
 
+// With a clerk logged in, the lists follow the department stored for the
+// clerk when the picker searches: moved at another workstation to a department
+// with other locations and tags, the clerk sees those, without a refresh; a
+// clerk disabled there sees none.
+TEST_F(PickerTest, RightListsFollowTheDepartmentStoredNow)
+{
+    exec(QStringLiteral("insert into tb_dictionary (id,utype,uname) values (50,'department','临时部')"));
+    exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (1,1),(2,1),(5,50)"));
+    exec(QStringLiteral("insert into tb_account_fun (accountId,departmentId) values (2,1),(14,50)"));
+    exec(QStringLiteral("delete from tb_account_fun where departmentId = 1 and accountId <> 2"));
+    loginAs(1);
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        return list;
+    };
+    ASSERT_EQ(sorted(column(*open(QStringLiteral("location")))), (QStringList{"A", "A-01"}));
+    const QStringList before = column(*open(QStringLiteral("rk_bill")));
+    ASSERT_EQ(before.size(), 1);
+
+    const struct {
+        const char* what;
+        const char* change;
+        QStringList locations;
+        int bills;
+    } cases[] = {
+        {"moved", "update tb_user set dictionaryId = 50 where id = 1", {"D"}, 1},
+        {"disabled", "update tb_user set isStart = 0 where id = 1", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+            other.exec(QString::fromUtf8(c.change));
+        }
+        EXPECT_EQ(column(*open(QStringLiteral("location"))), c.locations);
+        const QStringList bills = column(*open(QStringLiteral("rk_bill")));
+        EXPECT_EQ(bills.size(), c.bills);
+        if (c.bills) {
+            EXPECT_NE(bills, before);
+        }
+    }
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(PickerTest, RightListsOfTheDepartment)
 {
     SysVar.Sys_locationJoinId = QStringLiteral("0");
@@ -419,6 +463,27 @@ TEST_F(PickerTest, SinglePickAnswersTheCurrentRow)
             EXPECT_EQ(v.value<BillHead>().id, 1);
         }
     }
+}
+
+// A partner at 2^53 + 1 (which a double reads as 2^53) is answered as itself.
+TEST_F(PickerTest, APickPastADoubleAnswersItsOwnId)
+{
+    constexpr qint64 kWide = (qint64(1) << 53) + 1;
+    exec(QStringLiteral("insert into tb_customer (id,utype,customerCode,uname,pinyin,status) values "
+                        "(%1,0,'ct-wide','远方供应','YFGY',1)")
+             .arg(kWide));
+    const auto picker = open(QStringLiteral("supplier"), QStringLiteral("远方"));
+    DialogRunner::QueueHandler([](QDialog* d) {
+        auto* p = static_cast<frm_select*>(d);
+        p->vgInput->setRow(1);
+        p->B_SelectInput->click();
+        return d->result();
+    });
+    EXPECT_EQ(DialogRunner::Exec(picker.get()), int(QDialog::Accepted));
+    ASSERT_EQ(picker->resultVal.resultValue.size(), 1);
+    const m_customer m = picker->resultVal.resultValue.at(0).value<m_customer>();
+    EXPECT_EQ(m.id, kWide);
+    EXPECT_EQ(m.uname, QStringLiteral("远方供应"));
 }
 
 TEST_F(PickerTest, SinglePickOfTheBlankRowAnswersAnEmptyRecord)

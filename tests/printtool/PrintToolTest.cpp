@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <sys/stat.h>
 
 namespace
 {
@@ -279,6 +280,56 @@ TEST_F(PrintToolTest, MissingFilesAreNamed)
     ASSERT_TRUE(ParsePrintCommand(Command(1002, QStringLiteral("qv_unknown"), file), command, error));
     EXPECT_FALSE(LoadPrintJob(toolDir(), command, job, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("打印模板不存在"))) << error.toStdString();
+}
+
+// A data file or template that is a named pipe (or a link to one) is refused
+// at once in one sentence: nothing waits for a writer that never comes.
+TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
+{
+    const QString data = toolDir() + QStringLiteral("generateXml/");
+    const QString templates = toolDir() + QStringLiteral("templeteXml/");
+    QDir().mkpath(data);
+    QDir().mkpath(templates);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + QStringLiteral("pipe.xml")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("pipe.xml"), data + QStringLiteral("link.xml")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("qv_pipe.xml")).constData(), 0600), 0);
+    const QString file = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 1));
+    const struct {
+        int typeId;
+        const char* code;
+        QString file;
+        const char* refusal;
+    } cases[] = {
+        {1003, "qv_import_bill", QStringLiteral("pipe.xml"), "打印数据文件不是普通文件,打印工具不能打开: "},
+        {1003, "qv_import_bill", QStringLiteral("link.xml"), "打印数据文件不是普通文件,打印工具不能打开: "},
+        {1002, "qv_pipe", file, "打印模板不是普通文件,打印工具不能打开: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString command = Command(c.typeId, QString::fromLatin1(c.code), c.file);
+        PrintCommand parsed;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
+        PrintJob job;
+        EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
+
+        // The tool itself ends at once with the sentence.
+        QProcess tool;
+        QElapsedTimer took;
+        took.start();
+        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                            appDir() + QStringLiteral("x.pdf"), command});
+        const bool ended = tool.waitForFinished(10000);
+        if (!ended)
+            tool.kill();
+        ASSERT_TRUE(ended);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(
+            QString::fromLocal8Bit(tool.readAllStandardError()).contains(QString::fromUtf8(c.refusal)));
+        EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
 }
 
 TEST_F(PrintToolTest, PreviewShowsThePages)
@@ -590,6 +641,67 @@ TEST_F(PrintToolTest, HugeTotalsArePrintedWhole)
         const QString text = PrintPages(job).toPlainText();
         const QString tail = text.mid(text.indexOf(QStringLiteral("合计")));
         EXPECT_TRUE(tail.contains(QLatin1String(c.total))) << tail.toStdString();
+    }
+}
+
+// The 合计 of the quantities is their exact sum as the lines show them, at
+// the places of the most precise line, however many (0.0000001 and 0.0000002
+// make 0.0000003, not 0.000000); a price far too long for its column goes on
+// over more lines, never cut with "…".
+TEST_F(PrintToolTest, QuantityTotalsAreExactAndLongPricesWhole)
+{
+    const QStringList lineFields = QString::fromLatin1(kRkDetail).split(QLatin1Char(','));
+    const QString longPrice = QStringLiteral("0.") + QString(60, QLatin1Char('0')) + QStringLiteral("125");
+    const QString hugePrice = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+    const struct {
+        QStringList qty;
+        const char* total;
+    } cases[] = {
+        {{QStringLiteral("0.0000001"), QStringLiteral("0.0000002")}, "0.0000003"},
+        {{QStringLiteral("0.1"), QStringLiteral("0.2")}, "0.3"},
+        {{QStringLiteral("12.50"), QStringLiteral("1")}, "13.50"},
+        {{QStringLiteral("0.000000000001"), QStringLiteral("-3")}, "-2.999999999999"},
+        {{QStringLiteral("1") + QString(308, QLatin1Char('0')), QStringLiteral("0.5")},
+         "1000000000000000000000"}, // the start of 1e308 + 0.5, printed whole below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        QList<QVariantList> rows;
+        for (int i = 0; i < c.qty.size(); ++i) {
+            QVariantList row;
+            for (const QString& f : lineFields)
+                row.append(f == QLatin1String("qty")       ? QVariant(c.qty.at(i))
+                           : f == QLatin1String("inPrice") ? QVariant(i == 0 ? longPrice : hugePrice)
+                                                           : QVariant());
+            rows.append(row);
+        }
+        const QString file =
+            PrintData(QStringLiteral("qv_import_bill"), nullptr, RecordSet(lineFields, rows));
+        PrintCommand command;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(Command(1003, QStringLiteral("qv_import_bill"), file), command, error))
+            << error.toStdString();
+        PrintJob job;
+        ASSERT_TRUE(LoadPrintJob(toolDir(), command, job, error)) << error.toStdString();
+        int qty = -1;
+        int price = -1;
+        for (int col = 0; col < job.detail.columns.size(); ++col) {
+            if (job.detail.columns.at(col).name == QLatin1String("qty"))
+                qty = col;
+            if (job.detail.columns.at(col).name == QLatin1String("inPrice"))
+                price = col;
+        }
+        ASSERT_GE(qty, 0);
+        ASSERT_GE(price, 0);
+        PrintPages pages(job);
+        const QString total = pages.cellLines(-1, qty).join(QString());
+        EXPECT_TRUE(total.startsWith(QLatin1String(c.total))) << total.toStdString();
+        if (c.qty.first().size() > 300)
+            EXPECT_EQ(total, QStringLiteral("1") + QString(308, QLatin1Char('0')) + QStringLiteral(".5"));
+        else
+            EXPECT_EQ(total, QLatin1String(c.total));
+        EXPECT_EQ(pages.cellLines(0, price).join(QString()), longPrice);
+        EXPECT_EQ(pages.cellLines(1, price).join(QString()), hugePrice);
     }
 }
 

@@ -244,33 +244,47 @@ TEST_P(ListTest, AuditUnauditAndDeleteWithAnswers)
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据已审核,不能删除!"));
 }
 
-// A bill past 32 bits (2^32 + 1, which 32 bits would read as bill 1) is
-// audited, un-audited and deleted itself; bill 1 stays as it was.
+// A bill past 32 bits (2^32 + 1, which 32 bits would read as bill 1), and
+// one past what a double holds (2^53 + 1, which a double reads as 2^53), is
+// audited, un-audited and deleted itself; its neighbour stays as it was.
 TEST_P(ListTest, ABillPast32BitsIsActedOnItself)
 {
-    constexpr qint64 kWide = (qint64(1) << 32) + 1;
-    addBill(1, 12, 0, QStringLiteral("2024-05-02"));
-    addBill(kWide, 12, 0, QStringLiteral("2024-05-03"), QStringLiteral("华东五金"), 0, {},
-            QStringLiteral("WIDE"));
-    ReportFrame* w = openHead();
+    constexpr qint64 k53 = qint64(1) << 53;
+    const std::pair<qint64, qint64> pairs[] = {{1, (qint64(1) << 32) + 1}, {k53, k53 + 1}};
     const QString head = t().headTable;
-    const auto passOf = [&](qint64 id) {
-        return scalar(QStringLiteral("select ispass from %1 where id=%2").arg(head).arg(id)).toInt();
-    };
-    clickRowWith(w, QStringLiteral("WIDE"), 5);
-    answer(MsgAnswer::Yes);
-    menu(w, "menu_pass");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
-    EXPECT_EQ(passOf(kWide), 1);
-    EXPECT_EQ(passOf(1), 0);
-    answer(MsgAnswer::Yes);
-    menu(w, "menu_nopass");
-    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("反审成功!"));
-    EXPECT_EQ(passOf(kWide), 0);
-    answer(MsgAnswer::Yes);
-    menu(w, "menu_DeleteBill");
-    EXPECT_EQ(count(head, QStringLiteral("id=%1").arg(kWide)), 0);
-    EXPECT_EQ(count(head, QStringLiteral("id=1")), 1);
+    for (const auto& [kept, kWide] : pairs) {
+        SCOPED_TRACE(kWide);
+        exec(QStringLiteral("delete from %1").arg(head));
+        addBill(kept, 12, 0, QStringLiteral("2024-05-02"), QStringLiteral("华东五金"), 0, {},
+                QStringLiteral("NEAR"));
+        addBill(kWide, 12, 0, QStringLiteral("2024-05-03"), QStringLiteral("华东五金"), 0, {},
+                QStringLiteral("WIDE"));
+        ReportFrame* w = openHead();
+        const auto passOf = [&](qint64 id) {
+            return scalar(QStringLiteral("select ispass from %1 where id=%2").arg(head).arg(id)).toInt();
+        };
+        clickRowWith(w, QStringLiteral("WIDE"), 5);
+        answer(MsgAnswer::Yes);
+        menu(w, "menu_pass");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
+        EXPECT_EQ(passOf(kWide), 1);
+        EXPECT_EQ(passOf(kept), 0);
+        answer(MsgAnswer::Yes);
+        menu(w, "menu_nopass");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("反审成功!"));
+        EXPECT_EQ(passOf(kWide), 0);
+        // Opening it opens it.
+        FakeBillWindow::loaded.clear();
+        menu(w, "menu_BrowseBill");
+        EXPECT_EQ(FakeBillWindow::loaded,
+                  QStringList{billWindow() + QLatin1Char(':') + QString::number(kWide)});
+        answer(MsgAnswer::Yes);
+        menu(w, "menu_DeleteBill");
+        EXPECT_EQ(count(head, QStringLiteral("id=%1").arg(kWide)), 0);
+        EXPECT_EQ(count(head, QStringLiteral("id=%1").arg(kept)), 1);
+        w->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_P(ListTest, AuditOfABillChangedElsewhereIsRefused)

@@ -200,6 +200,91 @@ TEST_P(ExportedFiguresTest, TheListsAndSumsShowTheWindowsDigitsEverywhere)
     }
 }
 
+// Quantities another tool stored in every spelling: with its unit
+// ('13.75kg'), full-width ('１２．５'), empty, 'nan', 'inf', 1e308, an
+// infinity and 1e-400 with its unit. The line detail shows each as stored
+// and its 小件数量 and 金额 as the number it reads as (12.5 for the
+// full-width text, never 0); the workbook and the bill's print data show the
+// window's texts; the bill list's amount is the sum of those amounts.
+TEST_P(ExportedFiguresTest, EverySpellingExportsAndPrintsAsTheWindowShowsIt)
+{
+    if (!HasSpreadsheetReader())
+        GTEST_SKIP() << "python3-openpyxl (scripts/deps.sh) reads the workbook back";
+    const struct {
+        const char* qty;
+        const char* totalQty; // 小件数量 shown
+        const char* amount;   // 金额 shown (at a price of 2)
+    } spellings[] = {
+        {"'13.75kg'", "13.75", "27.5"},
+        {"'１２．５'", "12.5", "25.0"},
+        {"''", "0", "0"},
+        {"'nan'", "0", "0"},
+        {"'inf'", "0", "0"},
+        {"'1e-400kg'", "0.0000000000", "0"},
+        {"9e999", "", ""},
+    };
+    std::vector<Written> lines;
+    for (const auto& sp : spellings)
+        lines.push_back({sp.qty, 2, "1", "0"});
+    const int n = int(lines.size());
+    addWritten(lines, 0);
+    for (int i = 0; i < n; ++i) // in UTF-8 (the full-width text)
+        exec(QStringLiteral("UPDATE %1 SET qty = %2 WHERE id = %3")
+                 .arg(t().lineTable, QString::fromUtf8(spellings[i].qty))
+                 .arg(i + 1));
+
+    ReportFrame* w = openDetail();
+    ASSERT_EQ(dataRows(w), n);
+    const auto shown = [&](int row, const QString& field) { return cell(w, row, ColumnOf(w, field)); };
+    for (int i = 0; i < n; ++i) {
+        const int row = n - 1 - i; // newest bill first
+        SCOPED_TRACE(spellings[i].qty);
+        const QString amount = shown(row, QStringLiteral("totalAmount"));
+        EXPECT_EQ(amount, QString::fromUtf8(spellings[i].amount));
+        const QString pieces = shown(row, QStringLiteral("totalQty"));
+        if (*spellings[i].totalQty)
+            EXPECT_TRUE(pieces.startsWith(QString::fromUtf8(spellings[i].totalQty))) << pieces.toStdString();
+        else
+            EXPECT_TRUE(pieces.isEmpty()) << pieces.toStdString();
+    }
+    ui::clickToolbar(w, "export");
+    const std::optional<ShownSheet> sheet = ReadShownSheet(lastExport());
+    ASSERT_TRUE(sheet.has_value()) << lastExport().toStdString();
+    const QStringList fields = BillDetailSetup(dir()).exportColumns.split(QLatin1Char(','));
+    ExpectSheetAsShown(*sheet, int(fields.size()), n,
+                       [&](int r, int c) { return ShownText(w, r, fields.at(c)); });
+
+    ASSERT_TRUE(installPrintTemplates());
+    BillStore store(t());
+    for (int r = 0; r < n; ++r) {
+        const int id = n - r;
+        SCOPED_TRACE(id);
+        const QDomElement printed =
+            store.GetDetailRowNode({m_condition(SearchKey::HeadId, LinkOp::Eq, id)}, t().printTemplate)
+                .firstChildElement(QStringLiteral("DataRow"));
+        ASSERT_FALSE(printed.isNull());
+        // (An amount of 0 shows as "0" in the detail and "0.0" in the bill.)
+        if (ReadDecimal(shown(r, QStringLiteral("totalAmount"))).isZero())
+            continue;
+        EXPECT_EQ(printed.firstChildElement(QStringLiteral("totalAmount")).text(),
+                  shown(r, QStringLiteral("totalAmount")));
+    }
+    delete w;
+
+    // The bill list shows the full-width bill's amount as 25.0.
+    ReportFrame* list = openHead();
+    bool found = false;
+    for (int r = 0; r < dataRows(list); ++r) {
+        if (cell(list, r, ColumnOf(list, QStringLiteral("billNo"))) ==
+            QStringLiteral("%1-2405-00002").arg(code())) {
+            EXPECT_EQ(cell(list, r, ColumnOf(list, QStringLiteral("totalAmount"))), QStringLiteral("25.0"));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    delete list;
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, ExportedFiguresTest,
                          ::testing::Values(BillDirection::In, BillDirection::Out), DirectionName);
 

@@ -1,7 +1,8 @@
 // A kept search shows only bills the clerk's department may see, and the
 // actions on its rows act only on bills the clerk may act on: a bill moved
 // at another workstation to an account tag the department may not see (16)
-// leaves the kept rows and is refused at audit, un-audit and delete. So is
+// leaves the kept rows and is refused at audit, un-audit and delete, the
+// refusal naming the tag. So is
 // a bill saved again at another workstation since the page was read.
 #include "ReportFixture.h"
 
@@ -12,7 +13,8 @@ using KeptRightsTest = ReportTest;
 namespace
 {
 
-const QString kForbidden = QStringLiteral("功能受限,请与系统管理联系!");
+// The refusal names the tag the department lacks.
+const QString kTagRefused = QStringLiteral("本部门已没有账目标识[外账]的权限,请与系统管理联系!");
 
 // The texts of one column on every page, read anew from the first page.
 QStringList Reread(ReportFrame* w, const QString& field)
@@ -77,7 +79,7 @@ TEST_P(KeptRightsTest, ActionsOnABillMovedToATagTheClerkMayNotSeeAreRefused)
         MsgBox::ClearShown();
         answer(MsgAnswer::Yes);
         menu(w, c.menu);
-        EXPECT_EQ(MsgBox::LastText(), kForbidden);
+        EXPECT_EQ(MsgBox::LastText(), kTagRefused);
         EXPECT_EQ(count(t().headTable, QStringLiteral("id = %1 and ispass = %2").arg(id).arg(c.ispass)), 1);
         EXPECT_EQ(count(t().lineTable, QStringLiteral("headId = %1").arg(id)), 1);
         w->close();

@@ -205,7 +205,8 @@ TEST_F(DecimalFunctionsTest, ProductsAndQuotients)
 
 // The order keys order as the exact numbers, whatever their size, places,
 // sign or form: figures a REAL holds alike (past 15 or so digits) keep their
-// order, a text is read by the number it starts with, Null comes first.
+// order, a text is read by the number it starts with, Null comes first and a
+// text that holds no number after every number.
 TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
 {
     // Ascending; each value a stored literal of any form.
@@ -220,7 +221,6 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
         "'-0.5kg'",
         "-0.0000001",
         "0",
-        "'abc'",
         "0.0000001",
         "0.5",
         "1",
@@ -235,6 +235,9 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
         "'9007199254740993.5'",
         "1e300",
         "'1" + std::string(400, '0') + "'",
+        // A figure that holds no number: after every number, by its text.
+        "'abc'",
+        "'nan'",
     };
     // What a REAL reads alike for some of them, to show the keys part them.
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST('1000000000000000.01' AS REAL) = "
@@ -256,9 +259,9 @@ TEST_F(DecimalFunctionsTest, OrderKeysOrderAsTheExactNumbers)
     std::vector<int> expected = {-1};
     for (int i = 0; i < n; ++i)
         expected.push_back(i);
-    // "abc" and 0, "-0.5kg" and -0.5 read as the same numbers: "abc" is 0.
+    // "-0.5kg" and -0.5 read as the same numbers.
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_num_key('abc') = rpt_num_key(0.0) AND rpt_num_key('-0') = "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_num_key('abc') > rpt_num_key(1e300) AND rpt_num_key('-0') = "
                                     "rpt_num_key(0) AND rpt_num_key('12.50') = rpt_num_key(12.5) AND "
                                     "rpt_num_key('1e2') = rpt_num_key(100)"))
                   .toInt(),

@@ -171,6 +171,51 @@ TEST_F(ScheduleTest, EntriesAndSettingsPast32BitsKeepTheirOwnIds)
     }
 }
 
+// Entries 2^53 and 2^53 + 1 (which a double reads as one number): the editor
+// loads and saves the second as itself, and the list deletes it alone.
+TEST_F(ScheduleTest, EntriesPastADoubleAreEditedAndDeletedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(
+        QStringLiteral("INSERT INTO tb_events (id, eventContent, createTime, createUserId, flgType, isStart) "
+                       "VALUES (%1,'first','2012-01-20 08:00:00',1,'一般',1),"
+                       "(%2,'second','2012-01-20 09:00:00',1,'一般',1)")
+            .arg(kFirst)
+            .arg(kFirst + 1));
+    const auto content = [&](qint64 id) {
+        return scalar(QStringLiteral("SELECT eventContent FROM tb_events WHERE id=%1").arg(id)).toString();
+    };
+    {
+        frmEvents editor;
+        editor.txt_id->setText(QString::number(kFirst + 1));
+        editor.load_EventsContent();
+        EXPECT_EQ(editor.txt_content->toPlainText(), QStringLiteral("second"));
+        ui::activate(&editor);
+        ui::focusOn(editor.txt_content);
+        ui::type(QStringLiteral(" 改过"));
+        answer(MsgAnswer::Yes);
+        ui::press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(content(kFirst + 1).contains(QStringLiteral("改过")))
+            << content(kFirst + 1).toStdString();
+        EXPECT_EQ(content(kFirst), QStringLiteral("first"));
+    }
+    frm_qjcx list;
+    list.chk_date->setChecked(false);
+    list.btn_search_Click();
+    ui::activate(&list);
+    QTreeWidgetItem* second = nullptr;
+    for (int i = 0; i < list.listview_List->topLevelItemCount(); ++i)
+        if (list.listview_List->topLevelItem(i)->text(0) == QString::number(kFirst + 1))
+            second = list.listview_List->topLevelItem(i);
+    ASSERT_NE(second, nullptr);
+    list.listview_List->setCurrentItem(second);
+    ui::focusOn(list.listview_List);
+    answer(MsgAnswer::Yes);
+    ui::press(Qt::Key_Delete);
+    EXPECT_EQ(count(QStringLiteral("tb_events"), QStringLiteral("id=%1").arg(kFirst + 1)), 0);
+    EXPECT_EQ(count(QStringLiteral("tb_events"), QStringLiteral("id=%1").arg(kFirst)), 1);
+}
+
 TEST_F(ScheduleTest, ViewTypeIsStoredAndAMissingRowIsAdded)
 {
     EXPECT_EQ(dal_setting().GetModel(QStringLiteral("viewType")).setValue, QStringLiteral("列表显示"));

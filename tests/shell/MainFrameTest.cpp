@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QMdiArea>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace
 {
@@ -335,6 +338,51 @@ TEST_F(MainFrameTest, RightsRefreshClosesTheOtherWindowsAndReloadsTheRights)
     EXPECT_EQ(CurrentUser.id, 2);
 }
 
+// The refresh reads the user's record again: a clerk moved to another
+// department at another workstation gets that department's rights and lists;
+// a clerk disabled there is refused, and keeps the windows and lists they had.
+TEST_F(MainFrameTest, RightsRefreshReadsTheUsersRecordAgain)
+{
+    addDepartmentUser(5, 2, QStringLiteral("clerk"), {QStringLiteral("import"), QStringLiteral("export")});
+    addDepartmentUser(6, 3, QStringLiteral("other"),
+                      {QStringLiteral("import"), QStringLiteral("rpt_rkbill")});
+    exec(QStringLiteral("INSERT INTO tb_dictionary (id, utype, uname) VALUES (16, 'accountType', '账套B')"));
+    exec(QStringLiteral("INSERT INTO tb_account_fun (accountId, departmentId) VALUES (2, 5), (16, 6)"));
+    exec(QStringLiteral("INSERT INTO tb_location_fun (locationId, departmentId) VALUES (7, 5), (8, 6)"));
+    loginAs(2);
+    registerWindow(QStringLiteral("frmImport"), [] { return new FakeForm; });
+    frame().show();
+    ASSERT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("2,0"));
+
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("UPDATE tb_user SET dictionaryId = 6 WHERE id = 2"));
+    }
+    answer(MsgAnswer::Yes);
+    frame().ToolbarClick(QStringLiteral("menu_funRefresh"));
+    settle();
+    EXPECT_EQ(CurrentUser.dictionaryId, 6);
+    EXPECT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("16,0"));
+    EXPECT_EQ(SysVar.Sys_locationJoinId, QStringLiteral("8,0"));
+    EXPECT_TRUE(check_FunRight(QStringLiteral("rpt_rkbill"), false));
+    EXPECT_FALSE(check_FunRight(QStringLiteral("export"), false));
+
+    trigger("menu_rk");
+    ASSERT_EQ(subWindows().size(), 1);
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("UPDATE tb_user SET isStart = 0 WHERE id = 2"));
+    }
+    MsgBox::ClearShown();
+    answer(MsgAnswer::Yes);
+    frame().ToolbarClick(QStringLiteral("menu_funRefresh"));
+    settle();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("刷新权限会关闭全部的窗口,是否继续?"), refused()}));
+    EXPECT_EQ(subWindows().size(), 1);
+    EXPECT_EQ(CurrentUser.id, 2);
+    EXPECT_EQ(SysVar.Sys_accountJoinId, QStringLiteral("16,0"));
+}
+
 TEST_F(MainFrameTest, RefreshLeavesAWindowThatRefusesToClose)
 {
     loginAs(1);
@@ -391,8 +439,11 @@ TEST_F(MainFrameTest, SecondCopyIsRefused)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
 }
 
-// The lock of a copy that died does not lock the users out.
-TEST_F(MainFrameTest, StaleLockOfADeadCopyIsTakenOver)
+// The lock of a copy that died does not lock the users out, whether the
+// program folder lets it be removed or not (a user who may not write there:
+// nobody, where the test runs as root); the lock of a copy that runs refuses
+// the start in either folder.
+TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
 {
     QByteArray content;
     {
@@ -407,16 +458,47 @@ TEST_F(MainFrameTest, StaleLockOfADeadCopyIsTakenOver)
     ASSERT_TRUE(gone.waitForStarted());
     const qint64 deadPid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
-    // The file a crashed copy leaves behind, naming a process that is gone.
-    QFile file(frm_Main::LockFileName());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(deadPid) + content.mid(content.indexOf('\n')));
-    file.close();
-
-    EXPECT_TRUE(frame().LockInstance());
-    EXPECT_TRUE(shown().isEmpty());
-    frm_Main second;
-    EXPECT_FALSE(second.LockInstance());
+    const struct {
+        const char* what;
+        qint64 pid;
+        bool folderWritable;
+        bool starts;
+    } cases[] = {
+        {"dead copy, folder writable", deadPid, true, true},
+        {"dead copy, folder not writable", deadPid, false, true},
+        {"running copy, folder writable", QCoreApplication::applicationPid(), true, false},
+        {"running copy, folder not writable", QCoreApplication::applicationPid(), false, false},
+    };
+    const QString folder = QFileInfo(frm_Main::LockFileName()).absolutePath();
+    const QFile::Permissions open = QFile::permissions(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBox::ClearShown();
+        QFile::remove(frm_Main::LockFileName());
+        // The file the copy left behind, naming its process.
+        QFile file(frm_Main::LockFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(c.pid) + content.mid(content.indexOf('\n')));
+        file.close();
+        frm_Main copy;
+        {
+            const bool asNobody = !c.folderWritable && ::geteuid() == 0;
+            if (!c.folderWritable)
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+            if (asNobody) {
+                ::setfsgid(65534);
+                ::setfsuid(65534);
+            }
+            EXPECT_EQ(copy.ClaimProgram(), c.starts);
+            if (asNobody) {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+            QFile::setPermissions(folder, open);
+        }
+        EXPECT_EQ(shown(), c.starts ? QStringList() : QStringList{QStringLiteral("当前系统已打开!")});
+    }
 }
 
 } // namespace

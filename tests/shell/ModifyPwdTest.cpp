@@ -157,3 +157,28 @@ TEST_F(ModifyPwdTest, EnterOnTheFocusedOkButtonPressesIt)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("确认修改密码!")});
 }
 } // namespace
+
+namespace
+{
+// Return in any box presses 确定, the dialog's default button, as a click
+// does; Return on a focused 取消 leaves the dialog with nothing changed.
+TEST_F(ModifyPwdTest, ReturnInAnyBoxPressesOk)
+{
+    const QString stored = storedHash();
+    for (const char* box : {"utxtoldpwd", "utxtnewpwd", "utxtrepwd"}) {
+        SCOPED_TRACE(box);
+        fill("740", "abc", "abc");
+        focusOn(child<QLineEdit>(dialog.get(), box));
+        answer(MsgAnswer::No);
+        press(Qt::Key_Return);
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("确认修改密码!")});
+        EXPECT_TRUE(dialog->isVisible());
+        MsgBox::ClearShown();
+    }
+    focusOn(child<QPushButton>(dialog.get(), "B_Back"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(storedHash(), stored);
+}
+} // namespace

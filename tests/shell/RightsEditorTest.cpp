@@ -2,12 +2,14 @@
 #include "TestEnv.h"
 #include "TreeDriver.h"
 #include "UiDriver.h"
+#include "WindowRegistry.h"
 #include "frm_department_fun.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
 #include "uTreeView.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -295,6 +297,112 @@ TEST_F(RightsEditorTest, WithoutTheRightNothingIsSaved)
     clickToolbar(window.get(), "save");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("功能受限,请与系统管理联系!")});
     EXPECT_EQ(count("tb_user_group_fun", "departmentId=7"), 0);
+}
+
+// Marks made on one kind or department are kept when the clerk goes to
+// another, shown again on the way back, and saved together with the kind shown.
+TEST_F(RightsEditorTest, MarksLeftOnAnotherKindOrDepartmentAreSavedTogether)
+{
+    clickDepartment(7);
+    QTest::mouseClick(window->typeButton(1), Qt::LeftButton);
+    toggle(QStringLiteral("50"));
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    toggle(QStringLiteral("60"));
+    clickDepartment(8);
+    EXPECT_TRUE(checkedTags().isEmpty());
+    toggle(QStringLiteral("2"));
+    clickDepartment(7);
+    EXPECT_EQ(checkedTags(), (QStringList{QStringLiteral("2"), QStringLiteral("60")}));
+    QTest::mouseClick(window->typeButton(1), Qt::LeftButton);
+    EXPECT_EQ(checkedTags(), (QStringList{QStringLiteral("50"), QStringLiteral("51")}));
+    EXPECT_TRUE(shown().isEmpty()) << "nothing is saved or asked on the way";
+    EXPECT_EQ(count("tb_location_fun"), 0);
+
+    save();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否保存权限?"), QStringLiteral("权限保存成功!")}));
+    EXPECT_EQ(stored("SELECT locationId FROM tb_location_fun WHERE departmentId=7 ORDER BY locationId"),
+              (QStringList{QStringLiteral("50"), QStringLiteral("51")}));
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=7 ORDER BY accountId"),
+              (QStringList{QStringLiteral("2"), QStringLiteral("60")}));
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=8"),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(stored("SELECT funCode FROM tb_user_group_fun WHERE departmentId=7"),
+              QStringList{QStringLiteral("limited")});
+
+    // Saved, the marks are the stored ones: a save elsewhere writes nothing more.
+    exec("DELETE FROM tb_account_fun WHERE departmentId=8");
+    clickDepartment(8);
+    QTest::mouseClick(window->typeButton(0), Qt::LeftButton);
+    save();
+    EXPECT_EQ(count("tb_account_fun", "departmentId=8"), 0);
+    EXPECT_EQ(count("tb_location_fun", "departmentId=7"), 2);
+}
+
+// Marks undone, or dropped by the menu's 刷新, are not kept; the save writes
+// the kind and department the tree shows, wherever the keys have moved the
+// department tree's cursor.
+TEST_F(RightsEditorTest, OnlyMarksStillChangedAreKeptAndTheShownDepartmentIsSaved)
+{
+    clickDepartment(7);
+    QTest::mouseClick(window->typeButton(1), Qt::LeftButton);
+    toggle(QStringLiteral("50"));
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    QTest::mouseClick(window->typeButton(1), Qt::LeftButton);
+    ASSERT_EQ(checkedTags(), (QStringList{QStringLiteral("50"), QStringLiteral("51")}));
+    window->nodeMenu()->findChild<QAction*>(QStringLiteral("menu_refresh"))->trigger();
+    EXPECT_TRUE(checkedTags().isEmpty());
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    toggle(QStringLiteral("2"));
+    toggle(QStringLiteral("2"));
+    QTest::mouseClick(window->typeButton(0), Qt::LeftButton);
+    toggle(QStringLiteral("import"));
+
+    // The keys move the department tree's cursor to 一组; the tree still shows 仓库部.
+    focusOn(window->departmentTree());
+    press(Qt::Key_Down);
+    ASSERT_NE(window->departmentTree()->currentItem(), department(7));
+    save();
+    EXPECT_EQ(count("tb_location_fun"), 0);
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=7"),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(count("tb_user_group_fun", "departmentId=8"), 0);
+    EXPECT_EQ(count("tb_user_group_fun", "departmentId=7 AND funCode='import_save'"), 1);
+}
+
+// Departments added in the dictionary editor are offered once it closes; the
+// department shown stays chosen with its marks, or, deleted, gives way to the root.
+TEST_F(RightsEditorTest, TheDepartmentsAreReadAgainWhenTheDictionaryEditorCloses)
+{
+    WindowRegistry::add("frm_dictionary", [] { return new QWidget; });
+    const auto editorCloses = [](const QString& change) {
+        QPointer<QWidget> editor = WindowRegistry::Show("frm_dictionary");
+        ExecuteSql(change);
+        editor->close();
+        delete editor.data();
+    };
+    clickDepartment(7);
+    clickDepartment(8);
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    toggle(QStringLiteral("60"));
+    editorCloses("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES "
+                 "(9, 'department', '销售部', 0, 1)");
+    ASSERT_NE(department(9), nullptr);
+    EXPECT_EQ(window->departmentTree()->currentItem(), department(8));
+    EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+    clickDepartment(9);
+    toggle(QStringLiteral("2"));
+    clickDepartment(8);
+    EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+
+    editorCloses("DELETE FROM tb_dictionary WHERE id=8");
+    EXPECT_EQ(department(8), nullptr);
+    EXPECT_EQ(window->departmentTree()->currentItem(), window->departmentTree()->topLevelItem(0));
+    EXPECT_TRUE(checkedTags().isEmpty());
+    save();
+    EXPECT_EQ(count("tb_account_fun", "departmentId=8"), 0) << "no rights for a department deleted";
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=9"),
+              QStringList{QStringLiteral("2")});
+    WindowRegistry::remove("frm_dictionary");
 }
 
 } // namespace

@@ -187,6 +187,33 @@ TEST_F(UserGroupTest, ActionsNeedTheGrantsOfTheCurrentGroup)
     EXPECT_EQ(count(QStringLiteral("tb_Usergrp")), 2);
 }
 
+// Groups 2^53 and 2^53 + 1 (which a double reads as one number): the second
+// is chosen and renamed as itself, the first stays as it was.
+TEST_F(UserGroupTest, GroupsPastADoubleAreSavedAsThemselves)
+{
+    grantGroupZero();
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("INSERT INTO tb_Usergrp (id, uname) VALUES (%1, '远甲'), (%2, '远乙')")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    open();
+    m_window->chooseGroup(QStringLiteral("远乙"));
+    EXPECT_EQ(m_window->chosenGroupId(), kFirst + 1);
+    // A double click in the list shows the group in the panel.
+    auto* list = m_window->findChild<QTreeWidget*>(QStringLiteral("listview_usergrp"));
+    const QList<QTreeWidgetItem*> found = list->findItems(QStringLiteral("远乙"), Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1);
+    m_window->listview_DblClick(found.first());
+    EXPECT_EQ(field("txt_id")->text(), QString::number(kFirst + 1));
+    field("txt_name")->setText(QStringLiteral("远乙改"));
+    answer(MsgAnswer::Yes);
+    m_window->Toolbar_ButtonClick(QStringLiteral("save_usergrp"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=%1").arg(kFirst + 1)).toString(),
+              QStringLiteral("远乙改"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT uname FROM tb_Usergrp WHERE id=%1").arg(kFirst)).toString(),
+              QStringLiteral("远甲"));
+}
+
 TEST_F(UserGroupTest, GroupsAreSavedUpdatedAndDeletedWithTheirGrants)
 {
     grantGroupZero();

@@ -209,6 +209,29 @@ TEST_F(UserWindowTest, AClickShowsTheUserInThePanel)
     EXPECT_EQ(panelId(), QStringLiteral("1"));
 }
 
+// Users 2^53 and 2^53 + 1 (which a double reads as one number): the second
+// is shown and saved as itself, the first stays as it was.
+TEST_F(UserWindowTest, UsersPastADoubleAreSavedAsThemselves)
+{
+    constexpr qint64 kFirst = qint64(1) << 53;
+    exec(QStringLiteral("INSERT INTO tb_user (id, [user], pw, usex, isStart, dictionaryId) VALUES "
+                        "(%1, 'far0', 'x', '女', 1, 7), (%2, 'far1', 'x', '女', 1, 7)")
+             .arg(kFirst)
+             .arg(kFirst + 1));
+    window.reset();
+    open();
+    ASSERT_TRUE(clickRow(window->reportView(), QStringLiteral("far1")));
+    EXPECT_EQ(panelId(), QString::number(kFirst + 1));
+    choose("cobo_sex", QStringLiteral("男"));
+    answer(MsgAnswer::Yes);
+    clickToolbar(window.get(), "save_user");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT usex FROM tb_user WHERE id=%1").arg(kFirst + 1)).toString(),
+              QStringLiteral("男"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT usex FROM tb_user WHERE id=%1").arg(kFirst)).toString(),
+              QStringLiteral("女"));
+    EXPECT_EQ(count(QStringLiteral("tb_user")), 4);
+}
+
 TEST_F(UserWindowTest, AHeaderClickSortsDescendingFirstThenFlips)
 {
     exec("INSERT INTO tb_user (id, [user], pw, usex, isStart, dictionaryId) VALUES (3, 'bob', 'x', '男', 1, "

@@ -109,7 +109,7 @@ TEST_F(StockTest, FailedRebuildKeepsThePreviousRows)
     const m_DBresult r = dal.insert_temp_rpt_stock(kAcc);
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("数据库语句执行出错,操作没有完成!"));
-    EXPECT_TRUE(r.str_Details.contains("tb_ck_detail")) << r.str_Details.toStdString();
+    EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString(); // the engine's words: the log
     EXPECT_EQ(totals(1), before);
     EXPECT_EQ(dal.GetCount({}), 1);
 

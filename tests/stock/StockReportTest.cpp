@@ -217,6 +217,68 @@ TEST_F(StockReportTest, NoTagCheckedAsksForOne)
     EXPECT_EQ(pager(w), "记录数: 0 条");
 }
 
+// A clerk moved at another workstation to a department that holds other
+// account tags: from the next search on no bill of the old department's tags
+// counts (grid, export, print data), and a window opened since offers the
+// new department's tags alone; a disabled clerk's sums count nothing.
+TEST_F(StockReportTest, TheSumsFollowTheDepartmentStoredNow)
+{
+    add25Goods(); // on tag 2: G24 holds 24 pieces
+    exec(QStringLiteral("insert into tb_dictionary(id,utype,uname) values(50,'department','临时部'),"
+                        "(30,'accountType','账套B')"));
+    exec(QStringLiteral("insert into tb_user_group_fun(funCode,departmentId) select funCode,50 from "
+                        "tb_user_group_fun where departmentId=1"));
+    exec(QStringLiteral("insert into tb_account_fun(accountId,departmentId) values(30,50)"));
+    frm_rpt_stock* w = open();
+    ASSERT_EQ(cell(w, 1, 5), "G24");
+    ASSERT_EQ(cell(w, 1, 13), "24");
+    const QDir folder(appDir() + QStringLiteral("qvPrint/generateXls"));
+    const auto exportedG24 = [&] {
+        for (const QString& f : folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+            QFile::remove(folder.filePath(f));
+        ui::clickToolbar(w, "export");
+        const QStringList files = folder.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        for (const QStringList& row : ReadSheet(folder.filePath(files.value(0))))
+            if (row.value(2) == QLatin1String("G24"))
+                return row.mid(row.size() - 9).join(',');
+        return QString();
+    };
+    const auto printedG24 = [&] {
+        const qsizetype before = Launcher::Launches().size();
+        ui::clickToolbar(w, "print");
+        if (Launcher::Launches().size() == before)
+            return QString();
+        QFile file(appDir() + QStringLiteral("qvPrint/generateXml/") +
+                   Launcher::Launches().last().arguments.value(0).section(QStringLiteral("FileName="), 1));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QString text = QString::fromUtf8(file.readAll());
+        // The record of G24, up to the next record.
+        const qsizetype at = text.indexOf(QStringLiteral(">G24<"));
+        return at < 0 ? QString() : text.mid(at, text.indexOf(QStringLiteral("</DataRow>"), at) - at);
+    };
+    ASSERT_EQ(exportedG24(), "24,0,24,12,0,12,2,0,2");
+    ASSERT_TRUE(printedG24().contains(QStringLiteral(">24<"))) << printedG24().toStdString();
+    MsgBox::ClearShown();
+
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("update tb_user set dictionaryId = 50 where id = 1"));
+    }
+    ui::click(w, "btn_search");
+    EXPECT_EQ(cell(w, 1, 5), "G24");
+    EXPECT_EQ(cell(w, 1, 13), "0");
+    EXPECT_EQ(exportedG24(), "0,0,0,0,0,0,0,0,0");
+    EXPECT_FALSE(printedG24().contains(QStringLiteral(">24<"))) << printedG24().toStdString();
+    w->close();
+    MsgBox::ClearShown();
+
+    w = open();
+    EXPECT_EQ(box(w, "txt_accountType"), "账套B,");
+    EXPECT_EQ(cell(w, 1, 13), "0");
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 // The export holds the title, the 17 headers and every row of the last
 // search, not only the page shown.
 TEST_F(StockReportTest, ExportWritesEveryRow)

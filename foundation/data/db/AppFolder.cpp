@@ -120,6 +120,7 @@ QString GetDBPath()
 void SetEndProgramOnMissingDb(bool on)
 {
     cs().endOnMissingDb = on;
+    cs().starting = on;
 }
 
 void SetEndProgramHook(std::function<void()> hook)

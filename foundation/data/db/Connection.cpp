@@ -159,6 +159,9 @@ void SetLockWaitPoll(std::function<void()> poll)
 
 QString LockWaitReason()
 {
+    // At start no window of the program shows yet: any wait says what it is.
+    if (cs().lockWaitReason.isEmpty() && cs().starting)
+        return QStringLiteral("正在等待其他用户完成写入,以便打开数据库,请稍候...");
     return cs().lockWaitReason;
 }
 
@@ -281,8 +284,10 @@ void OpenConn(const QString&, const QString&)
         // The bill views compute their amounts with the program's own functions.
         const QString refused = RegisterNumberFunctions(handle);
         if (!refused.isEmpty()) {
+            // The engine's words go to the log, a sentence to the clerk.
+            const DbError error = SqlFailure(sqlite3_extended_errcode(handle), refused);
             db.close();
-            throw DbError(refused);
+            throw error;
         }
     }
     try {

@@ -20,8 +20,9 @@ void SetLockWaitHook(std::function<void(bool waiting)> hook);
 // statement and take no user input.
 void SetLockWaitPoll(std::function<void()> poll);
 // While the opening of the database waits for another workstation's write
-// (to bring its layout up or to mend it), the sentence a window shows for it;
-// empty otherwise. A file that needs neither opens without such a wait.
+// (to bring its layout up or to mend it), or any statement waits for one
+// while the program starts, the sentence a window shows for it; empty
+// otherwise. A file that needs neither opens without such a wait.
 QString LockWaitReason();
 
 // Opens the shared connection when it is closed; the arguments are ignored.

@@ -40,15 +40,13 @@ qint64 TakeIds(const QString& table, int count)
         name);
     const bool present = row && !row->isEmpty();
     const bool whole = present && row->text(0, QStringLiteral("kind")) == QLatin1String("integer");
-    // A row written with an id of its own (by a program that knows no
-    // sequence, or given a higher id by hand) is passed as well.
+    // The sequence is lifted past every id the table has used, whatever it
+    // holds (gone, a text, a real, a whole number set low by hand): those
+    // it stores, written with an id of their own by a program that knows no
+    // sequence, and those other rows still name (a line of a bill that is
+    // gone), so a new row never takes an id another row names.
     qint64 last = qMax(whole ? row->id(0, QStringLiteral("lastId")) : 0,
-                       ScalarId(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM ") + table));
-    // A sequence row that is gone, or holds no whole number (a text, a real
-    // left by a hand edit), is mended from every id the table has used:
-    // those it stores and those other rows still name.
-    if (!whole)
-        last = qMax(last, ScalarId(QStringLiteral("SELECT ") + HighestNamedIdSql(table)));
+                       ScalarId(QStringLiteral("SELECT ") + HighestNamedIdSql(table)));
     last = qMax<qint64>(last, 0);
     if (last > std::numeric_limits<qint64>::max() - n)
         throw DbError(QStringLiteral("编号序列已用完,不能再增加记录: ") + table);
@@ -152,14 +150,16 @@ namespace
 {
 // The statement that counts 1 while the logged-in user's department, as
 // stored now, lacks the grant: a row of grants (tb_user_group_fun, column
-// funCode, or tb_account_fun, column accountId) for value.
+// funCode, or tb_account_fun, column accountId) for value. A user disabled
+// (or deleted) since the login holds no grant.
 RefCheck GrantCheck(const QString& grants, const QString& column, const QVariant& value)
 {
     if (CurrentUser.id < 1)
         return {kForbiddenText, QStringLiteral("SELECT 0"), {}};
     return {kForbiddenText,
             QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM tb_user u INNER JOIN ") + grants +
-                QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND g.") +
+                QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND "
+                               "u.isStart <> 0 AND g.") +
                 column + QStringLiteral(" = @granted)"),
             ParamMap{{QStringLiteral("@rightUser"), CurrentUser.id}, {QStringLiteral("@granted"), value}}};
 }
@@ -178,6 +178,27 @@ bool MayWrite(const QString& right)
 bool MayUseAccountTag(qint64 accountId)
 {
     return Holds(GrantCheck(QStringLiteral("tb_account_fun"), QStringLiteral("accountId"), accountId));
+}
+
+QString AccountTagRefusal(qint64 accountId)
+{
+    if (MayUseAccountTag(accountId))
+        return {};
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT uname FROM tb_dictionary WHERE id = @id"),
+                                       ParamMap{{QStringLiteral("@id"), accountId}});
+    const QString name =
+        rs && !rs->isEmpty() ? rs->value(0, 0).toString().trimmed() : QString::number(accountId);
+    return QStringLiteral("本部门已没有账目标识[%1]的权限,请与系统管理联系!").arg(name);
+}
+
+QString PermittedAccountsSql()
+{
+    if (CurrentUser.id < 1)
+        return {};
+    // The id is the program's own number, written into the text.
+    return QStringLiteral("SELECT f.accountId FROM tb_account_fun AS f WHERE f.departmentId = (SELECT "
+                          "u.dictionaryId FROM tb_user AS u WHERE u.id = %1 AND u.isStart <> 0)")
+        .arg(CurrentUser.id);
 }
 
 QString RightRefusal(const QString& right)

@@ -27,8 +27,9 @@ inline const QString kRecordChangedText = QStringLiteral("当前记录已被其�
 // opened again and the act done anew.
 inline const QString kRecordChangedActText = QStringLiteral("当前记录已被其他用户修改,请重新打开后再操作!");
 
-// The refusal of a write whose right (or account tag) the user's department
-// no longer holds: the windows' own text for a right they lack.
+// The refusal of a write whose right the user's department no longer holds
+// (or of any write of a user disabled since the login): the windows' own
+// text for a right they lack.
 inline const QString kForbiddenText = QStringLiteral("功能受限,请与系统管理联系!");
 
 // True when parentId is the record itself or lies below it (parentOf reads a

@@ -56,6 +56,9 @@ struct ConnState {
     QString appPathOverride;
     QString connString;
     bool endOnMissingDb = false;
+    // The program is starting (SetEndProgramOnMissingDb(true) until it is
+    // set off again): any wait for another workstation says so in a window.
+    bool starting = false;
     std::function<void()> endHook;
     int transDepth = 0;
     // Counts the openings and closings of the connection: a statement kept

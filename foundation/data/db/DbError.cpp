@@ -1,6 +1,7 @@
 #include "DbError.h"
 
 #include <QLoggingCategory>
+#include <new>
 
 namespace
 {
@@ -117,16 +118,15 @@ QString SqlErrorSentence(int sqliteCode)
     }
 }
 
-QString SqlFailureDetails(int sqliteCode, const QString& databaseText)
+QString SqlFailureDetails(int sqliteCode)
 {
     switch (sqliteCode & 0xff) {
     case kBusy:
     case kLocked:
         return QStringLiteral("另一个工作站正在写入数据库,等它写完的时间已到,这次操作没有完成。"
-                              "请稍后再试一次。\n(") +
-               databaseText + QLatin1Char(')');
+                              "请稍后再试一次。");
     default:
-        return databaseText;
+        return {};
     }
 }
 
@@ -137,5 +137,13 @@ DbError SqlFailure(int sqliteCode, const QString& databaseText)
         qCWarning(lcDatabase).noquote() << "SQLite" << sqliteCode << text;
     if (isTriggerRefusal(sqliteCode, text))
         return DbError(text);
-    return DbError(SqlErrorSentence(sqliteCode), SqlFailureDetails(sqliteCode, text));
+    return DbError(SqlErrorSentence(sqliteCode), SqlFailureDetails(sqliteCode));
+}
+
+QString ExceptionSentence(const std::exception& e)
+{
+    qCWarning(lcDatabase).noquote() << "exception" << e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("内存不足,操作没有完成!");
+    return QStringLiteral("程序内部出错,操作没有完成!");
 }

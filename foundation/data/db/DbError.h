@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 // A failure of the database layer. The data classes let it pass; the window
@@ -29,15 +30,20 @@ class DbError : public std::runtime_error
 // is none (0, or a failure without a code) reads as a failed operation.
 QString SqlErrorSentence(int sqliteCode);
 
-// The details a box shows on request for a failure: the database's own
-// text, after an account of it in Chinese where the clerk needs one to know
-// what to do (a lock another workstation held past the wait: "database is
-// locked"), the database's words then in brackets.
-QString SqlFailureDetails(int sqliteCode, const QString& databaseText);
+// The details a box shows on request for a failure: an account of it in
+// Chinese where the clerk needs one to know what to do (a lock another
+// workstation held past the wait); empty otherwise. The database's own
+// (English) words never reach the clerk: they go to the log.
+QString SqlFailureDetails(int sqliteCode);
 
 // A failure the database reported, as the windows show it: the sentence of
 // its code as the message and SqlFailureDetails as the details. The
 // text of a trigger's refusal (RAISE in the schema) is the schema's own
-// sentence and is the message itself. The database's text also goes to the
-// log (category "wms.db").
+// sentence and is the message itself. The database's text goes to the log
+// (category "wms.db") alone.
 DbError SqlFailure(int sqliteCode, const QString& databaseText);
+
+// The sentence a clerk reads for a failure a library reported with an
+// exception of its own, whose words are English: memory that ran out, or a
+// failed operation. The exception's words go to the log.
+QString ExceptionSentence(const std::exception& e);

@@ -672,7 +672,7 @@ m_DBresult runTrans(TransactionGuard::Kind kind, const std::function<void()>& bo
         result.str_MsgBox = e.message();
         result.str_Details = e.details();
     } catch (const std::exception& e) {
-        result.str_MsgBox = QString::fromUtf8(e.what());
+        result.str_MsgBox = ExceptionSentence(e);
     } catch (...) {
         result.str_MsgBox = QStringLiteral("未知错误");
     }

@@ -59,6 +59,14 @@ RecordSetPtr ReadTreeLevel(const QString& source, qint64 parentId);
 bool MayWrite(const QString& right);
 // Whether the department holds the account tag accountId.
 bool MayUseAccountTag(qint64 accountId);
+// The refusal of a write under account tag accountId that the department no
+// longer holds, naming the tag; the empty text while it holds it.
+QString AccountTagRefusal(qint64 accountId);
+// The statement that lists the account tags (accountId) the logged-in user's
+// department holds as stored now: none for a user disabled or deleted since
+// the login. The empty text with no user logged in (the tools: every tag).
+// Reads (searches, counts, pages, sums) keep to it.
+QString PermittedAccountsSql();
 // kForbiddenText unless MayWrite(right); the empty text otherwise.
 QString RightRefusal(const QString& right);
 // Throws DbError(kForbiddenText) unless MayWrite(right).

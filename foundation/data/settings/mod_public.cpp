@@ -5,6 +5,29 @@
 #include "PrintXml.h"
 #include "sqlHelper.h"
 
+namespace
+{
+// The logged-in user's row of v_user as stored now; an empty one (id 0) when
+// it is gone.
+m_user storedUser()
+{
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select * from v_user where id=@id"),
+                                       ParamMap{{QStringLiteral("@id"), CurrentUser.id}});
+    return rs && !rs->isEmpty() ? ReadUserRow(*rs) : m_user();
+}
+
+// The department whose rights the logged-in user has now: the one stored for
+// them, none (0) once they are disabled or deleted; with no user logged in,
+// CurrentUser's own.
+qint64 departmentNow()
+{
+    if (CurrentUser.id < 1)
+        return CurrentUser.dictionaryId;
+    const m_user stored = storedUser();
+    return stored.isStart ? stored.dictionaryId : 0;
+}
+} // namespace
+
 void init_SysVar()
 {
     m_SysVar& v = SysVar;
@@ -29,7 +52,7 @@ void init_SysVar()
     v.Sys_exportSumBill =
         PrintToolCommand(PrintKind::List, BillDirectionFacts::Of(BillDirection::Out).sumTemplate);
 
-    const qint64 department = CurrentUser.dictionaryId;
+    const qint64 department = departmentNow();
     v.Sys_funJoinCode = GetJoinId(department, QStringLiteral("f"));
     v.Sys_accountJoinId = GetJoinId(department, QStringLiteral("a"));
     v.Sys_locationJoinId = GetJoinId(department, QStringLiteral("l"));
@@ -60,6 +83,27 @@ QString GetJoinId(qint64 departmentId, const QString& kind)
     for (int r = 0; r < rs->RecordCount(); ++r)
         list += rs->value(r, 0).toString() + QLatin1Char(',');
     return list + QLatin1Char('0');
+}
+
+bool ReloadCurrentUser()
+{
+    const m_user stored = storedUser();
+    if (stored.id == 0 || !stored.isStart)
+        return false;
+    CurrentUser = stored;
+    return true;
+}
+
+QString JoinIdNow(const QString& kind)
+{
+    if (CurrentUser.id < 1) {
+        const QString k = kind.toLower();
+        return k == QLatin1String("a")   ? SysVar.Sys_accountJoinId
+               : k == QLatin1String("l") ? SysVar.Sys_locationJoinId
+               : k == QLatin1String("f") ? SysVar.Sys_funJoinCode
+                                         : QStringLiteral("0");
+    }
+    return GetJoinId(departmentNow(), kind);
 }
 
 QString GetNowStr(const QString& format)

@@ -269,20 +269,27 @@ Scanned Scan(std::string_view text)
 
 } // namespace
 
+namespace
+{
+
+char NumberChar(char16_t c)
+{
+    if (c < 128)
+        return char(c);
+    if (c >= u'\uFF01' && c <= u'\uFF5E')
+        return char(c - u'\uFF01' + u'!'); // a full-width form: the character it widens
+    if (c == u'\u3000')
+        return ' '; // the ideographic space
+    return '\x7f';
+}
+
+} // namespace
+
 std::string NumberAscii(QStringView text)
 {
     std::string out(size_t(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        char a = '\x7f';
-        if (c < 128)
-            a = char(c);
-        else if (c >= u'\uFF01' && c <= u'\uFF5E')
-            a = char(c - u'\uFF01' + u'!'); // a full-width form: the character it widens
-        else if (c == u'\u3000')
-            a = ' '; // the ideographic space
-        out[size_t(i)] = a;
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[size_t(i)] = NumberChar(text[i].unicode());
     return out;
 }
 
@@ -686,26 +693,89 @@ double Decimal::toDouble() const
     return m_neg ? -v : v;
 }
 
-Decimal ReadDecimal(const QVariant& value)
+std::string NumberAscii(std::string_view utf8)
 {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return std::string(utf8);
+    return NumberAscii(QStringView(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+}
+
+StoredReading ReadStoredText(std::string_view ascii)
+{
+    StoredReading out;
+    if (std::all_of(ascii.begin(), ascii.end(), IsBlank))
+        return out;
+    size_t end = 0;
+    if (const std::optional<Decimal> d = Decimal::Start(ascii, end)) {
+        out.kind = StoredReading::Number;
+        out.value = *d;
+    } else {
+        out.kind = StoredReading::Unreadable;
+    }
+    return out;
+}
+
+StoredReading ReadStoredText(QStringView text)
+{
+    // Read again and again (a grid's sort): one buffer for the characters.
+    thread_local std::string ascii;
+    ascii.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        ascii[size_t(i)] = NumberChar(text[i].unicode());
+    return ReadStoredText(std::string_view(ascii));
+}
+
+StoredReading ReadStored(const QVariant& value)
+{
+    StoredReading out;
     if (!value.isValid() || value.isNull())
-        return {};
+        return out;
+    out.kind = StoredReading::Number;
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::Bool:
-        return Decimal(value.toLongLong());
+        out.value = Decimal(value.toLongLong());
+        return out;
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
     case QMetaType::ULong:
-        return Decimal::Leading(std::string_view(std::to_string(value.toULongLong())));
+        out.value = Decimal::Leading(std::string_view(std::to_string(value.toULongLong())));
+        return out;
     case QMetaType::Double:
     case QMetaType::Float:
-        return Decimal::FromDouble(value.toDouble()).value_or(Decimal());
+        if (const std::optional<Decimal> d = Decimal::FromDouble(value.toDouble()))
+            out.value = *d;
+        else
+            out.kind = StoredReading::Unreadable;
+        return out;
     default:
-        return Decimal::Leading(QStringView(value.toString()));
+        return ReadStoredText(QStringView(value.toString()));
     }
+}
+
+Decimal ReadDecimal(const QVariant& value)
+{
+    return ReadStored(value).value;
+}
+
+std::optional<qint64> Decimal::toInt64() const
+{
+    if (places() > 0)
+        return std::nullopt;
+    const std::string text = toStdString();
+    qint64 v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+qint64 ReadId(QStringView text)
+{
+    const std::optional<Decimal> d = Decimal::FromText(text);
+    return d ? d->toInt64().value_or(0) : 0;
 }

@@ -87,6 +87,8 @@ class Decimal
     std::string fixed(int places) const;
     // The double nearest to the value (an infinity beyond a double's range).
     double toDouble() const;
+    // The value as a 64-bit integer; none for a fraction or beyond 64 bits.
+    std::optional<qint64> toInt64() const;
 
   private:
     using U128 = unsigned __int128;
@@ -113,8 +115,36 @@ class Decimal
 // as the character it widens, the ideographic space as a space, anything
 // else as a character no number holds (DEL).
 std::string NumberAscii(QStringView text);
+// The same for a text in UTF-8 (as SQLite hands it over); an ASCII text is
+// its own.
+std::string NumberAscii(std::string_view utf8);
 
-// A stored value as an exact decimal: an integer as itself, a double by its
-// shortest form, a text by the number it starts with. Null, an empty text and
-// a value that is no finite number read 0.
+// How a stored figure reads: the one reading of every window, SQL function,
+// sort, filter, total, print and export.
+//   Blank       Null, or a text of blanks only: no figure.
+//   Number      an integer as itself, a finite REAL by its shortest form, a
+//               text by the number it starts with, full-width forms as the
+//               characters they widen ('13.75kg' is 13.75, '１２．５' 12.5,
+//               '1e-400' and '1e308' exactly).
+//   Unreadable  a text that starts with no number ('nan', 'inf', 'abc', a
+//               number beyond 10^±1000) or an infinite REAL.
+// A sum and an amount count numbers only (a figure of another kind adds
+// nothing, as 0); an order puts blanks first, then numbers by their exact
+// value, then unreadable figures by their text.
+struct StoredReading {
+    enum Kind { Blank, Number, Unreadable };
+    Kind kind = Blank;
+    Decimal value; // 0 unless a number
+};
+StoredReading ReadStored(const QVariant& value);
+// A stored text, in ASCII as NumberAscii gives it.
+StoredReading ReadStoredText(std::string_view ascii);
+StoredReading ReadStoredText(QStringView text);
+
+// A stored value as an exact decimal (ReadStored): a blank or unreadable
+// figure reads 0.
 Decimal ReadDecimal(const QVariant& value);
+
+// The id a text names (a cell, a box, a tree key's number): a whole number of
+// at most 64 bits, read exactly, never through a double; 0 for any other text.
+qint64 ReadId(QStringView text);

@@ -128,24 +128,91 @@ void billAmountFinal(sqlite3_context* ctx)
     delete lines;
 }
 
+// qty_sum(x): the exact sum of the values; Null when no row adds.
+struct QtySumState {
+    ExactSum* sum;
+};
+
+void qtySumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<QtySumState*>(sqlite3_aggregate_context(ctx, sizeof(QtySumState)));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    ScaledNumber scaled;
+    const SqlNumberKind kind = SqlScaled(argv[0], scaled);
+    if (kind == SqlNumberKind::Null)
+        return;
+    const std::optional<Decimal> value = kind == SqlNumberKind::Scaled ? std::nullopt : SqlDecimal(argv[0]);
+    if (kind == SqlNumberKind::Other && !value)
+        return;
+    try {
+        if (!state->sum)
+            state->sum = new ExactSum;
+        if (value)
+            state->sum->add(*value);
+        else
+            state->sum->add(scaled);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void qtySumFinal(sqlite3_context* ctx)
+{
+    auto* state = static_cast<QtySumState*>(sqlite3_aggregate_context(ctx, 0));
+    ExactSum* sum = state ? state->sum : nullptr;
+    try {
+        if (sum)
+            SqlResult(ctx, sum->total());
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+    delete sum;
+}
+
 } // namespace
 
-std::optional<Decimal> SqlDecimal(sqlite3_value* value)
+StoredReading SqlReading(sqlite3_value* value)
 {
+    StoredReading out;
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
-        return std::nullopt;
+        return out;
     case SQLITE_INTEGER:
-        return Decimal(sqlite3_value_int64(value));
+        out.kind = StoredReading::Number;
+        out.value = Decimal(sqlite3_value_int64(value));
+        return out;
     case SQLITE_FLOAT:
-        return Decimal::FromDouble(sqlite3_value_double(value));
+        if (const std::optional<Decimal> d = Decimal::FromDouble(sqlite3_value_double(value))) {
+            out.kind = StoredReading::Number;
+            out.value = *d;
+        } else {
+            out.kind = StoredReading::Unreadable;
+        }
+        return out;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         if (!text)
-            return Decimal();
-        return Decimal::Leading(std::string_view(text, size_t(sqlite3_value_bytes(value))));
+            return out;
+        return ReadStoredText(NumberAscii(std::string_view(text, size_t(sqlite3_value_bytes(value)))));
     }
     }
+}
+
+std::optional<Decimal> SqlDecimal(sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return std::nullopt;
+    const StoredReading reading = SqlReading(value);
+    // An infinite REAL counts as no value; a text of any kind as what it holds.
+    if (type == SQLITE_FLOAT && reading.kind == StoredReading::Unreadable)
+        return std::nullopt;
+    return reading.value;
 }
 
 void SqlResult(sqlite3_context* ctx, const Decimal& value)
@@ -164,7 +231,9 @@ QString RegisterNumberFunctions(sqlite3* db)
     if (sqlite3_create_function_v2(db, "line_amount", 2, flags, nullptr, lineAmount, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "bill_amount", 2, flags, nullptr, nullptr, billAmountStep,
-                                   billAmountFinal, nullptr) != SQLITE_OK)
+                                   billAmountFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "qty_sum", 1, flags, nullptr, nullptr, qtySumStep, qtySumFinal,
+                                   nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return {};
 }

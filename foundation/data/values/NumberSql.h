@@ -17,13 +17,17 @@ struct sqlite3_context;
 //   bill_amount(qty, price) (aggregate): the amount of a bill (BillAmount)
 //     over its lines, in the form "#0.0#" ("1.91", "12.0"); "0.0" for a bill
 //     without lines. Lines with a Null value count nothing.
+//   qty_sum(x) (aggregate): the exact sum of the values in plain form, at
+//     any size (two lines of 1e308 are 2e308); Null when no row adds.
 //
 // Answers an empty text, or SQLite's text when it refuses a registration.
 QString RegisterNumberFunctions(sqlite3* db);
 
-// An SQL value as an exact decimal: an INTEGER as itself, a REAL by its
-// shortest form, a text by the number it starts with. None for Null and for
-// a REAL that is no finite number (an infinity): it counts as no value.
+// An SQL value as the one reading of stored figures reads it (ReadStored).
+StoredReading SqlReading(sqlite3_value* value);
+// An SQL value as an exact decimal for a sum or a product (SqlReading): none
+// for Null and for a REAL that is no finite number (an infinity), which count
+// as no value; a text that holds no number is 0.
 std::optional<Decimal> SqlDecimal(sqlite3_value* value);
 
 // Sets a decimal as the function's result, in its plain form ("-12.5").
