@@ -2,14 +2,21 @@
 // and the picker): the compiler is given it with -include.
 //
 // Windows hand records to data classes and show what those read. They hold no
-// connection and run no statement or transaction: the statement runners are
-// hidden from them (the "#ifndef WMS_WINDOW_LAYER" parts of sqlHelper.h,
-// DataAccess.h and RowReader.h), and their names are poisoned here, so that a
-// window source naming one does not compile, whatever it includes or declares
-// itself. A window walks the rows a data class reads for it (a RowReader it is
-// handed) but cannot open a reader on a query of its own. The fence is a link
-// boundary as well: a window library links neither the Qt SQL module nor
-// SQLite (cmake/LayerCheck.cmake), so their headers are not found either.
+// connection and run no statement or transaction. The fence is a boundary:
+//  - the statement runners are declared in foundation/data/runners/, which is
+//    on the include path of the data libraries only, and each of its headers
+//    refuses a window source that reaches it by a path of its own;
+//  - they live in the namespace dbrun (the database layer's inner routines in
+//    dbdetail), whose names are poisoned below: a window source that declares
+//    a runner itself declares a function nothing defines, and does not link;
+//  - a window library links neither the Qt SQL module nor SQLite
+//    (cmake/LayerCheck.cmake), so their headers are not found either.
+// What is poisoned here is what that boundary cannot catch: the engine's own
+// names, which the program links for the data libraries, the lookup of a
+// function by name at run time, and the SQL pieces of data classes whose
+// headers the windows read. A symbol bound by its linker name (an asm label,
+// a weakref) cannot be poisoned, since the system headers use both: the
+// window source test refuses those.
 #pragma once
 
 #define WMS_WINDOW_LAYER 1
@@ -40,22 +47,12 @@
 // Nor does one find those calls by name at run time: resolving a symbol of a
 // loaded library (QLibrary::resolve is refused by the window source test).
 #pragma GCC poison dlopen dlmopen dlsym dlvsym
-#pragma GCC poison SharedConn SqliteHandle SharedRs CalendarRs
-// Statements, readers of a query's rows and transactions.
-#pragma GCC poison ExecuteSql ExecuteParaSql OpenRowReader KeptQuery RepeatedWrite ExecuteTrans RunTrans
-#pragma GCC poison RunWorkTableTrans
-#pragma GCC poison TransactionGuard InTransaction SetBeforeWriteTransactionHook
-// Lookups, ids and the checks of a write.
-#pragma GCC poison GetFieldValue GetMaxValue GetCountValue GetRecordCount CheckDeleteRef ScalarInt AllStored
-#pragma GCC poison ScalarId MayWrite MayUseAccountTag RightRefusal RequireRight
-#pragma GCC poison SelectForConditions ExecuteChangingRow InsertWithNextId AddWithNextId ReadFirstShared
-#pragma GCC poison DeleteWithRefChecks SaveChecked FirstRefusal RefCheck TakeIds StoredVersion               \
-    RequireUnchanged UpdateUnchanged
-// The condition builders: their SQL pieces are the data classes' own.
-#pragma GCC poison GetConditionSql GetConditionItem ReportConditionSql
+// The runners' namespaces.
+#pragma GCC poison dbrun dbdetail
+// SQL pieces of data classes the windows include the headers of (the
+// schedule's list query, the reports' conditions).
+#pragma GCC poison GetStrSql ReportConditionSql
 // (SelectListOf, which makes the select list a data class may be given in
-// place of its own, and ConditionSql, a condition's SQL with its values, are
-// poisoned where they are declared: m_condition.h.)
-// Pages, tree levels and subtrees, read by the data classes for the windows.
-#pragma GCC poison GetRecordSetInfo GetPageSql GetOrderBySql GetRecordCount ReadTreeLevel GetStrSql          \
-    GetChildIds
+// place of its own, ConditionSql, a condition's SQL with its values, SortKeyOf
+// and NumberList are poisoned where they are declared: m_condition.h and
+// KeyValue.h.)

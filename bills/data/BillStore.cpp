@@ -6,6 +6,7 @@
 #include "PrintXml.h"
 #include "ProcessFuntion.h"
 #include "ProcessFuntionValues.h"
+#include "RecordColumns.h"
 #include "dal_customer.h"
 #include "dal_goods_head.h"
 #include "dal_location.h"
@@ -44,88 +45,33 @@ enum Use : unsigned {
 };
 constexpr unsigned Stored = Shown | Written | Changed;
 
-template <class Record>
-using Member =
-    std::variant<int Record::*, qint64 Record::*, QString Record::*, double Record::*, Decimal Record::*>;
-
-// A field of a bill record: the name it is bound under in a write (and its
-// column, unless the direction names the column), the record's member that
-// holds it, and where it takes part. A figure may name the member that keeps
-// it as stored: the row's value is read into it too, and a write binds it
-// while the figure is unchanged.
-template <class Record> struct Field {
-    const char* bound;
-    Member<Record> member;
-    unsigned use;
+// A field of a bill record: a record column (the name it is bound under in
+// a write, and its column unless the direction names the column; the
+// record's member; where it takes part; the member keeping a figure as
+// stored) read and written by direction.
+template <class Record> struct Field : RecordColumn<Record> {
     QString BillDirectionFacts::*directionColumn = nullptr;
-    StoredFigure Record::*stored = nullptr;
 
-    QString column(const BillSetup& dir) const { return directionColumn ? dir.*directionColumn : Q(bound); }
+    Field(const char* bound, typename RecordColumn<Record>::Member member, unsigned use,
+          QString BillDirectionFacts::*directionColumn = nullptr, StoredFigure Record::*stored = nullptr)
+        : RecordColumn<Record>{bound, member, use, stored}, directionColumn(directionColumn)
+    {
+    }
+
+    QString bound() const { return Q(this->name); }
+    QString column(const BillSetup& dir) const { return directionColumn ? dir.*directionColumn : bound(); }
     bool in(const BillSetup& dir, unsigned what) const
     {
-        return (use & what) != 0 && ((use & SaleOnly) == 0 || dir.hasSalePrice);
-    }
-    // A figure that keeps its stored form: the value a write binds for it
-    // (the stored one while the number is unchanged, else the number).
-    std::optional<QVariant> figureValue(const Record& r) const
-    {
-        const auto* figure = std::get_if<double Record::*>(&member);
-        if (!figure || !stored)
-            return std::nullopt;
-        return (r.*stored).bind(r.*(*figure));
-    }
-    QVariant value(const Record& r) const
-    {
-        if (const std::optional<QVariant> figure = figureValue(r))
-            return *figure;
-        return std::visit(
-            [&r](auto m) {
-                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
-                    return QVariant((r.*m).toString());
-                else
-                    return QVariant::fromValue(r.*m);
-            },
-            member);
+        return (this->use & what) != 0 && ((this->use & SaleOnly) == 0 || dir.hasSalePrice);
     }
     // Binds the field's value of r at position of a write.
     void bind(RepeatedWrite& write, int position, const Record& r) const
     {
-        if (const std::optional<QVariant> figure = figureValue(r)) {
-            write.Bind(position, *figure);
-            return;
-        }
-        std::visit(
-            [&](auto m) {
-                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
-                    write.Bind(position, (r.*m).toString());
-                else
-                    write.Bind(position, r.*m);
-            },
-            member);
+        this->withValue(r, [&](const auto& v) { write.Bind(position, v); });
     }
     void read(const RecordSet& rs, Record& r, const BillSetup& dir) const
     {
-        const QString name = column(dir);
-        std::visit(
-            [&](auto m) {
-                using T = std::remove_reference_t<decltype(r.*m)>;
-                if constexpr (std::is_same_v<T, int>)
-                    r.*m = rs.integer(0, name);
-                else if constexpr (std::is_same_v<T, qint64>)
-                    r.*m = rs.id(0, name);
-                else if constexpr (std::is_same_v<T, double>) {
-                    if (stored) {
-                        r.*stored = StoredFigure(rs.value(0, name));
-                        r.*m = (r.*stored).number();
-                    } else {
-                        r.*m = rs.number(0, name);
-                    }
-                } else if constexpr (std::is_same_v<T, Decimal>)
-                    r.*m = ReadDecimal(rs.value(0, name));
-                else
-                    r.*m = rs.text(0, name);
-            },
-            member);
+        RecordColumn<Record>::read(rs, column(dir), r);
     }
 };
 
@@ -229,7 +175,7 @@ QString insertSql(const QList<Field<Record>>& all, const BillSetup& dir, const Q
 {
     QStringList bound;
     for (const Field<Record>* f : fieldsIn(all, dir, Written))
-        bound.append(QLatin1Char('@') + Q(f->bound));
+        bound.append(QLatin1Char('@') + f->bound());
     return Q("insert into ") + table + Q(" (") + columnList(all, dir, Written) + Q(") values (") +
            bound.join(QLatin1Char(',')) + Q(")");
 }
@@ -239,7 +185,7 @@ template <class Record> QString assignments(const QList<Field<Record>>& all, con
 {
     QStringList sets;
     for (const Field<Record>* f : fieldsIn(all, dir, Changed))
-        sets.append(f->column(dir) + Q("=@") + Q(f->bound));
+        sets.append(f->column(dir) + Q("=@") + f->bound());
     return sets.join(QLatin1Char(','));
 }
 
@@ -248,7 +194,7 @@ ParamMap paramsOf(const QList<Field<Record>>& all, const BillSetup& dir, unsigne
 {
     ParamMap p;
     for (const Field<Record>* f : fieldsIn(all, dir, what))
-        p.Add(QLatin1Char('@') + Q(f->bound), f->value(r));
+        p.Add(QLatin1Char('@') + f->bound(), f->value(r));
     return p;
 }
 } // namespace

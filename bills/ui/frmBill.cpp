@@ -107,7 +107,7 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     buildWindow();
     startGoodsEntry();
     setGridFormat();
-    c = Cols::Of(*vs_bill, direction());
+    m_cols = Cols::Of(*vs_bill, direction());
     vsBill_init();
     loadLists();
     new_Bill();
@@ -310,11 +310,11 @@ void frmBill::buildGrid()
             return;
         }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            (vs_bill->Col() == c.goodsCode || vs_bill->Col() == c.unit))
-            vs_bill->setCol(c.weight);
+            (vs_bill->Col() == m_cols.goodsCode || vs_bill->Col() == m_cols.unit))
+            vs_bill->setCol(m_cols.weight);
     });
     connect(vs_bill, &FlexGrid::KeyPressEdit, this, [this](int, int col, int& ascii) {
-        if (col != c.packQty && col != c.weight && col != c.price && col != c.qty)
+        if (col != m_cols.packQty && col != m_cols.weight && col != m_cols.price && col != m_cols.qty)
             return;
         // A full-width key (a Chinese input method's "１２．５") types the
         // character it widens. A cell holds one number: a second point, or a
@@ -443,9 +443,9 @@ void frmBill::vsBill_Resize()
         return;
     const int extra = roundEven(vs_bill->PixelsToTwips(width()) - 12830.0);
     const std::pair<int, std::pair<int, double>> widths[] = {
-        {c.goodsCode, {1710, 0.1}}, {c.goodsName, {1530, 0.2}}, {c.goodsDesc, {1170, 0.1}},
-        {c.price, {900, 0.1}},      {c.amount, {900, 0.1}},     {c.locationCode, {1080, 0.1}},
-        {c.lotNo, {990, 0.1}},      {c.remark, {900, 0.2}}};
+        {m_cols.goodsCode, {1710, 0.1}}, {m_cols.goodsName, {1530, 0.2}}, {m_cols.goodsDesc, {1170, 0.1}},
+        {m_cols.price, {900, 0.1}},      {m_cols.amount, {900, 0.1}},     {m_cols.locationCode, {1080, 0.1}},
+        {m_cols.lotNo, {990, 0.1}},      {m_cols.remark, {900, 0.2}}};
     for (const auto& [col, w] : widths)
         vs_bill->setColWidth(col, w.first + (extra >= 1 ? roundEven(extra * w.second) : 0));
 }
@@ -497,7 +497,7 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
     vs_bill->setRedraw(false);
     vs_bill->setRows(1);
     vs_bill->setRows(2);
-    vs_bill->setCols(c.count);
+    vs_bill->setCols(m_cols.count);
     vs_bill->setFixedRows(1);
     vs_bill->setFixedCols(1);
     vs_bill->setRowHeightMin(350);
@@ -507,7 +507,7 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
         std::vector<BillLineIds> lines(size_t(rs->RecordCount()));
         // Each field goes to the column keyed by its name; a field without a column is not shown.
         // A stored figure shows whole (another tool's text as written) and is kept as the line's own.
-        const QList<int> figures{c.packQty, c.weight, c.inPrice, c.salePrice, c.qty};
+        const QList<int> figures{m_cols.packQty, m_cols.weight, m_cols.inPrice, m_cols.salePrice, m_cols.qty};
         for (int f = 0; f < rs->fieldCount(); ++f) {
             const int col = vs_bill->ColIndex(rs->fields().at(f));
             if (col < 1)
@@ -515,7 +515,7 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
             for (int r = 0; r < rs->RecordCount(); ++r) {
                 const QVariant v = rs->value(r, f);
                 QString text = v.toString();
-                if (col == c.amount) {
+                if (col == m_cols.amount) {
                     // A line of no amount (a figure that is no finite number) shows none.
                     text = v.isNull() ? QString() : FormatNumber(ReadDecimal(v), SysVar.Sys_AmountFormat);
                 } else if (figures.contains(col)) {
@@ -539,17 +539,17 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
     if (vs_bill->Rows() > 2)
         paintRequired();
     vs_bill->setEditable(FlexGrid::flexEDKbdMouse);
-    vs_bill->setColDataType(c.selected, FlexGrid::flexDTBoolean);
-    for (int col :
-         {c.selected, c.id, c.goodsId, c.goodsTypeId, c.goodsDetailCode, c.locationId, c.goodsTypeName})
+    vs_bill->setColDataType(m_cols.selected, FlexGrid::flexDTBoolean);
+    for (int col : {m_cols.selected, m_cols.id, m_cols.goodsId, m_cols.goodsTypeId, m_cols.goodsDetailCode,
+                    m_cols.locationId, m_cols.goodsTypeName})
         vs_bill->setColHidden(col, true);
     // The purchase price is shown where it is the line's price.
-    vs_bill->setColHidden(c.inPrice, c.price != c.inPrice);
+    vs_bill->setColHidden(m_cols.inPrice, m_cols.price != m_cols.inPrice);
     vs_bill->setRedraw(true);
     vs_bill->setRow(1);
-    vs_bill->setCol(c.goodsCode);
+    vs_bill->setCol(m_cols.goodsCode);
     set_totalAmount(1);
-    for (int col = 1; col < c.count; ++col)
+    for (int col = 1; col < m_cols.count; ++col)
         vs_bill->setCellAlignment(0, col, 0, col, FlexGrid::flexAlignLeftCenter);
     vsBill_Resize();
 }
@@ -603,31 +603,31 @@ void frmBill::setGridFormat()
 frmBill::Cols frmBill::Cols::Of(const FlexGrid& grid, const BillSetup& direction)
 {
     const auto at = [&](const char* key) { return grid.ColIndex(QLatin1String(key)); };
-    Cols c;
-    c.rowNo = at("rowNo");
-    c.selected = at("selected");
-    c.id = at("id");
-    c.goodsId = at("goodsId");
-    c.goodsTypeId = at("goodsTypeId");
-    c.goodsCode = at("goodsCode");
-    c.goodsDetailCode = at("goodsDetailCode");
-    c.goodsName = at("goodsName");
-    c.goodsDesc = at("goodsDesc");
-    c.goodsTypeName = at("goodsTypeName");
-    c.unit = at("unit");
-    c.packQty = at("packQty");
-    c.weight = at("weight");
-    c.inPrice = at("inPrice");
-    c.salePrice = at("salePrice");
-    c.price = grid.ColIndex(direction.priceCol);
-    c.qty = at("qty");
-    c.amount = at("totalAmount");
-    c.locationId = at("locationId");
-    c.locationCode = at("locationCode");
-    c.lotNo = at("lotNo");
-    c.remark = at("remark");
-    c.count = grid.Cols();
-    return c;
+    Cols cols;
+    cols.rowNo = at("rowNo");
+    cols.selected = at("selected");
+    cols.id = at("id");
+    cols.goodsId = at("goodsId");
+    cols.goodsTypeId = at("goodsTypeId");
+    cols.goodsCode = at("goodsCode");
+    cols.goodsDetailCode = at("goodsDetailCode");
+    cols.goodsName = at("goodsName");
+    cols.goodsDesc = at("goodsDesc");
+    cols.goodsTypeName = at("goodsTypeName");
+    cols.unit = at("unit");
+    cols.packQty = at("packQty");
+    cols.weight = at("weight");
+    cols.inPrice = at("inPrice");
+    cols.salePrice = at("salePrice");
+    cols.price = grid.ColIndex(direction.priceCol);
+    cols.qty = at("qty");
+    cols.amount = at("totalAmount");
+    cols.locationId = at("locationId");
+    cols.locationCode = at("locationCode");
+    cols.lotNo = at("lotNo");
+    cols.remark = at("remark");
+    cols.count = grid.Cols();
+    return cols;
 }
 
 void frmBill::paintRequired()
@@ -635,7 +635,7 @@ void frmBill::paintRequired()
     const int last = vs_bill->Rows() - 1;
     if (last < 1)
         return;
-    for (int col : {c.price, c.qty, c.locationCode})
+    for (int col : {m_cols.price, m_cols.qty, m_cols.locationCode})
         vs_bill->setCellBackColor(1, col, last, col, SysVar.Sys_NotNullColor);
 }
 
@@ -649,9 +649,9 @@ void frmBill::set_totalAmount(int row)
     m_inTotal = false;
     if (before != row && vs_bill->Rows() > 1)
         paintRequired();
-    const QString price = vs_bill->TextMatrix(row, c.price);
+    const QString price = vs_bill->TextMatrix(row, m_cols.price);
     if (isNumberText(price))
-        vs_bill->setTextMatrix(row, c.price, priceText(Decimal::Leading(QStringView(price))));
+        vs_bill->setTextMatrix(row, m_cols.price, priceText(Decimal::Leading(QStringView(price))));
     // The bill's amount by the one rule of the reports, views and prints:
     // each line's exact product rounded once, the lines summed exactly.
     const auto cell = [this](int r, int col) {
@@ -660,11 +660,11 @@ void frmBill::set_totalAmount(int row)
     // A stored infinity or NaN (another tool's) makes no amount: the line
     // shows none, as the reports show it, and counts nothing.
     const auto finite = [&](int col) { return std::isfinite(storedFigure(row, col).number()); };
-    vs_bill->setTextMatrix(
-        row, c.amount,
-        finite(c.qty) && finite(c.price)
-            ? FormatNumber(LineAmount(cell(row, c.qty), cell(row, c.price)), SysVar.Sys_AmountFormat)
-            : QString());
+    vs_bill->setTextMatrix(row, m_cols.amount,
+                           finite(m_cols.qty) && finite(m_cols.price)
+                               ? FormatNumber(LineAmount(cell(row, m_cols.qty), cell(row, m_cols.price)),
+                                              SysVar.Sys_AmountFormat)
+                               : QString());
     showBillAmount();
 }
 
@@ -673,7 +673,7 @@ void frmBill::showBillAmount()
     m_amountPending = false;
     BillAmount total;
     for (int r = 1; r < vs_bill->Rows(); ++r)
-        total.addLineAmount(Decimal::Leading(QStringView(vs_bill->TextMatrix(r, c.amount))));
+        total.addLineAmount(Decimal::Leading(QStringView(vs_bill->TextMatrix(r, m_cols.amount))));
     txt_BillAmount->setText(FormatNumber(total.total(), QStringLiteral("￥#,##0.0#")));
 }
 
@@ -705,7 +705,7 @@ void frmBill::watchLines()
     connect(lines, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)) {
-                    if (from.column() <= c.amount && c.amount <= to.column())
+                    if (from.column() <= m_cols.amount && m_cols.amount <= to.column())
                         billAmountLater();
                 }
             });
@@ -742,7 +742,7 @@ QString frmBill::figureText(int col, const StoredFigure& figure) const
     if (figure.value().typeId() != QMetaType::Double)
         return figure.text();
     const std::optional<Decimal> exact = Decimal::FromDouble(figure.number());
-    return col == c.price && exact ? priceText(*exact) : figure.text();
+    return col == m_cols.price && exact ? priceText(*exact) : figure.text();
 }
 
 StoredFigure frmBill::storedFigure(int row, int col) const
@@ -779,10 +779,10 @@ void frmBill::setLineIds(int row, const BillLineIds& ids)
 {
     vs_bill->setRowData(row, QVariant::fromValue(ids));
     const auto show = [](qint64 id) { return id != 0 ? QString::number(id) : QString(); };
-    vs_bill->setTextMatrix(row, c.id, show(ids.id));
-    vs_bill->setTextMatrix(row, c.goodsId, show(ids.goodsId));
-    vs_bill->setTextMatrix(row, c.goodsTypeId, show(ids.goodsTypeId));
-    vs_bill->setTextMatrix(row, c.locationId, show(ids.locationId));
+    vs_bill->setTextMatrix(row, m_cols.id, show(ids.id));
+    vs_bill->setTextMatrix(row, m_cols.goodsId, show(ids.goodsId));
+    vs_bill->setTextMatrix(row, m_cols.goodsTypeId, show(ids.goodsTypeId));
+    vs_bill->setTextMatrix(row, m_cols.locationId, show(ids.locationId));
 }
 
 void frmBill::addGoodsInforToVg(const m_goods_detail& g, int row, bool isAddRow)
@@ -802,19 +802,19 @@ void frmBill::addGoodsInforToVg(const m_goods_detail& g, int row, bool isAddRow)
     ids.goodsTypeId = g.goodsTypeId;
     ids.locationId = g.locationId;
     setLineIds(row, ids);
-    vs_bill->setTextMatrix(row, c.goodsCode, g.inputGoodsCode);
-    vs_bill->setTextMatrix(row, c.goodsName, g.goodsName);
-    vs_bill->setTextMatrix(row, c.goodsDesc, g.goodsDesc);
-    vs_bill->setTextMatrix(row, c.goodsTypeName, g.goodsTypeName);
-    vs_bill->setTextMatrix(row, c.unit, g.unit);
-    vs_bill->setTextMatrix(row, c.packQty, num(g.packQty));
-    vs_bill->setTextMatrix(row, c.weight, num(g.weight));
-    vs_bill->setTextMatrix(row, c.inPrice, num(g.inPrice));
-    if (c.salePrice >= 0)
-        vs_bill->setTextMatrix(row, c.salePrice, num(g.salePrice));
-    vs_bill->setTextMatrix(row, c.qty, num(g.qty));
-    vs_bill->setTextMatrix(row, c.goodsDetailCode, g.goodsDetailCode);
-    vs_bill->setTextMatrix(row, c.locationCode, g.locationCode);
+    vs_bill->setTextMatrix(row, m_cols.goodsCode, g.inputGoodsCode);
+    vs_bill->setTextMatrix(row, m_cols.goodsName, g.goodsName);
+    vs_bill->setTextMatrix(row, m_cols.goodsDesc, g.goodsDesc);
+    vs_bill->setTextMatrix(row, m_cols.goodsTypeName, g.goodsTypeName);
+    vs_bill->setTextMatrix(row, m_cols.unit, g.unit);
+    vs_bill->setTextMatrix(row, m_cols.packQty, num(g.packQty));
+    vs_bill->setTextMatrix(row, m_cols.weight, num(g.weight));
+    vs_bill->setTextMatrix(row, m_cols.inPrice, num(g.inPrice));
+    if (m_cols.salePrice >= 0)
+        vs_bill->setTextMatrix(row, m_cols.salePrice, num(g.salePrice));
+    vs_bill->setTextMatrix(row, m_cols.qty, num(g.qty));
+    vs_bill->setTextMatrix(row, m_cols.goodsDetailCode, g.goodsDetailCode);
+    vs_bill->setTextMatrix(row, m_cols.locationCode, g.locationCode);
     vs_bill->setTopRow(row);
     set_totalAmount(row);
     SetGridRowNo(vs_bill, 1, vs_bill->Rows() - 1, 0, 350, 1);
@@ -828,7 +828,7 @@ void frmBill::Batch_setLocation(const m_location& location)
     if (row < 1 || other < 1)
         return;
     for (int r = std::max(row, other); r >= std::min(row, other); --r) {
-        vs_bill->setTextMatrix(r, c.locationCode, location.locationCode);
+        vs_bill->setTextMatrix(r, m_cols.locationCode, location.locationCode);
         BillLineIds ids = lineIds(r);
         ids.locationId = location.id;
         setLineIds(r, ids);
@@ -945,9 +945,9 @@ QString frmBill::billContent() const
             empty = empty && id == 0;
             line << QString::number(id);
         }
-        for (int col :
-             {c.goodsCode, c.goodsDetailCode, c.goodsName, c.goodsDesc, c.goodsTypeName, c.unit, c.packQty,
-              c.weight, c.inPrice, c.salePrice, c.qty, c.locationCode, c.lotNo, c.remark}) {
+        for (int col : {m_cols.goodsCode, m_cols.goodsDetailCode, m_cols.goodsName, m_cols.goodsDesc,
+                        m_cols.goodsTypeName, m_cols.unit, m_cols.packQty, m_cols.weight, m_cols.inPrice,
+                        m_cols.salePrice, m_cols.qty, m_cols.locationCode, m_cols.lotNo, m_cols.remark}) {
             QString text = vs_bill->TextMatrix(r, col);
             empty = empty && text.trimmed().isEmpty();
             // A price shown again in its format is the same price.
@@ -1087,7 +1087,7 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
         return true;
     case KeyMove::SwitchGrid:
         vs_bill->setFocus();
-        vs_bill->setCol(c.price);
+        vs_bill->setCol(m_cols.price);
         return true;
     case KeyMove::ToQty:
         select(txt_Qty);
@@ -1196,14 +1196,14 @@ bool frmBill::checkLinesForSave(const QString& title)
             vs_bill->Select(r, col);
             return false;
         };
-        if (IsNullOrEmpty(vs_bill->TextMatrix(r, c.locationCode)))
-            return refuse(direction().window.locationMissing, c.locationCode);
-        if (IsNullOrEmpty(vs_bill->TextMatrix(r, c.goodsName)))
-            return refuse(Q("货品名称不能为空!"), c.goodsName);
+        if (IsNullOrEmpty(vs_bill->TextMatrix(r, m_cols.locationCode)))
+            return refuse(direction().window.locationMissing, m_cols.locationCode);
+        if (IsNullOrEmpty(vs_bill->TextMatrix(r, m_cols.goodsName)))
+            return refuse(Q("货品名称不能为空!"), m_cols.goodsName);
         // A stored figure goes back as stored; a typed one is stored as
         // typed, or refused.
-        if (!checkFigure(r, c.qty, Q("数量"), title) ||
-            !checkFigure(r, c.price, direction().reports.priceWord, title))
+        if (!checkFigure(r, m_cols.qty, Q("数量"), title) ||
+            !checkFigure(r, m_cols.price, direction().reports.priceWord, title))
             return false;
     }
     return true;
@@ -1240,26 +1240,26 @@ QList<BillLine> frmBill::linesForSave(QList<int>& rows) const
         const BillLineIds ids = lineIds(r);
         BillLine l;
         l.id = ids.id;
-        l.rowNo = int(ReadNumber(vs_bill->TextMatrix(r, c.rowNo)));
+        l.rowNo = int(ReadNumber(vs_bill->TextMatrix(r, m_cols.rowNo)));
         l.goodsId = ids.goodsId;
         l.goodsTypeId = ids.goodsTypeId;
-        l.goodsCode = vs_bill->TextMatrix(r, c.goodsCode);
-        l.goodsDetailCode = vs_bill->TextMatrix(r, c.goodsDetailCode);
-        l.goodsName = vs_bill->TextMatrix(r, c.goodsName);
-        l.goodsDesc = vs_bill->TextMatrix(r, c.goodsDesc);
-        l.goodsTypeName = vs_bill->TextMatrix(r, c.goodsTypeName);
-        l.unit = vs_bill->TextMatrix(r, c.unit);
+        l.goodsCode = vs_bill->TextMatrix(r, m_cols.goodsCode);
+        l.goodsDetailCode = vs_bill->TextMatrix(r, m_cols.goodsDetailCode);
+        l.goodsName = vs_bill->TextMatrix(r, m_cols.goodsName);
+        l.goodsDesc = vs_bill->TextMatrix(r, m_cols.goodsDesc);
+        l.goodsTypeName = vs_bill->TextMatrix(r, m_cols.goodsTypeName);
+        l.unit = vs_bill->TextMatrix(r, m_cols.unit);
         // Each figure with the stored one the cell still shows: a figure the
         // clerk left as stored is written back as stored.
         const struct {
             int col;
             double BillLine::*figure;
             StoredFigure BillLine::*stored;
-        } figures[] = {{c.packQty, &BillLine::packQty, &BillLine::packQtyStored},
-                       {c.weight, &BillLine::weight, &BillLine::weightStored},
-                       {c.inPrice, &BillLine::inPrice, &BillLine::inPriceStored},
-                       {c.salePrice, &BillLine::salePrice, &BillLine::salePriceStored},
-                       {c.qty, &BillLine::qty, &BillLine::qtyStored}};
+        } figures[] = {{m_cols.packQty, &BillLine::packQty, &BillLine::packQtyStored},
+                       {m_cols.weight, &BillLine::weight, &BillLine::weightStored},
+                       {m_cols.inPrice, &BillLine::inPrice, &BillLine::inPriceStored},
+                       {m_cols.salePrice, &BillLine::salePrice, &BillLine::salePriceStored},
+                       {m_cols.qty, &BillLine::qty, &BillLine::qtyStored}};
         for (const auto& f : figures) {
             if (f.col < 0)
                 continue; // no sale price inbound
@@ -1267,8 +1267,8 @@ QList<BillLine> frmBill::linesForSave(QList<int>& rows) const
             l.*f.stored = storedFigure(r, f.col);
         }
         l.locationId = ids.locationId;
-        l.lotNo = vs_bill->TextMatrix(r, c.lotNo);
-        l.remark = vs_bill->TextMatrix(r, c.remark);
+        l.lotNo = vs_bill->TextMatrix(r, m_cols.lotNo);
+        l.remark = vs_bill->TextMatrix(r, m_cols.remark);
         lines.append(l);
         rows.append(r);
     }
@@ -1449,9 +1449,10 @@ void frmBill::openBillList()
 
 bool frmBill::cellTakesTyping(int row, int col) const
 {
-    if (row < 1 || row >= vs_bill->Rows() || col < 1 || col >= c.count || vs_bill->ColHidden(col))
+    if (row < 1 || row >= vs_bill->Rows() || col < 1 || col >= m_cols.count || vs_bill->ColHidden(col))
         return false;
-    return col != c.goodsCode && col != c.goodsTypeName && col != c.unit && col != c.packQty &&
-           col != c.weight && col != c.amount && col != c.locationCode && col != c.locationId &&
-           !(col == c.inPrice && c.price != c.inPrice);
+    return col != m_cols.goodsCode && col != m_cols.goodsTypeName && col != m_cols.unit &&
+           col != m_cols.packQty && col != m_cols.weight && col != m_cols.amount &&
+           col != m_cols.locationCode && col != m_cols.locationId &&
+           !(col == m_cols.inPrice && m_cols.price != m_cols.inPrice);
 }

@@ -108,35 +108,6 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     const BillSetup& direction() const { return m_store.direction(); }
     bool isOutbound() const { return direction().direction == BillDirection::Out; }
 
-    // Controls; each carries its member's name as object name, so tests find it.
-    QToolBar* utoolbar = nullptr;
-    QAction* passAction = nullptr;
-    QLabel* img_pass = nullptr;
-    QLabel* img_nopass = nullptr;
-    QLineEdit* txt_id = nullptr;
-    QLineEdit* txt_partnerName = nullptr; // txt_supplierName / txt_customerName
-    QLineEdit* txt_partnerId = nullptr;   // txt_supplierId / txt_customerId
-    QPushButton* btn_searchPartner = nullptr;
-    QComboBox* cobo_accountType = nullptr;
-    QComboBox* cobo_billType = nullptr; // cobo_importType / cobo_exportType
-    QLineEdit* txt_billNo = nullptr;
-    QLineEdit* txt_ubillNo = nullptr;
-    QPlainTextEdit* txt_remark = nullptr;
-    QDateEdit* dt_createDate = nullptr;
-    QLineEdit* txt_creator = nullptr;
-    FlexGrid* vs_bill = nullptr; // vs_import / vs_export
-    QPushButton* btn_addRow = nullptr;
-    QPushButton* btn_DeleteRow = nullptr;
-    QLineEdit* txt_GoodsCode = nullptr;
-    QLineEdit* txt_goodsId = nullptr;
-    QPushButton* btn_searchGoods = nullptr;
-    QLineEdit* txt_Qty = nullptr;
-    QLineEdit* txt_price = nullptr; // txt_inPrice / txt_salePrice
-    QComboBox* cobo_location = nullptr;
-    QLineEdit* txt_BillAmount = nullptr;
-    QLabel* lb_NoGoods = nullptr;
-    QMenu* vs_pop_menu = nullptr;
-
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -218,6 +189,36 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     QList<BillLine> linesForSave(QList<int>& rows) const;
     void showSaved(const BillHead& head, const QList<BillLine>& lines, const QList<int>& rows);
 
+    // The controls; each carries an object name (its member's name, or the
+    // direction's: vs_import / vs_export ...) by which tests find it.
+    QToolBar* utoolbar = nullptr;
+    QAction* passAction = nullptr;
+    QLabel* img_pass = nullptr;
+    QLabel* img_nopass = nullptr;
+    QLineEdit* txt_id = nullptr;
+    QLineEdit* txt_partnerName = nullptr; // txt_supplierName / txt_customerName
+    QLineEdit* txt_partnerId = nullptr;   // txt_supplierId / txt_customerId
+    QPushButton* btn_searchPartner = nullptr;
+    QComboBox* cobo_accountType = nullptr;
+    QComboBox* cobo_billType = nullptr; // cobo_importType / cobo_exportType
+    QLineEdit* txt_billNo = nullptr;
+    QLineEdit* txt_ubillNo = nullptr;
+    QPlainTextEdit* txt_remark = nullptr;
+    QDateEdit* dt_createDate = nullptr;
+    QLineEdit* txt_creator = nullptr;
+    FlexGrid* vs_bill = nullptr; // vs_import / vs_export
+    QPushButton* btn_addRow = nullptr;
+    QPushButton* btn_DeleteRow = nullptr;
+    QLineEdit* txt_GoodsCode = nullptr;
+    QLineEdit* txt_goodsId = nullptr;
+    QPushButton* btn_searchGoods = nullptr;
+    QLineEdit* txt_Qty = nullptr;
+    QLineEdit* txt_price = nullptr; // txt_inPrice / txt_salePrice
+    QComboBox* cobo_location = nullptr;
+    QLineEdit* txt_BillAmount = nullptr;
+    QLabel* lb_NoGoods = nullptr;
+    QMenu* vs_pop_menu = nullptr;
+
     BillStore m_store;
     // The change stamp the stored bill was loaded with; its save is refused
     // when the bill was changed elsewhere since.
@@ -228,7 +229,7 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     std::optional<qint64> m_partnerId;
     // The audit state of the bill as last read or written.
     bool m_audited = false;
-    Cols c;
+    Cols m_cols;
     std::unique_ptr<uvg> m_uvg;
     bool m_inTotal = false;
     bool m_amountPending = false;

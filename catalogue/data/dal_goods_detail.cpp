@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Numbers.h"
 #include "ProcessFuntionValues.h"
+#include "RecordColumns.h"
 #include "RowReader.h"
 #include "dal_goods_head.h"
 #include "sqlHelper.h"
@@ -77,13 +78,27 @@ void touchGoods(qint64 headId)
                    ParamMap{{QStringLiteral("@id"), headId}});
 }
 
-const QString kInsertUnit =
-    QStringLiteral("insert into tb_goods_detail "
-                   "(id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,weight,inPrice,salePrice ) "
-                   " values ("
-                   "@id,@headId,@isDefault,@rowNo,@goodsDetailCode,@unit,@packQty,@weight,@inPrice,"
-                   "@salePrice "
-                   ") ");
+// A packing unit's columns as the unit statements write them.
+const RecordColumns<m_goods_detail>& unitColumns()
+{
+    using D = m_goods_detail;
+    constexpr unsigned written = Inserted | Updated;
+    static const RecordColumns<D> all{
+        {"id", &D::id, Inserted},
+        {"headId", &D::headId, written},
+        {"isDefault", &D::isDefault, written},
+        {"rowNo", &D::rowNo, written},
+        {"goodsDetailCode", &D::goodsDetailCode, written},
+        {"unit", &D::unit, written},
+        {"packQty", &D::packQty, written, &D::packQtyStored},
+        {"weight", &D::weight, written, &D::weightStored},
+        {"inPrice", &D::inPrice, written, &D::inPriceStored},
+        {"salePrice", &D::salePrice, written, &D::salePriceStored},
+    };
+    return all;
+}
+
+const QString kInsertUnit = unitColumns().insertSql(QStringLiteral("tb_goods_detail"));
 
 // Replaces every unit of goods item headId by what writeUnits writes, inside
 // one transaction: the item must still exist, check (when given) must pass
@@ -208,16 +223,7 @@ const QList<int>& InputPositions(const QStringList& columns)
 
 ParamMap dal_goods_detail::UnitParams(const m_goods_detail& m)
 {
-    return ParamMap{{QStringLiteral("@id"), m.id},
-                    {QStringLiteral("@headId"), m.headId},
-                    {QStringLiteral("@isDefault"), m.isDefault},
-                    {QStringLiteral("@rowNo"), m.rowNo},
-                    {QStringLiteral("@goodsDetailCode"), m.goodsDetailCode},
-                    {QStringLiteral("@unit"), m.unit},
-                    {QStringLiteral("@packQty"), m.packQtyStored.bind(m.packQty)},
-                    {QStringLiteral("@weight"), m.weightStored.bind(m.weight)},
-                    {QStringLiteral("@inPrice"), m.inPriceStored.bind(m.inPrice)},
-                    {QStringLiteral("@salePrice"), m.salePriceStored.bind(m.salePrice)}};
+    return unitColumns().params(m);
 }
 
 void dal_goods_detail::RequireOneDefaultUnit(qint64 headId)
@@ -366,17 +372,8 @@ void dal_goods_detail::Update(const m_goods_detail& obj_Model)
     // A unit moved to another item leaves its old item to be checked too.
     const qint64 oldHeadId = ScalarId(QStringLiteral("select headId from tb_goods_detail where id=@id"),
                                       ParamMap{{QStringLiteral("@id"), obj_Model.id}});
-    ExecuteChangingRow(QStringLiteral("update tb_goods_detail "
-                                      " set headId=@headId,"
-                                      " isDefault=@isDefault,"
-                                      " rowNo=@rowNo,"
-                                      " goodsDetailCode=@goodsDetailCode,"
-                                      " unit=@unit,"
-                                      " packQty=@packQty,"
-                                      " weight=@weight,"
-                                      " inPrice=@inPrice,"
-                                      " salePrice=@salePrice"
-                                      " where id=@id"),
+    ExecuteChangingRow(QStringLiteral("update tb_goods_detail set ") + unitColumns().assignments() +
+                           QStringLiteral(" where id=@id"),
                        UnitParams(obj_Model));
     requireOneDefaultUnitAfterChange(obj_Model.headId);
     touchGoods(obj_Model.headId);

@@ -4,6 +4,7 @@
 #include "DataAccess.h"
 #include "DbError.h"
 #include "ProcessFuntionValues.h"
+#include "RecordColumns.h"
 #include "check_GoodsCode.h"
 #include "dal_dictionary.h"
 #include "dal_goods_detail.h"
@@ -32,26 +33,29 @@ const QString dal_goods_head::kGoodsTypeMissingText = QStringLiteral("货品类�
 namespace
 {
 
-ParamMap headParams(const m_goods_head& m, bool withCreator)
+// The goods item's columns in the view's order.
+const RecordColumns<m_goods_head>& headColumns()
 {
-    ParamMap p{{QStringLiteral("@id"), m.id},
-               {QStringLiteral("@goodsTypeId"), m.goodsTypeId},
-               {QStringLiteral("@goodsCode"), m.goodsCode},
-               {QStringLiteral("@goodsName"), m.goodsName},
-               {QStringLiteral("@goodsDesc"), m.goodsDesc},
-               {QStringLiteral("@pinyin"), m.pinyin},
-               {QStringLiteral("@upqty"), m.upqtyStored.bind(m.upqty)},
-               {QStringLiteral("@downqty"), m.downqtyStored.bind(m.downqty)},
-               {QStringLiteral("@status"), m.status},
-               {QStringLiteral("@imageUrl"), m.imageUrl}};
-    if (withCreator) {
-        p.Add(QStringLiteral("@creator"), m.creator);
-        p.Add(QStringLiteral("@createTime"), m.createTime);
-    }
-    p.Add(QStringLiteral("@updateLastUser"), m.updateLastUser);
-    p.Add(QStringLiteral("@updateLastTime"), m.updateLastTime);
-    p.Add(QStringLiteral("@rowVersion"), m.rowVersion);
-    return p;
+    using H = m_goods_head;
+    static const RecordColumns<H> all{
+        {"id", &H::id, Listed | Inserted},
+        {"goodsTypeId", &H::goodsTypeId, Listed | Inserted | Updated},
+        {"goodsTypeName", &H::goodsTypeName, Listed},
+        {"goodsCode", &H::goodsCode, Listed | Inserted | Updated},
+        {"goodsName", &H::goodsName, Listed | Inserted | Updated},
+        {"goodsDesc", &H::goodsDesc, Listed | Inserted | Updated},
+        {"pinyin", &H::pinyin, Listed | Inserted | Updated},
+        {"upqty", &H::upqty, Listed | Inserted | Updated, &H::upqtyStored},
+        {"downqty", &H::downqty, Listed | Inserted | Updated, &H::downqtyStored},
+        {"status", &H::status, Listed | Inserted | Updated},
+        {"imageUrl", &H::imageUrl, Listed | Inserted | Updated},
+        {"creator", &H::creator, Listed | Inserted},
+        {"createTime", &H::createTime, Listed | Inserted},
+        {"updateLastUser", &H::updateLastUser, Listed | Inserted | Updated},
+        {"updateLastTime", &H::updateLastTime, Listed | Inserted | Updated},
+        {"rowVersion", &H::rowVersion, Stamp},
+    };
+    return all;
 }
 
 // The unit written with its item leaves the row number alone (the unit list
@@ -79,15 +83,8 @@ const QString kUpdateUnit = QStringLiteral("update tb_goods_detail "
 m_DBresult dal_goods_head::Add(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
     return RunTrans([&] {
-        ExecuteParaSql(
-            QStringLiteral("insert into tb_goods_head "
-                           "(id,goodsTypeId,goodsCode,goodsName,goodsDesc,pinyin,upqty,downqty,status,"
-                           "imageUrl,creator,createTime,updateLastUser,updateLastTime ) "
-                           " values ("
-                           "@id,@goodsTypeId,@goodsCode,@goodsName,@goodsDesc,@pinyin,@upqty,@downqty,"
-                           "@status,@imageUrl,@creator,@createTime,@updateLastUser,@updateLastTime "
-                           ") "),
-            headParams(obj_Model, true));
+        ExecuteParaSql(headColumns().insertSql(QStringLiteral("tb_goods_head")),
+                       headColumns().params(obj_Model));
         ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(obj_ModelDetail));
         dal_goods_detail::RequireOneDefaultUnit(obj_Model.id);
     });
@@ -95,35 +92,17 @@ m_DBresult dal_goods_head::Add(const m_goods_head& obj_Model, const m_goods_deta
 
 m_goods_head dal_goods_head::GetModel(qint64 int_Id)
 {
+    // The stamp is read in the same statement as the record, so the two agree.
     const RecordSetPtr rs = ExecuteSql(
-        QStringLiteral("SELECT id,goodsTypeId,goodsTypeName,goodsCode,goodsName,goodsDesc,pinyin,upqty,"
-                       "downqty,status,imageUrl,creator,createTime,updateLastUser,updateLastTime,"
-                       "(select t.rowVersion from tb_goods_head t where t.id=v_goods_head.id) as rowVersion "
-                       " from v_goods_head "
-                       " where id=@id"),
+        QStringLiteral("SELECT ") + headColumns().names(Listed) +
+            QStringLiteral(
+                ",(select t.rowVersion from tb_goods_head t where t.id=v_goods_head.id) as rowVersion "
+                " from v_goods_head "
+                " where id=@id"),
         ParamMap{{QStringLiteral("@id"), int_Id}});
-    m_goods_head m;
     if (rs->isEmpty())
-        return m;
-    m.id = rs->id(0, QStringLiteral("id"));
-    m.goodsTypeId = rs->id(0, QStringLiteral("goodsTypeId"));
-    m.goodsTypeName = rs->text(0, QStringLiteral("goodsTypeName"));
-    m.goodsCode = rs->text(0, QStringLiteral("goodsCode"));
-    m.goodsName = rs->text(0, QStringLiteral("goodsName"));
-    m.goodsDesc = rs->text(0, QStringLiteral("goodsDesc"));
-    m.pinyin = rs->text(0, QStringLiteral("pinyin"));
-    m.upqtyStored = StoredFigure(rs->value(0, QStringLiteral("upqty")));
-    m.upqty = m.upqtyStored.number();
-    m.downqtyStored = StoredFigure(rs->value(0, QStringLiteral("downqty")));
-    m.downqty = m.downqtyStored.number();
-    m.status = rs->text(0, QStringLiteral("status"));
-    m.imageUrl = rs->text(0, QStringLiteral("imageUrl"));
-    m.creator = rs->text(0, QStringLiteral("creator"));
-    m.createTime = rs->text(0, QStringLiteral("createTime"));
-    m.updateLastUser = rs->text(0, QStringLiteral("updateLastUser"));
-    m.updateLastTime = rs->text(0, QStringLiteral("updateLastTime"));
-    m.rowVersion = rs->integer(0, QStringLiteral("rowVersion"));
-    return m;
+        return m_goods_head();
+    return headColumns().read(*rs);
 }
 
 RecordSetPtr dal_goods_head::GetDataTable(const m_conditions& ilstPara, bool isExportExcel)
@@ -180,19 +159,8 @@ m_DBresult dal_goods_head::Delete(qint64 int_Id)
 m_DBresult dal_goods_head::Update(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
     return RunTrans([&] {
-        UpdateUnchanged(QStringLiteral("tb_goods_head"),
-                        QStringLiteral("goodsTypeId=@goodsTypeId,"
-                                       " goodsCode=@goodsCode,"
-                                       " goodsName=@goodsName,"
-                                       " goodsDesc=@goodsDesc,"
-                                       " pinyin=@pinyin,"
-                                       " upqty=@upqty,"
-                                       " downqty=@downqty,"
-                                       " status=@status,"
-                                       " imageUrl=@imageUrl,"
-                                       " updateLastUser=@updateLastUser,"
-                                       " updateLastTime=@updateLastTime"),
-                        headParams(obj_Model, false), kGoodsMissingText);
+        UpdateUnchanged(QStringLiteral("tb_goods_head"), headColumns().assignments(),
+                        headColumns().params(obj_Model), kGoodsMissingText);
 
         // The unit being rewritten must belong to this item; when it is gone
         // (the unit list was saved meanwhile) the item's default unit takes the

@@ -217,12 +217,6 @@ void InstallEnterToTab(QWidget* root)
     }
 }
 
-void ClearEnterKey(int& keyCode)
-{
-    if (keyCode == 13)
-        keyCode = 0;
-}
-
 int OnlyNumberKey(int& keyCode)
 {
     static const QString allowed = QStringLiteral("1234567890\b.");

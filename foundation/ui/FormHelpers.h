@@ -25,8 +25,6 @@ bool EnterToTab(int keyCode, bool stopForward = false, bool stopBackward = false
 // combo box, number box, date box and check box below root.
 void InstallEnterToTab(QWidget* root);
 
-// Sets Enter (13) to 0, so the key adds nothing.
-void ClearEnterKey(int& keyCode);
 // Lets digits, Backspace and "." through, a full-width one (a Chinese input
 // method's) as the character it widens; any other code becomes 0. Answers the code.
 int OnlyNumberKey(int& keyCode);

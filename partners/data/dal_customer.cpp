@@ -112,12 +112,6 @@ m_customer dal_customer::GetModel(qint64 int_Id)
         ParamMap{{QStringLiteral("@id"), int_Id}});
 }
 
-m_customer dal_customer::GetModelForCustomerName(qint64 int_Id, const QString& str_customerName)
-{
-    return readFirst(GetSqlSearch(QStringLiteral("a")) + QStringLiteral(" where id<>@id and uname=@uname"),
-                     ParamMap{{QStringLiteral("@id"), int_Id}, {QStringLiteral("@uname"), str_customerName}});
-}
-
 RecordSetPtr dal_customer::GetDataTable(const m_conditions& ilstPara, bool isExportExcel)
 {
     QString sql =

@@ -38,8 +38,6 @@ class dal_customer
     bool NameTaken(qint64 int_Id, const QString& str_customerName);
     // The partner with its change stamp, or an empty record (id 0) when there is none.
     m_customer GetModel(qint64 int_Id);
-    // A partner of exactly that name other than int_Id, or an empty record.
-    m_customer GetModelForCustomerName(qint64 int_Id, const QString& str_customerName);
     // A partner search names Id, Name, Type (the kind), Category, Status and
     // Keyword (code, name, pinyin, contact and company).
     // The rows for the export (16 columns) or all 25 view columns, in the

@@ -85,13 +85,6 @@ m_location dal_location::GetModelForLocationCode(qint64 int_Id, const QString& s
         ParamMap{{QStringLiteral("@id"), int_Id}, {QStringLiteral("@locationCode"), str_locationCode}});
 }
 
-m_location dal_location::ResolveLocationCode(const QString& typedText)
-{
-    if (typedText.trimmed().isEmpty())
-        return {};
-    return GetModelForLocationCode(0, typedText);
-}
-
 RecordSetPtr dal_location::GetList(qint64 parentId)
 {
     return ExecuteSql(kColumns + QStringLiteral(" from v_location  where 1=1  and parentId=@parentId"),

@@ -28,11 +28,6 @@ class dal_location
     // code typed into a bill: every location counts, whatever its state, lock
     // or the user's rights.
     m_location GetModelForLocationCode(qint64 int_Id, const QString& str_locationCode);
-    // A location code typed into a bill's location box: the location of that
-    // code (GetModelForLocationCode with id 0, the text as typed), or an empty
-    // record (id 0) when the text is blank or no location has it. The line
-    // takes a location only from a result with an id above 0.
-    m_location ResolveLocationCode(const QString& typedText);
     // The children of one location (0: the top level), in the database's order.
     RecordSetPtr GetList(qint64 parentId);
     // A search names Id, ParentId, State and Keyword (code and name as one

@@ -894,3 +894,38 @@ void OpenBillWindow(BillDirection dir, qint64 id)
     }
     WindowRegistry::BringToFront(w);
 }
+
+QString ReportFrame::partnerText() const
+{
+    return txt_partnerName ? txt_partnerName->text() : QString();
+}
+
+QString ReportFrame::keywordText() const
+{
+    return txt_KeyWord ? txt_KeyWord->text() : QString();
+}
+
+QString ReportFrame::accountTags() const
+{
+    return txt_accountType ? txt_accountType->property("Tag").toString() : QString();
+}
+
+QDate ReportFrame::dateFrom() const
+{
+    return dt_createDateFrom ? dt_createDateFrom->date() : QDate();
+}
+
+QDate ReportFrame::dateTo() const
+{
+    return dt_createDateTo ? dt_createDateTo->date() : QDate();
+}
+
+void ReportFrame::dropMenuUnder(const QString& key)
+{
+    QAction* action = utoolbar->bar()->findChild<QAction*>(key);
+    QWidget* button = action ? utoolbar->bar()->widgetForAction(action) : nullptr;
+    if (button)
+        vs_pop_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    else
+        popUpMenu();
+}

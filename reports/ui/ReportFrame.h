@@ -4,6 +4,7 @@
 #include "dal_rpt_Report.h"
 #include "m_PageInfor.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QStyle>
@@ -171,7 +172,49 @@ class ReportFrame : public QWidget
     // The typed text of a box, trimmed only to test for blank.
     static bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
-    // Controls of the frame; each carries its member's name as object name, so tests find it.
+    // What a window reads of the frame's conditions: the partner box's and
+    // the keyword box's text, the goods type combo, the account tags chosen
+    // (their ids, comma-ended, "" none) and the bill dates.
+    QString partnerText() const;
+    QString keywordText() const;
+    QComboBox* goodsTypeCombo() const { return cobo_goodsTypeName; }
+    QString accountTags() const;
+    QDate dateFrom() const;
+    QDate dateTo() const;
+    // Drops the grid's menu down under the toolbar button of key (at the
+    // pointer when there is no such button).
+    void dropMenuUnder(const QString& key);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildFrame();
+    void buildToolbar();
+    void buildTitle();
+    void buildGrid();
+    void buildPager();
+    void buildPageButtons();
+    void buildPopUpMenu();
+    void buildAccountPanel();
+    void load_accountTypeTree();
+    void selectAccountType(bool isCheck);
+    void btn_SelectBath_Click();
+    void searchPartner();
+    void dg_List_init();
+    void dg_List_Resize();
+    void fitColumnsToContent();
+    void loadPage();
+    void showRows(const RecordSet& rows);
+    void setPager(int pageIndex, int recordCount);
+    void goToPage(int page);
+    void comb_pageSize_Click();
+    void headerSort(int col);
+    int pageSizeChosen() const;
+    void emptyKept();
+
+    // The frame's controls; each carries its member's name as object name, by
+    // which tests find it.
     KeyedToolbar* utoolbar = nullptr;
     QWidget* pic_title = nullptr;
     QLabel* lab_title = nullptr;
@@ -201,36 +244,7 @@ class ReportFrame : public QWidget
     QPushButton* btn_NextPage = nullptr;
     QPushButton* btn_LastPage = nullptr;
     QMenu* vs_pop_menu = nullptr;
-
     QString m_partnerMode; // picker mode of the partner box
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    void buildFrame();
-    void buildToolbar();
-    void buildTitle();
-    void buildGrid();
-    void buildPager();
-    void buildPageButtons();
-    void buildPopUpMenu();
-    void buildAccountPanel();
-    void load_accountTypeTree();
-    void selectAccountType(bool isCheck);
-    void btn_SelectBath_Click();
-    void searchPartner();
-    void dg_List_init();
-    void dg_List_Resize();
-    void fitColumnsToContent();
-    void loadPage();
-    void showRows(const RecordSet& rows);
-    void setPager(int pageIndex, int recordCount);
-    void goToPage(int page);
-    void comb_pageSize_Click();
-    void headerSort(int col);
-    int pageSizeChosen() const;
-    void emptyKept();
 
     ReportLayout m_layout;
     std::unique_ptr<dal_rpt_Report> m_data;

@@ -120,23 +120,23 @@ frm_rpt_Detail::frm_rpt_Detail(BillDirection dir, QWidget* parent)
 
 void frm_rpt_Detail::fillLoadControls()
 {
-    FillDictionaryCombo(cobo_goodsTypeName, QStringLiteral("goodsType"));
+    FillDictionaryCombo(goodsTypeCombo(), QStringLiteral("goodsType"));
     FillDictionaryCombo(cobo_type, BillSetup::Of(direction()).window.billTypeKind);
 }
 
 m_conditions frm_rpt_Detail::listConditions()
 {
     m_conditions list;
-    if (!IsBlank(cobo_goodsTypeName->currentText()))
-        list.append(m_condition(SearchKey::GoodsTypeName, LinkOp::Eq, cobo_goodsTypeName->currentText()));
+    if (!IsBlank(goodsTypeCombo()->currentText()))
+        list.append(m_condition(SearchKey::GoodsTypeName, LinkOp::Eq, goodsTypeCombo()->currentText()));
     if (!IsBlank(cobo_type->currentText()))
         list.append(m_condition(SearchKey::Type, LinkOp::Eq, cobo_type->currentText()));
-    if (!IsBlank(txt_partnerName->text()))
-        list.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
+    if (!IsBlank(partnerText()))
+        list.append(m_condition(SearchKey::Partner, LinkOp::Like, partnerText()));
     if (!IsBlank(txt_goodsCode->text()))
         list.append(m_condition(SearchKey::Code, LinkOp::Like, txt_goodsCode->text()));
-    if (!IsBlank(txt_KeyWord->text()))
-        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
+    if (!IsBlank(keywordText()))
+        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, keywordText()));
     return list;
 }
 
@@ -144,12 +144,7 @@ void frm_rpt_Detail::toolbarClicked(const QString& key)
 {
     if (key == QLatin1String("operation")) {
         // The row menu drops down under its button.
-        QAction* action = utoolbar->bar()->findChild<QAction*>(QStringLiteral("operation"));
-        QWidget* button = action ? utoolbar->bar()->widgetForAction(action) : nullptr;
-        if (button)
-            vs_pop_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-        else
-            popUpMenu();
+        dropMenuUnder(key);
     } else
         ReportFrame::toolbarClicked(key);
 }

@@ -104,10 +104,10 @@ m_conditions frm_rpt_Head::listConditions()
     m_conditions list;
     if (!IsBlank(cobo_type->currentText()))
         list.append(m_condition(SearchKey::Type, LinkOp::Eq, cobo_type->currentText()));
-    if (!IsBlank(txt_partnerName->text()))
-        list.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
-    if (!IsBlank(txt_KeyWord->text()))
-        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, txt_KeyWord->text()));
+    if (!IsBlank(partnerText()))
+        list.append(m_condition(SearchKey::Partner, LinkOp::Like, partnerText()));
+    if (!IsBlank(keywordText()))
+        list.append(m_condition(SearchKey::Keyword, LinkOp::Like, keywordText()));
     return list;
 }
 

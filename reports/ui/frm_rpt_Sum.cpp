@@ -169,7 +169,7 @@ void frm_rpt_Sum::setUpHeader()
 
 void frm_rpt_Sum::fillLoadControls()
 {
-    FillDictionaryCombo(cobo_goodsTypeName, QStringLiteral("goodsType"));
+    FillDictionaryCombo(goodsTypeCombo(), QStringLiteral("goodsType"));
     tv_Type->hide();
     tv_Type->clear();
     const RecordSetPtr rs = dal_dictionary::EnabledOfType(BillSetup::Of(m_dir).window.billTypeKind);
@@ -196,17 +196,16 @@ ReportFill frm_rpt_Sum::fillConditions()
 {
     // The sums always count audited bills; the account tags travel as a list.
     ReportFill fill;
-    fill.accountList = CheckIdList(txt_accountType->property("Tag").toString() + QLatin1Char('0'));
-    if (!IsBlank(txt_partnerName->text()))
-        fill.conditions.append(m_condition(SearchKey::Partner, LinkOp::Like, txt_partnerName->text()));
+    fill.accountList = CheckIdList(accountTags() + QLatin1Char('0'));
+    if (!IsBlank(partnerText()))
+        fill.conditions.append(m_condition(SearchKey::Partner, LinkOp::Like, partnerText()));
     const QString type = txt_type->property("Tag").toString();
     if (!IsBlank(type))
         fill.conditions.append(m_condition(SearchKey::TypeId, LinkOp::Eq, type.trimmed().toLongLong()));
-    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Ge,
-                                       dt_createDateFrom->date().toString(QStringLiteral("yyyy-MM-dd"))));
     fill.conditions.append(
-        m_condition(SearchKey::CreateTime, LinkOp::Lt,
-                    dt_createDateTo->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+        m_condition(SearchKey::CreateTime, LinkOp::Ge, dateFrom().toString(QStringLiteral("yyyy-MM-dd"))));
+    fill.conditions.append(m_condition(SearchKey::CreateTime, LinkOp::Lt,
+                                       dateTo().addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
     return fill;
 }
 

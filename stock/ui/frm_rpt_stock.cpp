@@ -137,14 +137,14 @@ void frm_rpt_stock::setUpHeader()
 
 void frm_rpt_stock::fillLoadControls()
 {
-    FillDictionaryCombo(cobo_goodsTypeName, QStringLiteral("goodsType"));
+    FillDictionaryCombo(goodsTypeCombo(), QStringLiteral("goodsType"));
 }
 
 ReportFill frm_rpt_stock::fillConditions()
 {
     // Every audited bill of the picked tags counts, whatever its date.
     ReportFill fill;
-    fill.accountList = txt_accountType->property("Tag").toString() + QLatin1Char('0');
+    fill.accountList = accountTags() + QLatin1Char('0');
     return fill;
 }
 

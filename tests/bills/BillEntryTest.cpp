@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "DialogRunner.h"
@@ -79,17 +80,17 @@ class BillEntryTest : public DbTest
             ui::press(Qt::Key_F5);
             ui::type(price);
         }
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         scan(code);
     }
     static QString cell(frmBill* w, int row, const char* key)
     {
-        return w->vs_bill->TextMatrix(row, QLatin1String(key));
+        return bill::vs_bill(w)->TextMatrix(row, QLatin1String(key));
     }
     static int lines(frmBill* w)
     {
         int n = 0;
-        for (int r = 1; r < w->vs_bill->Rows(); ++r)
+        for (int r = 1; r < bill::vs_bill(w)->Rows(); ++r)
             n += w->lineIds(r).goodsId != 0 ? 1 : 0;
         return n;
     }
@@ -110,7 +111,7 @@ TEST_F(BillEntryTest, TabBetweenTwoValuesPutsThemInTwoCells)
                 QApplication::setActiveWindow(nullptr);
             ui::press(Qt::Key_Z, Qt::ControlModifier);
             const char* price = outbound ? "salePrice" : "inPrice";
-            EXPECT_EQ(w->vs_bill->Col(), w->vs_bill->ColIndex(QLatin1String(price)));
+            EXPECT_EQ(bill::vs_bill(w)->Col(), bill::vs_bill(w)->ColIndex(QLatin1String(price)));
             ui::type(QStringLiteral("8.125"));
             ui::press(Qt::Key_Tab);
             ui::type(QStringLiteral("3.5"));
@@ -118,10 +119,10 @@ TEST_F(BillEntryTest, TabBetweenTwoValuesPutsThemInTwoCells)
             EXPECT_EQ(cell(w, 1, price), QStringLiteral("8.125"));
             EXPECT_EQ(cell(w, 1, "qty"), QStringLiteral("3.5"));
             EXPECT_EQ(cell(w, 1, "totalAmount"), QStringLiteral("28.438"));
-            EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥28.44"));
+            EXPECT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥28.44"));
             // A second point is refused, not added.
             ui::press(Qt::Key_Escape);
-            ui::clickCell(w->vs_bill, 1, w->vs_bill->ColIndex(QStringLiteral("qty")));
+            ui::clickCell(bill::vs_bill(w), 1, bill::vs_bill(w)->ColIndex(QStringLiteral("qty")));
             if (!activeWindow)
                 QApplication::setActiveWindow(nullptr);
             ui::type(QStringLiteral("2.5.5"));
@@ -155,15 +156,15 @@ TEST_F(BillEntryTest, AKeptCodeIsReplacedByTheNextScan)
             exec(QStringLiteral("update tb_goods_detail set goodsDetailCode='6903' where id=3"));
         }
         EXPECT_EQ(lines(w), 0);
-        EXPECT_EQ(w->focusWidget(), w->txt_GoodsCode);
-        EXPECT_EQ(w->txt_GoodsCode->selectedText(), w->txt_GoodsCode->text());
-        EXPECT_FALSE(w->txt_GoodsCode->text().isEmpty());
+        EXPECT_EQ(w->focusWidget(), bill::txt_GoodsCode(w));
+        EXPECT_EQ(bill::txt_GoodsCode(w)->selectedText(), bill::txt_GoodsCode(w)->text());
+        EXPECT_FALSE(bill::txt_GoodsCode(w)->text().isEmpty());
         QApplication::setActiveWindow(nullptr);
         scan(QStringLiteral("6903"));
-        EXPECT_TRUE(w->lb_NoGoods->isHidden());
+        EXPECT_TRUE(bill::lb_NoGoods(w)->isHidden());
         ASSERT_EQ(lines(w), 1);
         EXPECT_EQ(cell(w, 1, "goodsDetailCode"), QStringLiteral("6903"));
-        EXPECT_EQ(w->txt_GoodsCode->text(), QString());
+        EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QString());
         delete w; // gone without the question about its lines
     }
 }
@@ -216,30 +217,31 @@ TEST_F(BillEntryTest, KeysReachTheBillWindowAfterASwitchToTheOtherOne)
         TwoBillWindows frame;
         frmImport* in = frame.in;
         frame.clickTitle(frame.subOut);
-        ui::focusOn(frame.out->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(frame.out));
         frame.clickTitle(frame.subIn);
-        ui::focusOn(in->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(in));
         scan(QStringLiteral("6903"));
         ASSERT_EQ(lines(in), 1);
-        const int price = in->vs_bill->ColIndex(QStringLiteral("inPrice"));
+        const int price = bill::vs_bill(in)->ColIndex(QStringLiteral("inPrice"));
         if (inGrid) {
             ui::press(Qt::Key_Z, Qt::ControlModifier);
             ui::type(QStringLiteral("9"));
-            ASSERT_TRUE(in->vs_bill->IsEditing());
+            ASSERT_TRUE(bill::vs_bill(in)->IsEditing());
         }
         frame.clickTitle(frame.subOut);
         EXPECT_EQ(frame.area->activeSubWindow(), frame.subOut);
         ui::type(QStringLiteral("6903"));
-        EXPECT_EQ(frame.out->txt_GoodsCode->text(), QStringLiteral("6903")) << "the other window's keys";
-        frame.out->txt_GoodsCode->clear();
+        EXPECT_EQ(bill::txt_GoodsCode(frame.out)->text(), QStringLiteral("6903"))
+            << "the other window's keys";
+        bill::txt_GoodsCode(frame.out)->clear();
         if (inGrid) {
             EXPECT_EQ(cell(in, 1, "inPrice"), QStringLiteral("9.0")) << "the edit is committed";
         }
 
         frame.clickTitle(frame.subIn);
         QApplication::setActiveWindow(nullptr);
-        EXPECT_FALSE(in->vs_bill->IsEditing());
-        EXPECT_EQ(in->window()->focusWidget(), in->txt_GoodsCode);
+        EXPECT_FALSE(bill::vs_bill(in)->IsEditing());
+        EXPECT_EQ(in->window()->focusWidget(), bill::txt_GoodsCode(in));
         scan(QStringLiteral("6901"));
         EXPECT_EQ(lines(in), 2) << "the scan became a line";
         EXPECT_EQ(cell(in, 2, "goodsDetailCode"), QStringLiteral("6901"));
@@ -247,8 +249,8 @@ TEST_F(BillEntryTest, KeysReachTheBillWindowAfterASwitchToTheOtherOne)
             EXPECT_EQ(cell(in, 1, "inPrice"), QStringLiteral("9.0"));
             // Ctrl+Z still takes the clerk to the grid's price cell.
             ui::press(Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_EQ(in->window()->focusWidget(), in->vs_bill);
-            EXPECT_EQ(in->vs_bill->Col(), price);
+            EXPECT_EQ(in->window()->focusWidget(), bill::vs_bill(in));
+            EXPECT_EQ(bill::vs_bill(in)->Col(), price);
         }
         EXPECT_EQ(lines(frame.out), 0);
     }
@@ -265,7 +267,7 @@ TEST_F(BillEntryTest, ANewBillOverUnsavedChangesAsksFirst)
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    const int stored = w->txt_id->text().toInt();
+    const int stored = bill::txt_id(w)->text().toInt();
 
     const struct {
         const char* name;
@@ -273,7 +275,7 @@ TEST_F(BillEntryTest, ANewBillOverUnsavedChangesAsksFirst)
     } starts[] = {
         {"Ctrl+A in 建单日期",
          [&] {
-             ui::focusOn(w->dt_createDate);
+             ui::focusOn(bill::dt_createDate(w));
              ui::press(Qt::Key_A, Qt::ControlModifier);
          }},
         {"新增", [&] { ui::clickToolbar(w, "add"); }},
@@ -291,7 +293,7 @@ TEST_F(BillEntryTest, ANewBillOverUnsavedChangesAsksFirst)
         // A typed line: asked, No keeps the line and the head.
         w->NewBillFor(7, QStringLiteral("华联超市"));
         enterGoods(w, QStringLiteral("6901"), QStringLiteral("3"));
-        ui::focusOn(w->txt_ubillNo);
+        ui::focusOn(bill::txt_ubillNo(w));
         ui::type(QStringLiteral("PO-17"));
         answer(MsgAnswer::No);
         s.start();
@@ -303,23 +305,23 @@ TEST_F(BillEntryTest, ANewBillOverUnsavedChangesAsksFirst)
         EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
         EXPECT_EQ(asked.defaultButton, MsgDefault::Second) << "No is the default";
         EXPECT_EQ(lines(w), 1);
-        EXPECT_EQ(w->txt_ubillNo->text(), QStringLiteral("PO-17"));
-        EXPECT_EQ(w->txt_id->text(), QString());
+        EXPECT_EQ(bill::txt_ubillNo(w)->text(), QStringLiteral("PO-17"));
+        EXPECT_EQ(bill::txt_id(w)->text(), QString());
         // Yes discards them.
         answer(MsgAnswer::Yes);
         s.start();
-        EXPECT_EQ(w->txt_ubillNo->text(), QString());
+        EXPECT_EQ(bill::txt_ubillNo(w)->text(), QString());
         EXPECT_NE(cell(w, 1, "goodsDetailCode"), QStringLiteral("6901"));
     }
     // A stored bill opened, its quantity changed: asked as well; a price shown
     // again in its format (the cursor visiting the line) is no change.
     w->LoadBill(stored);
-    ui::clickCell(w->vs_bill, 1, w->vs_bill->ColIndex(QStringLiteral("remark")));
+    ui::clickCell(bill::vs_bill(w), 1, bill::vs_bill(w)->ColIndex(QStringLiteral("remark")));
     MsgBox::ClearShown();
     ui::clickToolbar(w, "add");
     EXPECT_TRUE(shown().isEmpty());
     w->LoadBill(stored);
-    ui::typeCell(w->vs_bill, 1, w->vs_bill->ColIndex(QStringLiteral("qty")), QStringLiteral("4"));
+    ui::typeCell(bill::vs_bill(w), 1, bill::vs_bill(w)->ColIndex(QStringLiteral("qty")), QStringLiteral("4"));
     answer(MsgAnswer::No);
     ui::clickToolbar(w, "refresh");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据尚未保存,是否放弃修改?"));
@@ -336,21 +338,22 @@ TEST_F(BillEntryTest, ALineOfAGoodsItemWithoutTypeIsKept)
     enterGoods(w, QStringLiteral("6904"));
     enterGoods(w, QStringLiteral("6903"));
     ui::click(w, "btn_addRow"); // an empty row, and a row with a name only: no goods item
-    ui::typeCell(w->vs_bill, 3, w->vs_bill->ColIndex(QStringLiteral("goodsName")), QStringLiteral("手写"));
+    ui::typeCell(bill::vs_bill(w), 3, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsName")),
+                 QStringLiteral("手写"));
     ASSERT_EQ(w->lineIds(1).goodsTypeId, 0);
     ASSERT_GT(w->lineIds(1).goodsId, 0);
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_detail")), 2);
-    EXPECT_EQ(w->vs_bill->Rows(), 3) << "the row without goods is dropped";
+    EXPECT_EQ(bill::vs_bill(w)->Rows(), 3) << "the row without goods is dropped";
 
     // A stored line of type 0 whose goods item has a type (as upgraded files hold).
     exec(QStringLiteral("update tb_rk_detail set goodsTypeId=0, goodsTypeName='' where goodsId=2"));
-    const int id = w->txt_id->text().toInt();
+    const int id = bill::txt_id(w)->text().toInt();
     w->LoadBill(id);
     ASSERT_EQ(lines(w), 2);
-    ui::clickCell(w->vs_bill, 2, w->vs_bill->ColIndex(QStringLiteral("remark")));
+    ui::clickCell(bill::vs_bill(w), 2, bill::vs_bill(w)->ColIndex(QStringLiteral("remark")));
     ui::type(QStringLiteral("再存"));
     ui::press(Qt::Key_Return);
     MsgBox::ClearShown();
@@ -389,8 +392,8 @@ TEST_F(BillEntryTest, EveryFigureOfTheBillWindowIsShownWhole)
     ASSERT_EQ(cell(w, 1, "totalAmount"), QStringLiteral("154313117.25"));
     const auto checkFigures = [&] {
         QApplication::processEvents();
-        ASSERT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥9,876,154,313,117.25"));
-        FlexGrid* g = w->vs_bill;
+        ASSERT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥9,876,154,313,117.25"));
+        FlexGrid* g = bill::vs_bill(w);
         const QFontMetrics fm(g->font());
         const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
         int figures = 0;
@@ -408,14 +411,15 @@ TEST_F(BillEntryTest, EveryFigureOfTheBillWindowIsShownWhole)
             }
         }
         EXPECT_GE(figures, 12);
-        const QFontMetrics boxFont(w->txt_BillAmount->font());
-        EXPECT_LE(boxFont.horizontalAdvance(w->txt_BillAmount->text()), textRoom(w->txt_BillAmount));
+        const QFontMetrics boxFont(bill::txt_BillAmount(w)->font());
+        EXPECT_LE(boxFont.horizontalAdvance(bill::txt_BillAmount(w)->text()),
+                  textRoom(bill::txt_BillAmount(w)));
     };
     checkFigures();
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    const int id = w->txt_id->text().toInt();
+    const int id = bill::txt_id(w)->text().toInt();
     w->NewBillFor(7, QStringLiteral("华联超市"));
     w->LoadBill(id);
     ASSERT_EQ(lines(w), 2);

@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "DialogRunner.h"
@@ -36,7 +37,7 @@ void scan(const char* code)
 QStringList lines(frmBill* w)
 {
     QStringList out;
-    FlexGrid* g = w->vs_bill;
+    FlexGrid* g = bill::vs_bill(w);
     for (int r = 1; r < g->Rows(); ++r) {
         QStringList cells{QString::number(w->lineIds(r).goodsId)};
         for (int c = 1; c < g->Cols(); ++c)
@@ -50,10 +51,10 @@ QStringList boxes(frmBill* w)
 {
     QStringList out;
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
-        if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !w->vs_bill->isAncestorOf(e))
+        if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !bill::vs_bill(w)->isAncestorOf(e))
             out << e->objectName() + QLatin1Char('=') + e->text();
-    out << QStringLiteral("remark=") + w->txt_remark->toPlainText();
-    out << QStringLiteral("date=") + w->dt_createDate->date().toString(Qt::ISODate);
+    out << QStringLiteral("remark=") + bill::txt_remark(w)->toPlainText();
+    out << QStringLiteral("date=") + bill::dt_createDate(w)->date().toString(Qt::ISODate);
     for (QComboBox* c : w->findChildren<QComboBox*>())
         out << c->objectName() + QLatin1Char('=') + c->currentText();
     return out;
@@ -127,7 +128,7 @@ std::pair<QWidget*, QPoint> centre(QWidget* w)
 
 std::pair<QWidget*, QPoint> cell(frmBill* w, int row, const char* key)
 {
-    FlexGrid* g = w->vs_bill;
+    FlexGrid* g = bill::vs_bill(w);
     const QModelIndex index = g->model()->index(row - g->FixedRows(), g->ColIndex(QLatin1String(key)));
     return {g->viewport(), g->visualRect(index).center()};
 }
@@ -146,44 +147,44 @@ const Place kPlaces[] = {
     {"a code cell", [](frmBill* w) { return cell(w, 2, "goodsCode"); }, 2, false},
     {"a row number",
      [](frmBill* w) {
-         FlexGrid* g = w->vs_bill;
+         FlexGrid* g = bill::vs_bill(w);
          return std::pair<QWidget*, QPoint>(g->viewport(), g->visualRect(g->model()->index(1, 0)).center());
      },
      2, true},
     {"the header",
      [](frmBill* w) {
-         QHeaderView* h = w->vs_bill->horizontalHeader();
+         QHeaderView* h = bill::vs_bill(w)->horizontalHeader();
          return std::pair<QWidget*, QPoint>(h->viewport(), QPoint(h->sectionViewportPosition(7) + 5, 5));
      },
      0, true},
     {"below the rows",
      [](frmBill* w) {
-         FlexGrid* g = w->vs_bill;
+         FlexGrid* g = bill::vs_bill(w);
          return std::pair<QWidget*, QPoint>(g->viewport(), QPoint(30, g->viewport()->height() - 5));
      },
      0, true},
-    {"the partner", [](frmBill* w) { return centre(w->txt_partnerName); }, 0, false},
-    {"the partner's ...", [](frmBill* w) { return centre(w->btn_searchPartner); }, 0, false},
-    {"the account tag", [](frmBill* w) { return centre(w->cobo_accountType); }, 0, false},
-    {"the bill type", [](frmBill* w) { return centre(w->cobo_billType); }, 0, false},
-    {"the bill number", [](frmBill* w) { return centre(w->txt_billNo); }, 0, false},
-    {"the partner's bill number", [](frmBill* w) { return centre(w->txt_ubillNo); }, 0, false},
-    {"the remark", [](frmBill* w) { return centre(w->txt_remark); }, 0, false},
+    {"the partner", [](frmBill* w) { return centre(bill::txt_partnerName(w)); }, 0, false},
+    {"the partner's ...", [](frmBill* w) { return centre(bill::btn_searchPartner(w)); }, 0, false},
+    {"the account tag", [](frmBill* w) { return centre(bill::cobo_accountType(w)); }, 0, false},
+    {"the bill type", [](frmBill* w) { return centre(bill::cobo_billType(w)); }, 0, false},
+    {"the bill number", [](frmBill* w) { return centre(bill::txt_billNo(w)); }, 0, false},
+    {"the partner's bill number", [](frmBill* w) { return centre(bill::txt_ubillNo(w)); }, 0, false},
+    {"the remark", [](frmBill* w) { return centre(bill::txt_remark(w)); }, 0, false},
     {"the date's year",
      [](frmBill* w) {
-         auto* edit = w->dt_createDate->findChild<QLineEdit*>();
+         auto* edit = bill::dt_createDate(w)->findChild<QLineEdit*>();
          return std::pair<QWidget*, QPoint>(edit, QPoint(6, edit->height() / 2));
      },
      0, false},
-    {"the creator", [](frmBill* w) { return centre(w->txt_creator); }, 0, false},
+    {"the creator", [](frmBill* w) { return centre(bill::txt_creator(w)); }, 0, false},
     {"a caption", [](frmBill* w) { return centre(label(w, "原始单号:")); }, 0, true},
     {"the title band", [](frmBill* w) { return centre(w->findChild<QWidget*>(QStringLiteral("pic_title"))); },
      0, true},
-    {"the code box", [](frmBill* w) { return centre(w->txt_GoodsCode); }, 0, false},
-    {"the quantity", [](frmBill* w) { return centre(w->txt_Qty); }, 0, false},
-    {"the price", [](frmBill* w) { return centre(w->txt_price); }, 0, false},
-    {"the location", [](frmBill* w) { return centre(w->cobo_location); }, 0, false},
-    {"the bill's amount", [](frmBill* w) { return centre(w->txt_BillAmount); }, 0, false},
+    {"the code box", [](frmBill* w) { return centre(bill::txt_GoodsCode(w)); }, 0, false},
+    {"the quantity", [](frmBill* w) { return centre(bill::txt_Qty(w)); }, 0, false},
+    {"the price", [](frmBill* w) { return centre(bill::txt_price(w)); }, 0, false},
+    {"the location", [](frmBill* w) { return centre(bill::cobo_location(w)); }, 0, false},
+    {"the bill's amount", [](frmBill* w) { return centre(bill::txt_BillAmount(w)); }, 0, false},
     {"the key hints", [](frmBill* w) { return centre(w->findChild<QLabel*>(QStringLiteral("lab_keys"))); }, 0,
      true},
 };
@@ -206,11 +207,11 @@ bool takesTyping(frmBill* w, QWidget* focus)
 {
     if (!focus)
         return false;
-    if (focus == w->vs_bill || w->vs_bill->isAncestorOf(focus))
+    if (focus == bill::vs_bill(w) || bill::vs_bill(w)->isAncestorOf(focus))
         return true;
     if (auto* e = qobject_cast<QLineEdit*>(focus))
         return !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget());
-    return focus == w->txt_remark || focus == w->dt_createDate;
+    return focus == bill::txt_remark(w) || focus == bill::dt_createDate(w);
 }
 
 bool isButton(QWidget* w)
@@ -246,8 +247,8 @@ void checkScan(frmBill* w, QWidget* focus, bool typing)
 {
     const QStringList before = lines(w);
     const QStringList heads = boxes(w);
-    const int current = w->vs_bill->Row();
-    const bool inGrid = focus == w->vs_bill || w->vs_bill->isAncestorOf(focus);
+    const int current = bill::vs_bill(w)->Row();
+    const bool inGrid = focus == bill::vs_bill(w) || bill::vs_bill(w)->isAncestorOf(focus);
     const std::string focusName = focus ? focus->objectName().toStdString() : "none";
     scan("6909");
     const QStringList after = lines(w);
@@ -289,15 +290,15 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
                     delete w;
                     continue; // a button's click is its command, walked below
                 }
-                const int rowBefore = w->vs_bill->Row();
+                const int rowBefore = bill::vs_bill(w)->Row();
                 pressAt(w, p, button);
                 closePopups();
                 // The line pointed at is current; a press elsewhere keeps the current one.
-                EXPECT_EQ(w->vs_bill->Row(), p.pointsAt ? p.pointsAt : rowBefore);
+                EXPECT_EQ(bill::vs_bill(w)->Row(), p.pointsAt ? p.pointsAt : rowBefore);
                 // A right-click on a line and a press on a part that takes no
                 // typing send the focus to the code box.
                 if (p.blank || (p.pointsAt && button == Qt::RightButton)) {
-                    EXPECT_EQ(ui::focused(), w->txt_GoodsCode);
+                    EXPECT_EQ(ui::focused(), bill::txt_GoodsCode(w));
                 } else if (button == Qt::LeftButton) {
                     // The clerk chose the control (the grid for its cell).
                     QWidget* pressed = p.where(w).first;
@@ -306,8 +307,8 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
                     EXPECT_TRUE(f == pressed || f->isAncestorOf(pressed)) << f->objectName().toStdString();
                 }
                 // Return on a focused "..." presses it: its picker is left with nothing picked.
-                const bool picker = k.key == Qt::Key_Return && (ui::focused() == w->btn_searchPartner ||
-                                                                ui::focused() == w->btn_searchGoods);
+                const bool picker = k.key == Qt::Key_Return && (ui::focused() == bill::btn_searchPartner(w) ||
+                                                                ui::focused() == bill::btn_searchGoods(w));
                 if (picker)
                     DialogRunner::QueueHandler([](QDialog*) { return int(QDialog::Rejected); });
                 if (k.key != Qt::Key_unknown)
@@ -315,8 +316,8 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
                 EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
                 closePopups();
                 QWidget* focus = ui::focused();
-                const bool typing = takesTyping(w, focus) &&
-                                    !(focus == w->txt_GoodsCode && w->txt_GoodsCode->text().isEmpty());
+                const bool typing = takesTyping(w, focus) && !(focus == bill::txt_GoodsCode(w) &&
+                                                               bill::txt_GoodsCode(w)->text().isEmpty());
                 checkScan(w, focus, typing);
                 EXPECT_EQ(MsgBox::Failures(), QStringList());
                 MsgBox::ClearShown();
@@ -330,7 +331,7 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
 QList<qint64> goodsIds(frmBill* w)
 {
     QList<qint64> ids;
-    for (int r = 1; r < w->vs_bill->Rows(); ++r)
+    for (int r = 1; r < bill::vs_bill(w)->Rows(); ++r)
         if (w->lineIds(r).goodsId)
             ids << w->lineIds(r).goodsId;
     return ids;
@@ -340,7 +341,7 @@ QList<qint64> goodsIds(frmBill* w)
 // menu's entry.
 void menuEntry(frmBill* w, int row, const char* entry)
 {
-    FlexGrid* g = w->vs_bill;
+    FlexGrid* g = bill::vs_bill(w);
     if (row) {
         const auto [target, point] = cell(w, row, "goodsName");
         QTest::mousePress(target, Qt::RightButton, {}, point);
@@ -396,7 +397,7 @@ const struct {
     {"the partner's ...", Where::Any,
      [](frmBill* w, int) {
          rejectPicker();
-         QTest::mouseClick(w->btn_searchPartner, Qt::LeftButton);
+         QTest::mouseClick(bill::btn_searchPartner(w), Qt::LeftButton);
          QApplication::processEvents();
      },
      Effect::None},
@@ -457,7 +458,7 @@ TEST_P(BillMovesTest, AfterEachCommandTheScanIsANewLineAndOnlyThePointedLineIsAc
                 frmBill* w = threeLines();
                 pressAt(w, p, button);
                 closePopups();
-                const bool inGrid = ui::focused() == w->vs_bill;
+                const bool inGrid = ui::focused() == bill::vs_bill(w);
                 if ((c.where == Where::Grid && !inGrid) || (c.where == Where::Elsewhere && inGrid)) {
                     delete w;
                     continue;
@@ -473,7 +474,7 @@ TEST_P(BillMovesTest, AfterEachCommandTheScanIsANewLineAndOnlyThePointedLineIsAc
                 EXPECT_EQ(MsgBox::PendingAnswers(), 0);
                 EXPECT_EQ(goodsIds(w), expected);
                 // The window's focus, where the keys go also with no window active.
-                EXPECT_EQ(w->focusWidget(), w->txt_GoodsCode);
+                EXPECT_EQ(w->focusWidget(), bill::txt_GoodsCode(w));
                 const QStringList before = lines(w);
                 scan("6909");
                 expected << 4;

@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "UiDriver.h"
@@ -35,7 +36,7 @@ TEST_F(BillScreenshot, InboundBillWithLines)
     ui::activate(w);
     w->Import_Add(7, QStringLiteral("华联超市"));
     for (const char* code : {"6902", "6903", "G002"}) {
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::type(QString::fromUtf8(code));
         ui::press(Qt::Key_Return);
     }

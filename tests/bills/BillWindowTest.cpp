@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "DataAccess.h"
@@ -73,7 +74,7 @@ class BillWindowTest : public DbTest
             ui::press(Qt::Key_F5);
             ui::type(price);
         }
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::type(code);
         ui::press(Qt::Key_Return);
     }
@@ -86,16 +87,16 @@ TEST_F(BillWindowTest, AClerkEntersTwoLinesByBarcodeAndOneByCodeAndSaves)
     enterGoods(w, QStringLiteral("6902"), QStringLiteral("3"), QStringLiteral("12.5"));
     enterGoods(w, QStringLiteral("6903"), QStringLiteral("2"));
     enterGoods(w, QStringLiteral("G002")); // G002 matches one unit: the goods code of item 2
-    EXPECT_EQ(w->txt_GoodsCode->text(), QString());
-    EXPECT_EQ(w->txt_Qty->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->vs_bill->Rows(), 4);
-    EXPECT_EQ(w->vs_bill->TextMatrix(1, QStringLiteral("totalAmount")), QStringLiteral("37.5"));
-    EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥43.5"));
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QString());
+    EXPECT_EQ(bill::txt_Qty(w)->text(), QStringLiteral("1"));
+    EXPECT_EQ(bill::vs_bill(w)->Rows(), 4);
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, QStringLiteral("totalAmount")), QStringLiteral("37.5"));
+    EXPECT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥43.5"));
 
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(w->txt_billNo->text().left(3), QStringLiteral("rk-"));
+    EXPECT_EQ(bill::txt_billNo(w)->text().left(3), QStringLiteral("rk-"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_detail"), QStringLiteral("headId=1")), 3);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select inPrice from tb_rk_detail where rowNo=1")).toDouble(),
                      12.5);
@@ -109,9 +110,9 @@ TEST_F(BillWindowTest, AClerkEntersTwoLinesByBarcodeAndOneByCodeAndSaves)
     // The supplier's last price wins over the catalogue; a typed 0 beats both.
     w->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(w, QStringLiteral("6902"));
-    EXPECT_EQ(w->vs_bill->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("12.5"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("12.5"));
     enterGoods(w, QStringLiteral("6902"), {}, QStringLiteral("0"));
-    EXPECT_EQ(w->vs_bill->TextMatrix(2, QStringLiteral("inPrice")), QStringLiteral("0.0"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(2, QStringLiteral("inPrice")), QStringLiteral("0.0"));
 }
 
 TEST_F(BillWindowTest, LookupPathsLeaveTheEntryStripAsTheClerkExpects)
@@ -122,18 +123,18 @@ TEST_F(BillWindowTest, LookupPathsLeaveTheEntryStripAsTheClerkExpects)
     DialogRunner::QueueHandler([](QDialog*) { return 0; });
     enterGoods(w, QStringLiteral("6901"));
     EXPECT_TRUE(MsgBox::LastText().startsWith(QStringLiteral("找到2个条码相同货品信息")));
-    EXPECT_EQ(w->txt_GoodsCode->text(), QStringLiteral("6901"));
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QStringLiteral("6901"));
     // partial: the box is emptied before the picker
     DialogRunner::QueueHandler([](QDialog*) { return 0; });
-    ui::focusOn(w->txt_GoodsCode);
-    w->txt_GoodsCode->clear();
+    ui::focusOn(bill::txt_GoodsCode(w));
+    bill::txt_GoodsCode(w)->clear();
     enterGoods(w, QStringLiteral("可乐"));
-    EXPECT_EQ(w->txt_GoodsCode->text(), QString());
-    EXPECT_TRUE(w->lb_NoGoods->isHidden());
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QString());
+    EXPECT_TRUE(bill::lb_NoGoods(w)->isHidden());
     // none: the label shows and the box is emptied
     enterGoods(w, QStringLiteral("nothing"));
-    EXPECT_FALSE(w->lb_NoGoods->isHidden());
-    EXPECT_EQ(w->txt_GoodsCode->text(), QString());
+    EXPECT_FALSE(bill::lb_NoGoods(w)->isHidden());
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QString());
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
 }
 
@@ -144,7 +145,7 @@ TEST_F(BillWindowTest, OneEnterInACellCommitsAndMovesOn)
     auto* w = open<frmImport>();
     w->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(w, QStringLiteral("6902"));
-    FlexGrid* grid = w->vs_bill;
+    FlexGrid* grid = bill::vs_bill(w);
     ui::clickCell(grid, 1, grid->ColIndex(QStringLiteral("inPrice")));
     ui::type(QStringLiteral("2.5"));
     ui::press(Qt::Key_Return);
@@ -155,7 +156,7 @@ TEST_F(BillWindowTest, OneEnterInACellCommitsAndMovesOn)
     EXPECT_EQ(grid->TextMatrix(1, grid->ColIndex(QStringLiteral("inPrice"))), QStringLiteral("2.5"));
     EXPECT_EQ(grid->TextMatrix(1, grid->ColIndex(QStringLiteral("qty"))), QStringLiteral("4"));
     EXPECT_EQ(grid->TextMatrix(1, grid->ColIndex(QStringLiteral("totalAmount"))), QStringLiteral("10.0"));
-    EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥10.0"));
+    EXPECT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥10.0"));
 }
 
 // A line's amount is its quantity times its price rounded once, half away
@@ -177,7 +178,7 @@ TEST_F(BillWindowTest, ALineAmountIsTheExactProductRoundedOnce)
         auto* w = open<frmImport>();
         w->Import_Add(7, QStringLiteral("华联超市"));
         enterGoods(w, QStringLiteral("G002"));
-        FlexGrid* grid = w->vs_bill;
+        FlexGrid* grid = bill::vs_bill(w);
         ui::typeCell(grid, 1, grid->ColIndex(QStringLiteral("qty")), QString::fromLatin1(c.qty));
         ui::typeCell(grid, 1, grid->ColIndex(QStringLiteral("inPrice")), QString::fromLatin1(c.price));
         EXPECT_EQ(grid->TextMatrix(1, grid->ColIndex(QStringLiteral("totalAmount"))),
@@ -196,7 +197,7 @@ TEST_F(BillWindowTest, CatalogueFiguresKeepEveryDecimalOnTheLine)
     auto* w = open<frmImport>();
     w->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(w, QStringLiteral("G002"));
-    FlexGrid* grid = w->vs_bill;
+    FlexGrid* grid = bill::vs_bill(w);
     const auto shown = [grid] {
         return (QStringList{grid->TextMatrix(1, grid->ColIndex(QStringLiteral("packQty"))),
                             grid->TextMatrix(1, grid->ColIndex(QStringLiteral("weight"))),
@@ -261,23 +262,25 @@ TEST_F(BillWindowTest, TheKeyMapHoldsAfterADialogWithNoActiveWindow)
             enterGoods(w, QStringLiteral("可乐")); // partial: the picker
             EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
         }
-        ASSERT_NE(w->vs_bill->TextMatrix(1, w->vs_bill->ColIndex(QStringLiteral("goodsCode"))), QString());
+        ASSERT_NE(bill::vs_bill(w)->TextMatrix(1, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsCode"))),
+                  QString());
         QApplication::setActiveWindow(nullptr);
 
         ui::press(Qt::Key_F3);
         ui::type(QStringLiteral("3"));
         ui::press(Qt::Key_Return);
-        EXPECT_EQ(w->window()->focusWidget(), w->txt_GoodsCode) << "Enter in 数量 returns to 货品信息";
-        EXPECT_EQ(w->txt_price->text(), QString());
+        EXPECT_EQ(w->window()->focusWidget(), bill::txt_GoodsCode(w)) << "Enter in 数量 returns to 货品信息";
+        EXPECT_EQ(bill::txt_price(w)->text(), QString());
         stock = Decimal(1000);
         ui::type(QStringLiteral("6903"));
         ui::press(Qt::Key_Return);
-        EXPECT_EQ(w->vs_bill->TextMatrix(2, w->vs_bill->ColIndex(QStringLiteral("goodsDetailCode"))),
-                  QStringLiteral("6903"))
+        EXPECT_EQ(
+            bill::vs_bill(w)->TextMatrix(2, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsDetailCode"))),
+            QStringLiteral("6903"))
             << "the scan added a line";
-        EXPECT_EQ(w->vs_bill->TextMatrix(2, w->vs_bill->ColIndex(QStringLiteral("qty"))),
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(2, bill::vs_bill(w)->ColIndex(QStringLiteral("qty"))),
                   QStringLiteral("3"));
-        EXPECT_EQ(w->txt_GoodsCode->text(), QString());
+        EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QString());
         stock = Decimal(10);
         delete w; // gone without the question about its lines
     }
@@ -289,11 +292,11 @@ TEST_F(BillWindowTest, SaveRefusesWhatItMustAndAuditDeleteFollowTheState)
     auto* w = open<frmImport>();
     w->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(w, QStringLiteral("G002"));
-    w->vs_bill->setTextMatrix(1, QStringLiteral("locationCode"), QString()); // the location emptied
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("locationCode"), QString()); // the location emptied
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("存放库位不能为空,可以单击【鼠标右键】去批量预设!"));
-    EXPECT_EQ(w->vs_bill->Col(), w->vs_bill->ColIndex(QStringLiteral("locationCode")));
-    w->vs_bill->setTextMatrix(1, QStringLiteral("locationCode"), QStringLiteral("A-01"));
+    EXPECT_EQ(bill::vs_bill(w)->Col(), bill::vs_bill(w)->ColIndex(QStringLiteral("locationCode")));
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("locationCode"), QStringLiteral("A-01"));
     answer(MsgAnswer::No);
     ui::clickToolbar(w, "save");
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
@@ -303,15 +306,15 @@ TEST_F(BillWindowTest, SaveRefusesWhatItMustAndAuditDeleteFollowTheState)
 
     // A bill date stored with a time of day (imported data) still loads.
     exec(QStringLiteral("update tb_rk_head set createTime = createTime || ' 08:30:00'"));
-    const QDate saved = w->dt_createDate->date();
+    const QDate saved = bill::dt_createDate(w)->date();
     w->GetRK_Infor(1);
-    EXPECT_EQ(w->txt_id->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->dt_createDate->date(), saved);
+    EXPECT_EQ(bill::txt_id(w)->text(), QStringLiteral("1"));
+    EXPECT_EQ(bill::dt_createDate(w)->date(), saved);
 
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "pass");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
-    EXPECT_EQ(w->passAction->text(), QStringLiteral("反审"));
+    EXPECT_EQ(bill::passAction(w)->text(), QStringLiteral("反审"));
     ui::clickToolbar(w, "delete");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据已审核,不能删除!"));
     ui::clickToolbar(w, "save");
@@ -331,13 +334,13 @@ TEST_F(BillWindowTest, SaveRefusesWhatItMustAndAuditDeleteFollowTheState)
     ui::clickToolbar(w, "delete");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("删除成功!"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
-    EXPECT_EQ(w->txt_id->text(), QString());
+    EXPECT_EQ(bill::txt_id(w)->text(), QString());
 
     // Loading the deleted bill shows the error and leaves a new bill.
     w->GetRK_Infor(1);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前记录不存在!"));
-    EXPECT_EQ(w->txt_id->text(), QString());
-    EXPECT_TRUE(w->dt_createDate->isEnabled());
+    EXPECT_EQ(bill::txt_id(w)->text(), QString());
+    EXPECT_TRUE(bill::dt_createDate(w)->isEnabled());
 }
 
 TEST_F(BillWindowTest, AQuantityOrPriceWithMoreDigitsThanAreKeptIsRefused)
@@ -346,19 +349,19 @@ TEST_F(BillWindowTest, AQuantityOrPriceWithMoreDigitsThanAreKeptIsRefused)
     w->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(w, QStringLiteral("G002"));
     // The entry strip takes 15 characters; the grid's cell takes more.
-    w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("99999999999999999999"));
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("99999999999999999999"));
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:数量位数过多,最多15位有效数字!"));
-    EXPECT_EQ(w->vs_bill->Col(), w->vs_bill->ColIndex(QStringLiteral("qty")));
+    EXPECT_EQ(bill::vs_bill(w)->Col(), bill::vs_bill(w)->ColIndex(QStringLiteral("qty")));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
-    w->vs_bill->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("999999999999999"));
-    w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.1234567890123456"));
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("qty"), QStringLiteral("999999999999999"));
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.1234567890123456"));
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:价格位数过多,最多15位有效数字!"));
     EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
 
-    w->vs_bill->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.5"));
+    bill::vs_bill(w)->setTextMatrix(1, QStringLiteral("inPrice"), QStringLiteral("0.5"));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
@@ -390,16 +393,16 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
         std::optional<Decimal> stock = Decimal(1000);
         frmBill::SetStockProbe([&](int) { return stock; });
         enterGoods(w, QStringLiteral("G002"));
-        const int col = w->vs_bill->ColIndex(QLatin1String(c.key));
+        const int col = bill::vs_bill(w)->ColIndex(QLatin1String(c.key));
         if (c.typed)
-            ui::typeCell(w->vs_bill, 1, col, c.value);
+            ui::typeCell(bill::vs_bill(w), 1, col, c.value);
         else
-            w->vs_bill->setTextMatrix(1, col, c.value);
+            bill::vs_bill(w)->setTextMatrix(1, col, c.value);
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
         // The save's refusal names the line.
         EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
-        EXPECT_EQ(w->vs_bill->Col(), col);
+        EXPECT_EQ(bill::vs_bill(w)->Col(), col);
         EXPECT_EQ(count(c.outbound ? QStringLiteral("tb_ck_head") : QStringLiteral("tb_rk_head")), 0);
         frmBill::SetStockProbe({});
         delete w; // gone without the question about its lines
@@ -413,23 +416,23 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
     enterGoods(w, QStringLiteral("G002"), QStringLiteral("0.0000001"));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("数量小数位数过多,最多6位小数!")});
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
-    EXPECT_EQ(w->window()->focusWidget(), w->txt_GoodsCode);
-    EXPECT_EQ(w->txt_GoodsCode->text(), QStringLiteral("G002"));
-    EXPECT_EQ(w->txt_GoodsCode->selectedText(), QStringLiteral("G002"));
+    EXPECT_EQ(w->window()->focusWidget(), bill::txt_GoodsCode(w));
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QStringLiteral("G002"));
+    EXPECT_EQ(bill::txt_GoodsCode(w)->selectedText(), QStringLiteral("G002"));
     // A pasted number beyond what a stored number holds is refused too.
     QGuiApplication::clipboard()->setText(QStringLiteral("1e400"));
     ui::press(Qt::Key_F3);
     ui::press(Qt::Key_V, Qt::ControlModifier);
     MsgBox::ClearShown();
-    ui::focusOn(w->txt_GoodsCode);
+    ui::focusOn(bill::txt_GoodsCode(w));
     ui::press(Qt::Key_Return);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("数量位数过多,最多15位有效数字!")});
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
     ui::press(Qt::Key_F3);
     ui::type(QStringLiteral("0.000001"));
-    ui::focusOn(w->txt_GoodsCode);
+    ui::focusOn(bill::txt_GoodsCode(w));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(w->vs_bill->TextMatrix(1, QStringLiteral("qty")), QStringLiteral("0.000001"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, QStringLiteral("qty")), QStringLiteral("0.000001"));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
@@ -442,25 +445,27 @@ TEST_F(BillWindowTest, OutboundAsksBeforeTheStockGoesNegative)
     frmBill::SetStockProbe([&](int) { return stock; });
     auto* w = open<frmExport>();
     w->Export_Add(7, QStringLiteral("华联超市"));
-    EXPECT_TRUE(w->vs_bill->ColHidden(w->vs_bill->ColIndex(QStringLiteral("inPrice"))));    // 进价 hidden
-    EXPECT_FALSE(w->vs_bill->ColHidden(w->vs_bill->ColIndex(QStringLiteral("salePrice")))); // 售价 shown
+    EXPECT_TRUE(
+        bill::vs_bill(w)->ColHidden(bill::vs_bill(w)->ColIndex(QStringLiteral("inPrice")))); // 进价 hidden
+    EXPECT_FALSE(
+        bill::vs_bill(w)->ColHidden(bill::vs_bill(w)->ColIndex(QStringLiteral("salePrice")))); // 售价 shown
     answer(MsgAnswer::No);
     enterGoods(w, QStringLiteral("6902"), QStringLiteral("2"));
     EXPECT_EQ(MsgBox::LastText(),
               QStringLiteral("货品[可口可乐]的库存总数(10)-出库数(24) = -14 出现负数,是否继续出库?"));
-    EXPECT_EQ(w->txt_GoodsCode->text(), QStringLiteral("6902"));
+    EXPECT_EQ(bill::txt_GoodsCode(w)->text(), QStringLiteral("6902"));
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
     answer(MsgAnswer::Yes);
-    ui::focusOn(w->txt_GoodsCode);
+    ui::focusOn(bill::txt_GoodsCode(w));
     ui::press(Qt::Key_Return);
     EXPECT_EQ(w->lineIds(1).goodsId, 1);
-    EXPECT_EQ(w->vs_bill->TextMatrix(1, QStringLiteral("salePrice")), QStringLiteral("40.0"));
-    EXPECT_EQ(w->vs_bill->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("28"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, QStringLiteral("salePrice")), QStringLiteral("40.0"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("28"));
     stock = Decimal(24);
     MsgBox::ClearShown();
     enterGoods(w, QStringLiteral("6902"), QStringLiteral("2"), QStringLiteral("12.5"));
     EXPECT_TRUE(MsgBox::ShownTexts().isEmpty());
-    EXPECT_EQ(w->vs_bill->TextMatrix(2, QStringLiteral("totalAmount")), QStringLiteral("25.0"));
+    EXPECT_EQ(bill::vs_bill(w)->TextMatrix(2, QStringLiteral("totalAmount")), QStringLiteral("25.0"));
 
     exec(QStringLiteral("insert into tb_rk_head (id,billNo,createTime) values (1,'rk-' || "
                         "substr(strftime('%Y%m','now'),3) || "
@@ -468,8 +473,8 @@ TEST_F(BillWindowTest, OutboundAsksBeforeTheStockGoesNegative)
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    EXPECT_TRUE(w->txt_billNo->text().startsWith(QStringLiteral("ck-")));
-    EXPECT_TRUE(w->txt_billNo->text().endsWith(QStringLiteral("-00001")));
+    EXPECT_TRUE(bill::txt_billNo(w)->text().startsWith(QStringLiteral("ck-")));
+    EXPECT_TRUE(bill::txt_billNo(w)->text().endsWith(QStringLiteral("-00001")));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select inPrice from tb_ck_detail where rowNo=1")).toDouble(), 28);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select salePrice from tb_ck_detail where rowNo=2")).toDouble(),
                      12.5);
@@ -505,7 +510,7 @@ TEST_F(BillWindowTest, PrintingWritesTheDataFileAndTheToolRendersIt)
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");
         ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-        const QString billNo = w->txt_billNo->text();
+        const QString billNo = bill::txt_billNo(w)->text();
         const qsizetype before = Launcher::Launches().size();
         ui::press(Qt::Key_P, Qt::ControlModifier);
         ASSERT_EQ(Launcher::Launches().size(), before + 1);
@@ -552,7 +557,7 @@ TEST_F(BillWindowTest, StoredLinesLoadByColumnAndTheLastPriceIsTheDirectionsOwn)
         SCOPED_TRACE(setup.billWindow.toStdString());
         frmBill* w = c.direction == BillDirection::In ? static_cast<frmBill*>(open<frmImport>())
                                                       : static_cast<frmBill*>(open<frmExport>());
-        FlexGrid* g = w->vs_bill;
+        FlexGrid* g = bill::vs_bill(w);
         const auto cell = [&](int row, const char* key) { return g->TextMatrix(row, QLatin1String(key)); };
         EXPECT_EQ(cell(0, "locationCode").trimmed(), QString::fromUtf8(c.location));
         EXPECT_EQ(g->ColIndex(QStringLiteral("salePrice")) >= 0, setup.hasSalePrice);
@@ -563,10 +568,10 @@ TEST_F(BillWindowTest, StoredLinesLoadByColumnAndTheLastPriceIsTheDirectionsOwn)
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");
         ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-        const int id = w->txt_id->text().toInt();
+        const int id = bill::txt_id(w)->text().toInt();
         w->NewBillFor(0, {});
         w->LoadBill(id);
-        ASSERT_EQ(w->txt_id->text().toInt(), id);
+        ASSERT_EQ(bill::txt_id(w)->text().toInt(), id);
         ASSERT_EQ(g->Rows(), 2);
         EXPECT_EQ(w->lineIds(1).goodsId, 1);
         EXPECT_EQ(cell(1, "goodsCode"), QStringLiteral("6902"));
@@ -579,7 +584,7 @@ TEST_F(BillWindowTest, StoredLinesLoadByColumnAndTheLastPriceIsTheDirectionsOwn)
         EXPECT_EQ(cell(1, "totalAmount"), QStringLiteral("66.6"));
         EXPECT_EQ(w->lineIds(1).locationId, 1);
         EXPECT_EQ(cell(1, "locationCode"), QStringLiteral("A-01"));
-        EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥66.6"));
+        EXPECT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥66.6"));
 
         w->NewBillFor(7, QStringLiteral("华联超市"));
         enterGoods(w, QStringLiteral("6902"));
@@ -605,7 +610,7 @@ TEST_F(BillWindowTest, AuditFollowsTheStoredStateNotTheShownOne)
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     ASSERT_EQ(count(QStringLiteral("tb_rk_head")), 1);
-    ASSERT_EQ(w->passAction->text(), QStringLiteral("审核"));
+    ASSERT_EQ(bill::passAction(w)->text(), QStringLiteral("审核"));
 
     exec(QStringLiteral(
         "update tb_rk_head set ispass=1, updateLastUser='other', updateLastTime='2020-01-01'"));
@@ -614,7 +619,7 @@ TEST_F(BillWindowTest, AuditFollowsTheStoredStateNotTheShownOne)
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据已经审核,不能再审核!"));
     EXPECT_EQ(scalar(QStringLiteral("select updateLastUser from tb_rk_head")).toString(),
               QStringLiteral("other"));
-    EXPECT_EQ(w->passAction->text(), QStringLiteral("反审"));
+    EXPECT_EQ(bill::passAction(w)->text(), QStringLiteral("反审"));
 
     exec(QStringLiteral("update tb_rk_head set ispass=0"));
     answer(MsgAnswer::Yes);
@@ -622,7 +627,7 @@ TEST_F(BillWindowTest, AuditFollowsTheStoredStateNotTheShownOne)
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据未审核,不能再反审!"));
     EXPECT_EQ(scalar(QStringLiteral("select updateLastUser from tb_rk_head")).toString(),
               QStringLiteral("other"));
-    EXPECT_EQ(w->passAction->text(), QStringLiteral("审核"));
+    EXPECT_EQ(bill::passAction(w)->text(), QStringLiteral("审核"));
 
     exec(QStringLiteral("delete from tb_rk_detail"));
     exec(QStringLiteral("delete from tb_rk_head"));
@@ -643,7 +648,7 @@ TEST_F(BillWindowTest, AuditAndDeleteActOnTheBillTheWindowShows)
         enterGoods(w, QStringLiteral("G002"));
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");
-        const int id = w->txt_id->text().toInt();
+        const int id = bill::txt_id(w)->text().toInt();
         ASSERT_GT(id, 0);
         {
             OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
@@ -715,6 +720,54 @@ class OneDirectionRightsTest : public BillWindowTest
 const char* const kActions[] = {"pass", "delete", "print", "seachBill"};
 const QString kLimited = QStringLiteral("功能受限,请与系统管理联系!");
 
+// An audit, an un-audit and a delete check the act's right inside their write:
+// a right taken from the clerk's department at another workstation after the
+// window checked it, just before the press, refuses the act with the windows'
+// text for a right they lack, and the bill stays as stored.
+TEST_F(OneDirectionRightsTest, AuditUnauditAndDeleteCheckTheirRightInsideTheWrite)
+{
+    for (const BillDirection direction : {BillDirection::In, BillDirection::Out}) {
+        const BillSetup& setup = BillSetup::Of(direction);
+        SCOPED_TRACE(setup.billWindow.toStdString());
+        const struct {
+            const char* action;
+            QString right;
+            int audited; // the bill's state before the press
+        } cases[] = {
+            {"pass", setup.rights.pass, 0},
+            {"pass", setup.rights.nopass, 1},
+            {"delete", setup.rights.remove, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.right.toStdString());
+            exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 9"));
+            grant({c.right});
+            exec(QStringLiteral("update %1 set ispass = %2, updateLastUser = 'before' where id = 1")
+                     .arg(setup.headTable)
+                     .arg(c.audited));
+            const QString stored =
+                QStringLiteral("id = 1 and ispass = %1 and updateLastUser = 'before' and rowVersion = %2")
+                    .arg(c.audited)
+                    .arg(scalar(QStringLiteral("select rowVersion from %1 where id = 1").arg(setup.headTable))
+                             .toInt());
+            frmBill* w = direction == BillDirection::In ? static_cast<frmBill*>(open<frmImport>())
+                                                        : static_cast<frmBill*>(open<frmExport>());
+            w->LoadBill(1);
+            ASSERT_EQ(bill::txt_id(w)->text(), QStringLiteral("1"));
+            {
+                OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+                other.exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 9"));
+            }
+            answer(MsgAnswer::Yes);
+            MsgBox::ClearShown();
+            ui::clickToolbar(w, c.action);
+            EXPECT_EQ(MsgBox::LastText(), kLimited);
+            EXPECT_EQ(count(setup.headTable, stored), 1);
+            delete w;
+        }
+    }
+}
+
 TEST_F(OneDirectionRightsTest, InboundRightsOpenInboundActionsOnly)
 {
     grant({QStringLiteral("import_save"), QStringLiteral("import_update"), QStringLiteral("import_delete"),
@@ -762,15 +815,17 @@ TEST_F(BillWindowTest, HugeLinesGiveTheirWholeTotal)
         w->Import_Add(7, QStringLiteral("华联超市"));
         for (int i = 0; i < c.qtys.size(); ++i) {
             enterGoods(w, QStringLiteral("G002"));
-            ui::typeCell(w->vs_bill, i + 1, w->vs_bill->ColIndex(QStringLiteral("qty")), c.qtys[i]);
-            ui::typeCell(w->vs_bill, i + 1, w->vs_bill->ColIndex(QStringLiteral("inPrice")), c.prices[i]);
+            ui::typeCell(bill::vs_bill(w), i + 1, bill::vs_bill(w)->ColIndex(QStringLiteral("qty")),
+                         c.qtys[i]);
+            ui::typeCell(bill::vs_bill(w), i + 1, bill::vs_bill(w)->ColIndex(QStringLiteral("inPrice")),
+                         c.prices[i]);
         }
-        EXPECT_EQ(w->txt_BillAmount->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(bill::txt_BillAmount(w)->text(), QString::fromUtf8(c.total));
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
         w->GetRK_Infor(int(scalar(QStringLiteral("select max(id) from tb_rk_head")).toInt()));
-        EXPECT_EQ(w->txt_BillAmount->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(bill::txt_BillAmount(w)->text(), QString::fromUtf8(c.total));
         delete w; // gone without the question about its lines
     }
 }
@@ -793,14 +848,14 @@ TEST_F(BillWindowTest, TypedNumbersBeyondFifteenDigitsAreRefused)
         auto* w = open<frmImport>();
         w->Import_Add(7, QStringLiteral("华联超市"));
         enterGoods(w, QStringLiteral("G002"));
-        const int col = w->vs_bill->ColIndex(QLatin1String(c.key));
-        ui::typeCell(w->vs_bill, 1, col, huge);
-        EXPECT_EQ(w->txt_BillAmount->text(), QString::fromUtf8(c.amount));
+        const int col = bill::vs_bill(w)->ColIndex(QLatin1String(c.key));
+        ui::typeCell(bill::vs_bill(w), 1, col, huge);
+        EXPECT_EQ(bill::txt_BillAmount(w)->text(), QString::fromUtf8(c.amount));
         MsgBox::ClearShown();
         ui::clickToolbar(w, "save");
         // The save's refusal names the line.
         EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") + QString::fromUtf8(c.refusal)});
-        EXPECT_EQ(w->vs_bill->Col(), col);
+        EXPECT_EQ(bill::vs_bill(w)->Col(), col);
         EXPECT_EQ(count(QStringLiteral("tb_rk_head")), 0);
         delete w; // gone without the question about its lines
     }
@@ -822,7 +877,7 @@ class BillLineIdsTest : public BillWindowTest
         exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (2,1)"));
         loginAs(1); // the department's locations are read at the login
     }
-    static int col(frmBill* w, const char* key) { return w->vs_bill->ColIndex(QLatin1String(key)); }
+    static int col(frmBill* w, const char* key) { return bill::vs_bill(w)->ColIndex(QLatin1String(key)); }
     // The next goods line takes the entry strip's second location.
     static void secondLocation()
     {
@@ -833,14 +888,14 @@ class BillLineIdsTest : public BillWindowTest
     static std::vector<std::string> rows(frmBill* w)
     {
         std::vector<std::string> out;
-        for (int r = 1; r < w->vs_bill->Rows(); ++r) {
+        for (int r = 1; r < bill::vs_bill(w)->Rows(); ++r) {
             const BillLineIds ids = w->lineIds(r);
             out.push_back(QStringLiteral("%1:%2:%3:%4:%5")
-                              .arg(w->vs_bill->TextMatrix(r, col(w, "goodsCode")))
+                              .arg(bill::vs_bill(w)->TextMatrix(r, col(w, "goodsCode")))
                               .arg(ids.goodsId)
                               .arg(ids.goodsTypeId)
                               .arg(ids.locationId)
-                              .arg(w->vs_bill->TextMatrix(r, col(w, "locationCode")))
+                              .arg(bill::vs_bill(w)->TextMatrix(r, col(w, "locationCode")))
                               .toStdString());
         }
         return out;
@@ -858,18 +913,18 @@ class BillLineIdsTest : public BillWindowTest
     // The whole line as the clerk sees it, copied with Ctrl+C.
     static void copyLine(frmBill* w, int row)
     {
-        ui::selectCells(w->vs_bill, row, col(w, "goodsCode"), row, col(w, "remark"));
-        ASSERT_TRUE(w->vs_bill->ClipSpansRows());
+        ui::selectCells(bill::vs_bill(w), row, col(w, "goodsCode"), row, col(w, "remark"));
+        ASSERT_TRUE(bill::vs_bill(w)->ClipSpansRows());
         ui::press(Qt::Key_C, Qt::ControlModifier);
     }
     // A new row by Ctrl+A in the grid, and the clipboard pasted into it by
     // the grid's line helper (the bill window gives its paste no key).
     static void pasteIntoNewRow(frmBill* w)
     {
-        ui::focusOn(w->vs_bill);
+        ui::focusOn(bill::vs_bill(w));
         ui::press(Qt::Key_A, Qt::ControlModifier);
-        ASSERT_EQ(w->vs_bill->Row(), w->vs_bill->Rows() - 1);
-        auto* helper = dynamic_cast<uvg*>(w->vs_bill->helper());
+        ASSERT_EQ(bill::vs_bill(w)->Row(), bill::vs_bill(w)->Rows() - 1);
+        auto* helper = dynamic_cast<uvg*>(bill::vs_bill(w)->helper());
         ASSERT_NE(helper, nullptr);
         helper->uPaste();
     }
@@ -901,15 +956,15 @@ TEST_F(BillLineIdsTest, ALoadedBillSavedBackKeepsItsLinesAndTheirLocations)
                  .arg(setup.headTable));
         exec(QStringLiteral("insert into %1 (id,headId) values (40,99)").arg(setup.lineTable));
 
-        const int bill = w->txt_id->text().toInt();
+        const int bill = bill::txt_id(w)->text().toInt();
         w->NewBillFor(0, {});
         EXPECT_EQ(rows(w), std::vector<std::string>{":0:0:0:"}) << "a new bill's row has no ids";
         w->LoadBill(bill);
-        ASSERT_EQ(w->txt_id->text().toInt(), bill);
+        ASSERT_EQ(bill::txt_id(w)->text().toInt(), bill);
         EXPECT_EQ(rows(w), (std::vector<std::string>{"6902:1:5:1:A-01", "6903:2:5:2:A-02"}));
         EXPECT_EQ(w->lineIds(1).id, 1);
         EXPECT_EQ(w->lineIds(2).id, 2);
-        ui::typeCell(w->vs_bill, 2, col(w, "qty"), QStringLiteral("7"));
+        ui::typeCell(bill::vs_bill(w), 2, col(w, "qty"), QStringLiteral("7"));
         save(w);
         EXPECT_EQ(stored(setup), "1:6902:1:5:1 2:6903:2:5:2");
         EXPECT_EQ(scalar(QStringLiteral("select qty from %1 where id=2").arg(setup.lineTable)).toDouble(), 7);
@@ -924,7 +979,7 @@ TEST_F(BillLineIdsTest, BatchLocationAndLinesCopiedAndPastedCarryTheIds)
     enterGoods(w, QStringLiteral("6902"));
     enterGoods(w, QStringLiteral("6903"));
     enterGoods(w, QStringLiteral("G002"));
-    FlexGrid* grid = w->vs_bill;
+    FlexGrid* grid = bill::vs_bill(w);
 
     // The batch location of lines 2 and 3, from the grid's menu.
     ui::selectCells(grid, 2, col(w, "goodsName"), 3, col(w, "goodsName"));
@@ -984,7 +1039,7 @@ TEST_F(BillLineIdsTest, SortedInsertedAndRemovedRowsKeepTheirLinesIds)
     const BillSetup& setup = BillSetup::Of(BillDirection::In);
     EXPECT_EQ(stored(setup), "1:6902:1:5:1 2:6903:2:5:2 3:6901:1:5:2");
 
-    FlexGrid* grid = w->vs_bill;
+    FlexGrid* grid = bill::vs_bill(w);
     grid->Sort(col(w, "goodsCode"), Qt::DescendingOrder);
     EXPECT_EQ(rows(w), (std::vector<std::string>{"6903:2:5:2:A-02", "6902:1:5:1:A-01", "6901:1:5:2:A-02"}));
     EXPECT_EQ(w->lineIds(1).id, 2);
@@ -1031,4 +1086,55 @@ TEST_F(BillWindowTest, TheHeadBoxesReadTheDictionaryAgainWhenItsEditorCloses)
     WindowRegistry::remove("frm_dictionary");
 }
 
+} // namespace
+
+namespace
+{
+// A bill whose id runs past 32 bits is loaded, saved with a line more and
+// audited through its window, and stays the one bill of its id.
+TEST_F(BillWindowTest, ABillPast32BitsIsLoadedSavedAndAuditedWhole)
+{
+    constexpr qint64 kWide = (qint64(1) << 32) + 5;
+    for (const BillDirection direction : {BillDirection::In, BillDirection::Out}) {
+        const BillSetup& setup = BillSetup::Of(direction);
+        SCOPED_TRACE(setup.billWindow.toStdString());
+        const auto window = [&]() -> frmBill* {
+            return direction == BillDirection::In ? static_cast<frmBill*>(open<frmImport>())
+                                                  : static_cast<frmBill*>(open<frmExport>());
+        };
+        frmBill* w = window();
+        w->NewBillFor(7, QStringLiteral("华联超市"));
+        enterGoods(w, QStringLiteral("6901"));
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        const QString id = bill::txt_id(w)->text();
+        delete w;
+        exec(QStringLiteral("update %1 set id = %2 where id = %3").arg(setup.headTable).arg(kWide).arg(id));
+        exec(QStringLiteral("update %1 set headId = %2 where headId = %3")
+                 .arg(setup.lineTable)
+                 .arg(kWide)
+                 .arg(id));
+        const QString wide = QStringLiteral("headId = %1").arg(kWide);
+
+        w = window();
+        w->LoadBill(kWide);
+        ASSERT_EQ(bill::txt_id(w)->text(), QString::number(kWide));
+        ASSERT_EQ(bill::vs_bill(w)->Rows(), 2);
+        enterGoods(w, QStringLiteral("G002"));
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        EXPECT_EQ(bill::txt_id(w)->text(), QString::number(kWide));
+        EXPECT_EQ(count(setup.lineTable, wide), 2);
+
+        answer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "pass");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
+        EXPECT_EQ(count(setup.headTable, QStringLiteral("id = %1 and ispass = 1").arg(kWide)), 1);
+        EXPECT_EQ(count(setup.headTable), 1);
+        EXPECT_EQ(count(setup.lineTable), 2);
+        delete w;
+    }
+}
 } // namespace

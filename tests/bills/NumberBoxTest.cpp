@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "FlexGrid.h"
@@ -96,7 +97,7 @@ class NumberBoxTest : public DbTest, public ::testing::WithParamInterface<BillDi
     // A scan of the goods item's code: a line of it.
     static void scan(frmBill* w)
     {
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::type(QStringLiteral("G002"));
         ui::press(Qt::Key_Return);
     }
@@ -150,7 +151,7 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
                          c.text.toStdString() + "]");
             const int linesBefore = count(setup().lineTable);
             frmBill* w = newBill();
-            FlexGrid* g = w->vs_bill;
+            FlexGrid* g = bill::vs_bill(w);
             const int col = g->ColIndex(b.column);
             MsgBox::ClearShown();
             if (b.box == Box::StripQty || b.box == Box::StripPrice) {
@@ -164,11 +165,11 @@ TEST_P(NumberBoxTest, EveryBoxKeepsTheNumberATextSpellsOrRefusesIt)
                 EXPECT_EQ(w->lineIds(1).goodsId, 0) << "no line is added";
                 // The refusal closes and the next scan lands in the code box,
                 // the refused text still in its box to mend.
-                EXPECT_EQ(ui::focused(), w->txt_GoodsCode);
-                EXPECT_EQ(
-                    (b.box == Box::StripQty ? w->txt_Qty : w->findChild<QLineEdit*>(setup().window.priceBox))
-                        ->text(),
-                    c.text);
+                EXPECT_EQ(ui::focused(), bill::txt_GoodsCode(w));
+                EXPECT_EQ((b.box == Box::StripQty ? bill::txt_Qty(w)
+                                                  : w->findChild<QLineEdit*>(setup().window.priceBox))
+                              ->text(),
+                          c.text);
             } else {
                 ASSERT_EQ(w->lineIds(1).goodsId, 2) << shown().join(QLatin1Char('|')).toStdString();
                 if (!inStrip)
@@ -205,7 +206,7 @@ TEST_P(NumberBoxTest, FullWidthKeysTypeTheNumberTheySpell)
     for (const Box box : {Box::StripQty, Box::StripPrice, Box::CellQty, Box::CellPrice}) {
         SCOPED_TRACE(int(box));
         frmBill* w = newBill();
-        FlexGrid* g = w->vs_bill;
+        FlexGrid* g = bill::vs_bill(w);
         const bool qty = box == Box::StripQty || box == Box::CellQty;
         const QString column = qty ? QStringLiteral("qty") : setup().priceCol;
         MsgBox::ClearShown();
@@ -271,18 +272,18 @@ TEST_P(NumberBoxTest, ALineOfNoFiniteFigureShowsNoAmountAndIsRefusedByName)
         };
         const QString before = lines();
         w->LoadBill(head);
-        FlexGrid* g = w->vs_bill;
+        FlexGrid* g = bill::vs_bill(w);
         const int amount = g->ColIndex(QStringLiteral("totalAmount"));
         EXPECT_EQ(g->TextMatrix(1, amount), QString());
         EXPECT_EQ(g->TextMatrix(2, amount), QStringLiteral("3.0"));
-        EXPECT_EQ(w->txt_BillAmount->text(), QStringLiteral("￥3.0"));
+        EXPECT_EQ(bill::txt_BillAmount(w)->text(), QStringLiteral("￥3.0"));
         // The line's view amount is none too.
         EXPECT_TRUE(scalar(QStringLiteral("select totalAmount from %1 where headId=%2 order by id limit 1")
                                .arg(setup().lineView)
                                .arg(head))
                         .isNull());
 
-        ui::focusOn(w->txt_remark);
+        ui::focusOn(bill::txt_remark(w));
         ui::type(QStringLiteral("备注"));
         MsgBox::ClearShown();
         answer(MsgAnswer::Yes);
@@ -341,7 +342,7 @@ TEST_P(NumberBoxTest, ARemarkOnlySaveWritesEveryLineBackAsStored)
     };
     const std::string before = lines();
     w->LoadBill(head);
-    FlexGrid* g = w->vs_bill;
+    FlexGrid* g = bill::vs_bill(w);
     EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("qty"))), QStringLiteral("1.0000000000000002"));
     EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("packQty"))), QStringLiteral("0.0000000001"));
     EXPECT_EQ(g->TextMatrix(1, g->ColIndex(QStringLiteral("weight"))), QStringLiteral("12345678901234568"));
@@ -354,7 +355,7 @@ TEST_P(NumberBoxTest, ARemarkOnlySaveWritesEveryLineBackAsStored)
               setup().hasSalePrice ? QStringLiteral("100000000000000000000")
                                    : QStringLiteral("100000000000000000000.0"));
 
-    ui::focusOn(w->txt_remark);
+    ui::focusOn(bill::txt_remark(w));
     ui::type(QStringLiteral("备注"));
     MsgBox::ClearShown();
     answer(MsgAnswer::Yes);

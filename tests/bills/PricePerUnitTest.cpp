@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "DialogRunner.h"
@@ -53,7 +54,7 @@ class PricePerUnitTest : public DbTest, public ::testing::WithParamInterface<Bil
     }
     static void typeCode(frmBill* w, const QString& code)
     {
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::type(code);
         ui::press(Qt::Key_Return);
     }
@@ -86,7 +87,7 @@ TEST_P(PricePerUnitTest, TheProposedPriceIsThePriceOfTheUnitOnTheLine)
     const QString lastPrice = outbound() ? QStringLiteral("2.0") : QStringLiteral("11.0");
     {
         frmBill* w = newBill();
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::press(Qt::Key_F5);
         ui::type(lastPrice);
         // Entered by the goods code, which covers every unit of the item.
@@ -123,7 +124,7 @@ TEST_P(PricePerUnitTest, TheProposedPriceIsThePriceOfTheUnitOnTheLine)
         {"the picker",
          [&](frmBill* w, const QString& unit, const QString&) {
              pickUnit(unit);
-             QTest::mouseClick(w->btn_searchGoods, Qt::LeftButton);
+             QTest::mouseClick(bill::btn_searchGoods(w), Qt::LeftButton);
              QApplication::processEvents();
          }},
     };
@@ -134,7 +135,7 @@ TEST_P(PricePerUnitTest, TheProposedPriceIsThePriceOfTheUnitOnTheLine)
             frmBill* w = newBill();
             way.enter(w, unit, QStringLiteral("691%1").arg(u));
             EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
-            FlexGrid* g = w->vs_bill;
+            FlexGrid* g = bill::vs_bill(w);
             ASSERT_EQ(w->lineIds(1).goodsId, 10);
             EXPECT_EQ(g->TextMatrix(1, QStringLiteral("unit")), unit);
             EXPECT_EQ(g->TextMatrix(1, priceCol), units[u].price);

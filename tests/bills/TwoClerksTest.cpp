@@ -2,6 +2,7 @@
 // own. The later save finds the bill changed since its window loaded it and
 // is refused in the window's words, with nothing written: the earlier save's
 // values stay, and the refused window, opened anew, saves.
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "BillStore.h"
@@ -89,7 +90,7 @@ class TwoClerksTest : public DbTest, public ::testing::WithParamInterface<BillDi
     static void editAndSave(frmBill* w, const QString& key, const QString& value)
     {
         ui::activate(w);
-        ui::typeCell(w->vs_bill, 1, w->vs_bill->ColIndex(key), value);
+        ui::typeCell(bill::vs_bill(w), 1, bill::vs_bill(w)->ColIndex(key), value);
         MsgBox::QueueAnswer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");
     }
@@ -129,7 +130,8 @@ TEST_P(TwoClerksTest, TheLaterSaveOfTheSameBillIsRefused)
     // price over B's quantity.
     MsgBox::QueueAnswer(MsgAnswer::Yes);
     a->LoadBill(billId);
-    EXPECT_EQ(a->vs_bill->TextMatrix(1, a->vs_bill->ColIndex(QStringLiteral("qty"))), QStringLiteral("6"));
+    EXPECT_EQ(bill::vs_bill(a)->TextMatrix(1, bill::vs_bill(a)->ColIndex(QStringLiteral("qty"))),
+              QStringLiteral("6"));
     editAndSave(a, priceKey(), QStringLiteral("3"));
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 6);
@@ -148,26 +150,26 @@ TEST_P(TwoClerksTest, AnEntryDeletedElsewhereLeavesTheListAtItsRefusal)
              .arg(dir().window.billTypeKind));
     const struct {
         const char* name;
-        QComboBox* frmBill::*box;
+        QComboBox* (*box)(const frmBill*);
         QString entry;
         QString otherDeletes;
         QString refusal;
     } entries[] = {
-        {"bill type", &frmBill::cobo_billType, QStringLiteral("调拨"),
+        {"bill type", &bill::cobo_billType, QStringLiteral("调拨"),
          QStringLiteral("delete from tb_dictionary where id=21"), dir().window.billTypeMissing},
-        {"location", &frmBill::cobo_location, QStringLiteral("B-02"),
+        {"location", &bill::cobo_location, QStringLiteral("B-02"),
          QStringLiteral("delete from tb_location where id=21"), QStringLiteral("第2行:当前库位信息不存在!")},
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.name);
         std::unique_ptr<frmBill> a(openBill());
-        QComboBox* box = a.get()->*e.box;
+        QComboBox* box = e.box(a.get());
         const int at = box->findText(e.entry);
         ASSERT_GE(at, 0);
         box->setCurrentIndex(at);
-        if (box == a->cobo_location) {
+        if (box == bill::cobo_location(a.get())) {
             // A second line scanned at the location.
-            ui::focusOn(a->txt_GoodsCode);
+            ui::focusOn(bill::txt_GoodsCode(a.get()));
             ui::type(QStringLiteral("6901"));
             ui::press(Qt::Key_Return);
             ASSERT_EQ(a->lineIds(2).locationId, 21);
@@ -181,12 +183,13 @@ TEST_P(TwoClerksTest, AnEntryDeletedElsewhereLeavesTheListAtItsRefusal)
         EXPECT_EQ(MsgBox::LastText(), e.refusal);
         EXPECT_EQ(box->findText(e.entry), -1);
         EXPECT_EQ(box->currentText(), QString());
-        for (QComboBox* kept : {a->cobo_accountType, a->cobo_billType, a->cobo_location}) {
+        for (QComboBox* kept :
+             {bill::cobo_accountType(a.get()), bill::cobo_billType(a.get()), bill::cobo_location(a.get())}) {
             if (kept != box) {
                 EXPECT_NE(kept->currentText(), QString()) << kept->objectName().toStdString();
             }
         }
-        if (box == a->cobo_billType) {
+        if (box == bill::cobo_billType(a.get())) {
             // Refused by the window before its question.
             MsgBox::ClearShown();
             ui::clickToolbar(a.get(), "save");

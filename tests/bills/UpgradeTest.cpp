@@ -6,6 +6,7 @@
 // at the top of their trees, new ids come above every id it held, it holds
 // exactly the objects of a fresh file, and its bills open in the bill window
 // with their stored codes and names.
+#include "BillControls.h"
 #include "TestEnv.h"
 
 #include "BillStore.h"
@@ -186,16 +187,16 @@ TEST_F(UpgradeTest, AnOlderFileKeepsEveryRowAndShowsItsOrphans)
         w->show();
         w->LoadBill(1);
         EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(w->txt_id->text(), QStringLiteral("1"));
-        EXPECT_EQ(w->txt_billNo->text(), QStringLiteral("X-1"));
-        EXPECT_EQ(w->txt_partnerName->text(), QStringLiteral("旧伙伴"));
-        EXPECT_TRUE(w->cobo_accountType->currentText().isEmpty());
-        EXPECT_TRUE(w->cobo_billType->currentText().isEmpty());
-        EXPECT_EQ(w->vs_bill->TextMatrix(1, w->vs_bill->ColIndex(QStringLiteral("goodsCode"))),
+        EXPECT_EQ(bill::txt_id(w)->text(), QStringLiteral("1"));
+        EXPECT_EQ(bill::txt_billNo(w)->text(), QStringLiteral("X-1"));
+        EXPECT_EQ(bill::txt_partnerName(w)->text(), QStringLiteral("旧伙伴"));
+        EXPECT_TRUE(bill::cobo_accountType(w)->currentText().isEmpty());
+        EXPECT_TRUE(bill::cobo_billType(w)->currentText().isEmpty());
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsCode"))),
                   QStringLiteral("G19"));
-        EXPECT_EQ(w->vs_bill->TextMatrix(1, w->vs_bill->ColIndex(QStringLiteral("goodsName"))),
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsName"))),
                   QStringLiteral("旧货"));
-        EXPECT_EQ(w->vs_bill->TextMatrix(2, w->vs_bill->ColIndex(QStringLiteral("goodsCode"))),
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(2, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsCode"))),
                   QStringLiteral("G11"));
         MsgBox::ClearShown();
         delete w; // gone without the question about its lines

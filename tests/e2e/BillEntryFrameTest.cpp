@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "DayFixture.h"
 
 #include "frmGoods.h"
@@ -68,30 +69,30 @@ TEST_F(BillEntryFrameTest, KeysComeBackWithTheBillWindow)
     enterGoods(in, QStringLiteral("6903"));
     ui::press(Qt::Key_Z, Qt::ControlModifier);
     ui::type(QStringLiteral("9"));
-    ASSERT_TRUE(in->vs_bill->IsEditing());
+    ASSERT_TRUE(bill::vs_bill(in)->IsEditing());
 
     clickTitle(out);
     clickTitle(in);
     QApplication::setActiveWindow(nullptr);
-    EXPECT_EQ(in->vs_bill->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("9.0"));
-    EXPECT_FALSE(in->vs_bill->IsEditing());
-    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("9.0"));
+    EXPECT_FALSE(bill::vs_bill(in)->IsEditing());
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
     // Back on the price cell: "8.125" Tab "3.5" lands in two cells.
-    ui::clickCell(in->vs_bill, 1, in->vs_bill->ColIndex(QStringLiteral("inPrice")));
+    ui::clickCell(bill::vs_bill(in), 1, bill::vs_bill(in)->ColIndex(QStringLiteral("inPrice")));
     QApplication::setActiveWindow(nullptr);
     ui::type(QStringLiteral("8.125"));
     ui::press(Qt::Key_Tab);
     ui::type(QStringLiteral("3.5"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(in->vs_bill->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("8.125"));
-    EXPECT_EQ(in->vs_bill->TextMatrix(1, QStringLiteral("qty")), QStringLiteral("3.5"));
+    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("8.125"));
+    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("qty")), QStringLiteral("3.5"));
     ui::press(Qt::Key_Escape);
     ui::press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
     ui::type(QStringLiteral("6901"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(in->vs_bill->TextMatrix(2, QStringLiteral("goodsDetailCode")), QStringLiteral("6901"));
-    EXPECT_EQ(out->vs_bill->TextMatrix(1, QStringLiteral("goodsDetailCode")), QString());
+    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(2, QStringLiteral("goodsDetailCode")), QStringLiteral("6901"));
+    EXPECT_EQ(bill::vs_bill(out)->TextMatrix(1, QStringLiteral("goodsDetailCode")), QString());
 }
 
 // The goods window's unit grid left for 入库业务 with 重量 open, and entered
@@ -167,7 +168,7 @@ TEST_F(BillEntryFrameTest, AScanAfterEachMoveLandsInTheBillsCodeBox)
          }},
         {"a save warning", false,
          [](frmBill* in, frmBill*) {
-             in->txt_partnerName->clear(); // no supplier: the save refuses with a message
+             bill::txt_partnerName(in)->clear(); // no supplier: the save refuses with a message
              ui::clickToolbar(in, "save");
          }},
         {"the supplier picker closed", false,
@@ -191,19 +192,19 @@ TEST_F(BillEntryFrameTest, AScanAfterEachMoveLandsInTheBillsCodeBox)
         clickTitle(in);
         in->Import_Add(7, QStringLiteral("华联超市"));
         enterGoods(in, QStringLiteral("6901"));
-        const int qty = in->vs_bill->ColIndex(QStringLiteral("qty"));
-        ui::clickCell(in->vs_bill, 1, qty);
+        const int qty = bill::vs_bill(in)->ColIndex(QStringLiteral("qty"));
+        ui::clickCell(bill::vs_bill(in), 1, qty);
         ui::type(QStringLiteral("8"));
-        ASSERT_TRUE(in->vs_bill->IsEditing());
+        ASSERT_TRUE(bill::vs_bill(in)->IsEditing());
 
         k.move(in, out);
         QApplication::setActiveWindow(nullptr);
         frmBill* target = k.toOutbound ? static_cast<frmBill*>(out) : in;
         frmBill* other = k.toOutbound ? static_cast<frmBill*>(in) : out;
-        EXPECT_EQ(frame().focusWidget(), target->txt_GoodsCode);
-        EXPECT_EQ(in->vs_bill->TextMatrix(1, qty), QStringLiteral("8"));
+        EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(target));
+        EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, qty), QStringLiteral("8"));
         const QStringList targetBefore = billLines(target);
-        const QStringList otherBefore = gridTexts(other->vs_bill);
+        const QStringList otherBefore = gridTexts(bill::vs_bill(other));
         if (k.toOutbound)
             answer(MsgAnswer::Yes); // no stock: the negative-stock question
         ui::type(QStringLiteral("6903"));
@@ -214,7 +215,7 @@ TEST_F(BillEntryFrameTest, AScanAfterEachMoveLandsInTheBillsCodeBox)
         EXPECT_EQ(targetAfter.mid(0, targetBefore.size()), targetBefore);
         EXPECT_TRUE(targetAfter.last().contains(QStringLiteral("|6903|")))
             << targetAfter.last().toStdString();
-        EXPECT_EQ(gridTexts(other->vs_bill), otherBefore);
+        EXPECT_EQ(gridTexts(bill::vs_bill(other)), otherBefore);
         EXPECT_EQ(faults(), QStringList());
 
         // Both windows go, their lines given up, for the next case.
@@ -236,10 +237,10 @@ TEST_F(BillEntryFrameTest, TheFirstScanOfAWindowOpenedFromTheMenuMakesALine)
     auto* in = qobject_cast<frmImport*>(WindowRegistry::instance(QStringLiteral("frmImport")));
     ASSERT_NE(in, nullptr);
     QApplication::setActiveWindow(nullptr);
-    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
     ui::type(QStringLiteral("6903"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(in->vs_bill->TextMatrix(1, QStringLiteral("goodsDetailCode")), QStringLiteral("6903"));
+    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("goodsDetailCode")), QStringLiteral("6903"));
 }
 
 // Closing a window brings back the one the clerk came from, not the one
@@ -259,7 +260,7 @@ TEST_F(BillEntryFrameTest, ClosingAWindowBringsBackTheOneWorkedInBefore)
     report->parentWidget()->close();
     settle();
     EXPECT_EQ(frame().Area()->activeSubWindow(), out->parentWidget());
-    EXPECT_EQ(frame().focusWidget(), out->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(out));
 }
 
 // Each way of closing a bill window: without unsaved lines it closes at
@@ -314,7 +315,7 @@ TEST_F(BillEntryFrameTest, ClosingABillWithUnsavedLinesAsks)
                     EXPECT_EQ(!in.isNull(), kept);
                 }
                 if (kept) {
-                    EXPECT_EQ(in->vs_bill->TextMatrix(1, QStringLiteral("goodsDetailCode")),
+                    EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("goodsDetailCode")),
                               QStringLiteral("6901"));
                 }
                 if (way.frameQuestion == exitQuestion) {
@@ -341,26 +342,27 @@ TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
         if (w == out)
             answer(MsgAnswer::Yes); // no stock: the negative-stock question
         enterGoods(w, QStringLiteral("6903"));
-        const int qty = w->vs_bill->ColIndex(QStringLiteral("qty"));
+        const int qty = bill::vs_bill(w)->ColIndex(QStringLiteral("qty"));
         const QString priceKey = w == out ? QStringLiteral("salePrice") : QStringLiteral("inPrice");
-        const int price = w->vs_bill->ColIndex(priceKey);
-        ui::clickCell(w->vs_bill, 1, qty);
+        const int price = bill::vs_bill(w)->ColIndex(priceKey);
+        ui::clickCell(bill::vs_bill(w), 1, qty);
         QApplication::setActiveWindow(nullptr);
         ui::type(QStringLiteral("4"));
         ui::press(Qt::Key_Backtab);
-        EXPECT_EQ(w->vs_bill->Col(), price);
+        EXPECT_EQ(bill::vs_bill(w)->Col(), price);
         ui::type(QStringLiteral("2.5"));
         ui::press(Qt::Key_Return);
-        EXPECT_EQ(w->vs_bill->TextMatrix(1, qty), QStringLiteral("4"));
-        EXPECT_EQ(w->vs_bill->TextMatrix(1, priceKey), QStringLiteral("2.5"));
-        EXPECT_EQ(w->txt_remark->toPlainText(), QString());
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, qty), QStringLiteral("4"));
+        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, priceKey), QStringLiteral("2.5"));
+        EXPECT_EQ(bill::txt_remark(w)->toPlainText(), QString());
         // No editor open: back again from 数量.
         ui::press(Qt::Key_Escape);
-        ui::clickCell(w->vs_bill, 1, qty);
+        ui::clickCell(bill::vs_bill(w), 1, qty);
         ui::press(Qt::Key_Escape);
         ui::press(Qt::Key_Backtab);
-        EXPECT_EQ(w->vs_bill->Col(), price);
-        EXPECT_TRUE(frame().focusWidget() == w->vs_bill || w->vs_bill->isAncestorOf(frame().focusWidget()));
+        EXPECT_EQ(bill::vs_bill(w)->Col(), price);
+        EXPECT_TRUE(frame().focusWidget() == bill::vs_bill(w) ||
+                    bill::vs_bill(w)->isAncestorOf(frame().focusWidget()));
     }
 
     menu("menu_goods");
@@ -405,7 +407,7 @@ TEST_F(BillEntryFrameTest, Screenshots)
     enterGoods(out, QStringLiteral("6901"), QStringLiteral("125000.5"), QStringLiteral("1234.5"));
     answer(MsgAnswer::Yes);
     enterGoods(out, QStringLiteral("6903"), QStringLiteral("8000000000"), QStringLiteral("1234.5"));
-    EXPECT_EQ(out->txt_BillAmount->text(), QStringLiteral("￥9,876,154,313,117.25"));
+    EXPECT_EQ(bill::txt_BillAmount(out)->text(), QStringLiteral("￥9,876,154,313,117.25"));
     shot(&frame(), "outbound-bill-figures");
 
     // 入库业务 after a few moves: a line with 数量 open, the other bill's
@@ -416,15 +418,15 @@ TEST_F(BillEntryFrameTest, Screenshots)
     ASSERT_NE(in, nullptr);
     in->Import_Add(7, QStringLiteral("华联超市"));
     enterGoods(in, QStringLiteral("6903"));
-    ui::clickCell(in->vs_bill, 1, in->vs_bill->ColIndex(QStringLiteral("qty")));
+    ui::clickCell(bill::vs_bill(in), 1, bill::vs_bill(in)->ColIndex(QStringLiteral("qty")));
     ui::type(QStringLiteral("8"));
     clickTitle(out);
     clickTitle(in);
     DialogRunner::QueueHandler([](QDialog*) { return int(QDialog::Rejected); });
     ui::click(in, "btn_searchSupplier");
-    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
     shot(&frame(), "inbound-bill-after-moves");
-    in->btn_addRow->setFocus(Qt::TabFocusReason);
+    bill::btn_addRow(in)->setFocus(Qt::TabFocusReason);
     shot(&frame(), "inbound-bill-focused-button");
 
     menu("menu_goods");

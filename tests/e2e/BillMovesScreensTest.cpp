@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "DateDriver.h"
 #include "DayFixture.h"
 
@@ -60,7 +61,7 @@ TEST_F(BillMovesScreensTest, Screenshots)
     in->Import_Add(7, QStringLiteral("华联超市"));
     for (const char* code : {"6901", "6903", "6901", "6903"})
         enterGoods(in, QString::fromLatin1(code));
-    FlexGrid* g = in->vs_bill;
+    FlexGrid* g = bill::vs_bill(in);
     ui::rightClickCell(g, 3, g->ColIndex(QStringLiteral("goodsName")));
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
@@ -72,8 +73,8 @@ TEST_F(BillMovesScreensTest, Screenshots)
     ui::press(Qt::Key_Return);
     shot("bill-after-menu-delete-and-scan");
 
-    in->dt_createDate->setDate(QDate(2026, 12, 12));
-    ui::clickDatePart(in->dt_createDate, 1);
+    bill::dt_createDate(in)->setDate(QDate(2026, 12, 12));
+    ui::clickDatePart(bill::dt_createDate(in), 1);
     ui::type(QStringLiteral("2026-12-13"));
     shot("date-typed-with-separators");
     ui::press(Qt::Key_Tab);

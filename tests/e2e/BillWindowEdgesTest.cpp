@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "DayFixture.h"
 
 #include "uvg.h"
@@ -120,7 +121,7 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
             ASSERT_NE(in, nullptr);
             enterGoods(in, QStringLiteral("6901"));
             enterGoods(in, QStringLiteral("6903"));
-            FlexGrid* g = in->vs_bill;
+            FlexGrid* g = bill::vs_bill(in);
             const int qty = g->ColIndex(QStringLiteral("qty"));
             // Narrow columns leave room right of the last one.
             for (int c = 1; c < g->Cols(); ++c)
@@ -142,7 +143,7 @@ TEST_F(BillWindowEdgesTest, AClickOnTheGridsEmptyAreaSendsTheNextScanToTheCodeBo
             pressOn(target, pos);
 
             EXPECT_FALSE(g->IsEditing());
-            EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+            EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
             EXPECT_EQ(g->TextMatrix(1, qty), editorOpen ? QStringLiteral("8") : QStringLiteral("1"));
             const QStringList before = billLines(in);
             scan(QStringLiteral("6905"));
@@ -169,7 +170,7 @@ TEST_F(BillWindowEdgesTest, GoingHomeCommitsTheOpenCellEvenWithNoWindowActive)
     frmImport* in = inbound();
     ASSERT_NE(in, nullptr);
     enterGoods(in, QStringLiteral("6901"));
-    FlexGrid* g = in->vs_bill;
+    FlexGrid* g = bill::vs_bill(in);
     const int qty = g->ColIndex(QStringLiteral("qty"));
     ui::clickCell(g, 1, qty);
     QApplication::setActiveWindow(nullptr);
@@ -178,7 +179,7 @@ TEST_F(BillWindowEdgesTest, GoingHomeCommitsTheOpenCellEvenWithNoWindowActive)
     ui::click(in, "pic_title");
     EXPECT_FALSE(g->IsEditing());
     EXPECT_EQ(g->TextMatrix(1, qty), QStringLiteral("8"));
-    EXPECT_EQ(frame().focusWidget(), in->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
     scan(QStringLiteral("6903"));
     EXPECT_EQ(g->TextMatrix(1, qty), QStringLiteral("8"));
     EXPECT_EQ(billLines(in).size(), 2);
@@ -197,7 +198,7 @@ TEST_F(BillWindowEdgesTest, TheBillsAmountFollowsEveryChangeToTheLines)
         {"the - button", [](frmBill* w) { ui::click(w, "btn_DeleteRow"); }},
         {"the menu's 删除行",
          [](frmBill* w) {
-             ui::rightClickCell(w->vs_bill, 3, w->vs_bill->ColIndex(QStringLiteral("goodsName")));
+             ui::rightClickCell(bill::vs_bill(w), 3, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsName")));
              auto* menu = QApplication::activePopupWidget();
              ASSERT_NE(menu, nullptr);
              ui::child<QAction>(w, "menu_deleteRow")->trigger();
@@ -213,27 +214,27 @@ TEST_F(BillWindowEdgesTest, TheBillsAmountFollowsEveryChangeToTheLines)
         enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
         enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
         enterGoods(in, QStringLiteral("6905"), QStringLiteral("1"), QStringLiteral("5"));
-        FlexGrid* g = in->vs_bill;
+        FlexGrid* g = bill::vs_bill(in);
         ASSERT_EQ(billLines(in).size(), 3);
-        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥30.1"));
+        EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥30.1"));
         ui::clickCell(g, 3, g->ColIndex(QStringLiteral("goodsName")));
         way.remove(in);
         EXPECT_EQ(billLines(in).size(), 2);
         EXPECT_EQ(g->Row(), 2);
-        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+        EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥25.1"));
         answer(MsgAnswer::Yes);
-        ui::focusOn(in->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(in));
         ui::press(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+        EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥25.1"));
 
         // A row inserted, a middle line deleted.
         ui::clickCell(g, 1, g->ColIndex(QStringLiteral("goodsName")));
         ui::press(Qt::Key_I, Qt::ControlModifier);
-        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.1"));
+        EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥25.1"));
         ui::clickCell(g, 2, g->ColIndex(QStringLiteral("goodsName")));
         ui::click(in, "btn_DeleteRow");
-        EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥25.0"));
+        EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥25.0"));
         answer(MsgAnswer::Yes);
         in->parentWidget()->close();
         settle();
@@ -249,7 +250,7 @@ TEST_F(BillWindowEdgesTest, PastedQuantitiesChangeTheAmountsAtOnce)
     ASSERT_NE(in, nullptr);
     enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
     enterGoods(in, QStringLiteral("6903"), QStringLiteral("1"), QStringLiteral("25"));
-    FlexGrid* g = in->vs_bill;
+    FlexGrid* g = bill::vs_bill(in);
     const int qty = g->ColIndex(QStringLiteral("qty"));
     const int amount = g->ColIndex(QStringLiteral("totalAmount"));
     auto* helper = static_cast<uvg*>(g->helper());
@@ -262,11 +263,11 @@ TEST_F(BillWindowEdgesTest, PastedQuantitiesChangeTheAmountsAtOnce)
     EXPECT_EQ(g->Row(), 2);
     EXPECT_EQ(g->Col(), qty);
     QApplication::processEvents();
-    EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥75.1"));
+    EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥75.1"));
     ui::clickCell(g, 1, qty);
     helper->uCut();
     QApplication::processEvents();
-    EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥75.0"));
+    EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥75.0"));
 }
 
 // Return on a focused button of the bill window does what a click does: "+"
@@ -276,18 +277,18 @@ TEST_F(BillWindowEdgesTest, ReturnOnAFocusedButtonPressesIt)
     frmImport* in = inbound();
     ASSERT_NE(in, nullptr);
     enterGoods(in, QStringLiteral("6901"));
-    const int rows = in->vs_bill->Rows();
+    const int rows = bill::vs_bill(in)->Rows();
     const auto returnOn = [&](QPushButton* b) {
         ui::activate(in);
         b->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(b->hasFocus());
         ui::press(Qt::Key_Return);
     };
-    returnOn(in->btn_addRow);
-    EXPECT_EQ(in->vs_bill->Rows(), rows + 1);
-    returnOn(in->btn_DeleteRow);
-    EXPECT_EQ(in->vs_bill->Rows(), rows);
-    for (QPushButton* b : {in->btn_searchPartner, in->btn_searchGoods}) {
+    returnOn(bill::btn_addRow(in));
+    EXPECT_EQ(bill::vs_bill(in)->Rows(), rows + 1);
+    returnOn(bill::btn_DeleteRow(in));
+    EXPECT_EQ(bill::vs_bill(in)->Rows(), rows);
+    for (QPushButton* b : {bill::btn_searchPartner(in), bill::btn_searchGoods(in)}) {
         SCOPED_TRACE(b->objectName().toStdString());
         bool opened = false;
         DialogRunner::QueueHandler([&opened](QDialog* d) {
@@ -299,11 +300,11 @@ TEST_F(BillWindowEdgesTest, ReturnOnAFocusedButtonPressesIt)
         EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
     }
     // Enter on the keypad too.
-    returnOn(in->btn_addRow);
-    EXPECT_EQ(in->vs_bill->Rows(), rows + 1);
-    in->btn_DeleteRow->setFocus(Qt::TabFocusReason);
+    returnOn(bill::btn_addRow(in));
+    EXPECT_EQ(bill::vs_bill(in)->Rows(), rows + 1);
+    bill::btn_DeleteRow(in)->setFocus(Qt::TabFocusReason);
     ui::press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(in->vs_bill->Rows(), rows);
+    EXPECT_EQ(bill::vs_bill(in)->Rows(), rows);
 }
 
 // Esc leaves the picker with nothing picked, in each of its modes and
@@ -314,7 +315,7 @@ TEST_F(BillWindowEdgesTest, EscLeavesThePickerWithNothingPicked)
     frmImport* in = inbound();
     ASSERT_NE(in, nullptr);
     enterGoods(in, QStringLiteral("6901"));
-    in->vs_bill->setTextMatrix(1, QStringLiteral("locationCode"), QString());
+    bill::vs_bill(in)->setTextMatrix(1, QStringLiteral("locationCode"), QString());
     const struct {
         const char* name;
         std::function<void(frmBill*)> open;
@@ -323,7 +324,7 @@ TEST_F(BillWindowEdgesTest, EscLeavesThePickerWithNothingPicked)
         {"goods", [](frmBill* w) { ui::click(w, "btn_searchGoods"); }},
         {"location",
          [](frmBill* w) {
-             ui::rightClickCell(w->vs_bill, 1, w->vs_bill->ColIndex(QStringLiteral("goodsName")));
+             ui::rightClickCell(bill::vs_bill(w), 1, bill::vs_bill(w)->ColIndex(QStringLiteral("goodsName")));
              if (QWidget* menu = QApplication::activePopupWidget())
                  menu->close();
              ui::child<QAction>(w, "menu_Batch_setLocation")->trigger();
@@ -332,8 +333,8 @@ TEST_F(BillWindowEdgesTest, EscLeavesThePickerWithNothingPicked)
     for (const auto& m : modes) {
         for (const bool inList : {false, true}) {
             SCOPED_TRACE(std::string(m.name) + (inList ? ", in the list" : ", in the keyword box"));
-            const QStringList before = gridTexts(in->vs_bill);
-            const QString partner = in->txt_partnerName->text();
+            const QStringList before = gridTexts(bill::vs_bill(in));
+            const QString partner = bill::txt_partnerName(in)->text();
             bool closed = false;
             DialogRunner::QueueHandler([&](QDialog* d) {
                 auto* p = qobject_cast<frm_select*>(d);
@@ -358,8 +359,8 @@ TEST_F(BillWindowEdgesTest, EscLeavesThePickerWithNothingPicked)
             settle();
             EXPECT_TRUE(closed);
             EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
-            EXPECT_EQ(gridTexts(in->vs_bill), before);
-            EXPECT_EQ(in->txt_partnerName->text(), partner);
+            EXPECT_EQ(gridTexts(bill::vs_bill(in)), before);
+            EXPECT_EQ(bill::txt_partnerName(in)->text(), partner);
             EXPECT_EQ(faults(), QStringList());
         }
     }
@@ -373,13 +374,13 @@ TEST_F(BillWindowEdgesTest, OneTabLeavesADateBox)
     frmImport* in = inbound();
     ASSERT_NE(in, nullptr);
     ui::activate(in);
-    in->dt_createDate->setFocus(Qt::TabFocusReason);
+    bill::dt_createDate(in)->setFocus(Qt::TabFocusReason);
     ui::press(Qt::Key_Tab);
-    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(in->txt_ubillNo));
-    in->dt_createDate->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(bill::txt_ubillNo(in)));
+    bill::dt_createDate(in)->setFocus(Qt::TabFocusReason);
     ui::press(Qt::Key_Backtab);
-    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(in->cobo_billType));
-    QCalendarWidget* calendar = in->dt_createDate->calendarWidget();
+    EXPECT_EQ(ui::focused(), static_cast<QWidget*>(bill::cobo_billType(in)));
+    QCalendarWidget* calendar = bill::dt_createDate(in)->calendarWidget();
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->locale().monthName(12), QStringLiteral("十二月"));
     EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
@@ -510,13 +511,13 @@ TEST_F(BillWindowEdgesTest, Screenshots)
     enterGoods(in, QStringLiteral("6905"), QStringLiteral("1"), QStringLiteral("5"));
 
     // The drop-down opens by its arrow.
-    QDateEdit* date = in->dt_createDate;
+    QDateEdit* date = bill::dt_createDate(in);
     QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
     shot("date-dropdown");
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
 
-    FlexGrid* g = in->vs_bill;
+    FlexGrid* g = bill::vs_bill(in);
     ui::clickCell(g, 1, g->ColIndex(QStringLiteral("qty")));
     const QRect last = g->visualRect(g->model()->index(g->Rows() - 1 - g->FixedRows(), 0));
     pressOn(g->viewport(), QPoint(30, last.bottom() + 60));
@@ -546,15 +547,15 @@ TEST_F(BillWindowEdgesTest, TheBillsKeyHintsShowOnlyWithTheBill)
     ASSERT_TRUE(keys && ctrlZ);
     EXPECT_TRUE(keys->isVisible());
     EXPECT_TRUE(ctrlZ->isVisible());
-    const QRect grid = out->vs_bill->geometry();
+    const QRect grid = bill::vs_bill(out)->geometry();
     menu("menu_rk_bill");
     EXPECT_FALSE(keys->isVisible());
     EXPECT_FALSE(ctrlZ->isVisible());
-    EXPECT_EQ(out->vs_bill->geometry(), grid);
+    EXPECT_EQ(bill::vs_bill(out)->geometry(), grid);
     menu("menu_ck");
     EXPECT_TRUE(keys->isVisible());
     EXPECT_TRUE(ctrlZ->isVisible());
-    EXPECT_EQ(frame().focusWidget(), out->txt_GoodsCode);
+    EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(out));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "DateDriver.h"
 #include "DayFixture.h"
 
@@ -30,15 +31,15 @@ TEST_F(DateBoxWindowsTest, TheBillsDateTakesADateTypedAsWritten)
     auto* in = window<frmImport>("frmImport");
     ASSERT_NE(in, nullptr);
     in->Import_Add(0, {});
-    ui::checkTypedDates(in, in->dt_createDate);
+    ui::checkTypedDates(in, bill::dt_createDate(in));
 
-    in->dt_createDate->setDate(QDate(2026, 12, 12));
-    ui::clickDatePart(in->dt_createDate, 1);
+    bill::dt_createDate(in)->setDate(QDate(2026, 12, 12));
+    ui::clickDatePart(bill::dt_createDate(in), 1);
     ui::type(QStringLiteral("2026-12-13"));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(in->dt_createDate->date(), QDate(2026, 12, 13));
-    EXPECT_EQ(in->txt_ubillNo->text(), QString());
-    EXPECT_NE(ui::focused(), static_cast<QWidget*>(in->dt_createDate));
+    EXPECT_EQ(bill::dt_createDate(in)->date(), QDate(2026, 12, 13));
+    EXPECT_EQ(bill::txt_ubillNo(in)->text(), QString());
+    EXPECT_NE(ui::focused(), static_cast<QWidget*>(bill::dt_createDate(in)));
 }
 
 // The report's date conditions take a typed date the same way; the goods

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BillControls.h"
 #include "GridDriver.h"
 #include "TestEnv.h"
 #include "UiDriver.h"
@@ -54,7 +55,7 @@ inline QStringList gridTexts(FlexGrid* g)
 inline QStringList billLines(frmBill* w)
 {
     QStringList out;
-    const QStringList rows = gridTexts(w->vs_bill);
+    const QStringList rows = gridTexts(bill::vs_bill(w));
     for (int r = 0; r < rows.size(); ++r)
         if (w->lineIds(r + 1).goodsId != 0)
             out << rows.at(r);
@@ -160,7 +161,7 @@ class DayTest : public DbTest
     static void enterGoods(frmBill* w, const QString& code, const QString& qty = {},
                            const QString& price = {})
     {
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         if (!qty.isEmpty()) {
             ui::press(Qt::Key_F3);
             ui::type(qty);
@@ -171,7 +172,7 @@ class DayTest : public DbTest
         }
         // Ctrl+A starts a new bill in this window: the box is emptied with the
         // selection keys instead.
-        ui::focusOn(w->txt_GoodsCode);
+        ui::focusOn(bill::txt_GoodsCode(w));
         ui::press(Qt::Key_End);
         ui::press(Qt::Key_Home, Qt::ShiftModifier);
         ui::press(Qt::Key_Delete);

@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "DayFixture.h"
 
 #include "dal_goods_detail.h"
@@ -312,7 +313,7 @@ TEST_F(WorkingDayTest, AdminRunsTheWholeDay)
     billFor(partners, QStringLiteral("华东供应"), "menu_import_Add");
     auto* in = window<frmImport>("frmImport");
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(in->txt_partnerName->text(), QStringLiteral("华东供应"));
+    EXPECT_EQ(bill::txt_partnerName(in)->text(), QStringLiteral("华东供应"));
     MsgBox::ClearShown();
     enterGoods(in, QStringLiteral("6902"), QStringLiteral("3"));
     EXPECT_EQ(shown(), QStringList());
@@ -324,14 +325,14 @@ TEST_F(WorkingDayTest, AdminRunsTheWholeDay)
             DialogRunner::QueueHandler([](QDialog*) { return int(QDialog::Rejected); }); // every goods item
         enterGoods(in, bad);
         EXPECT_EQ(DialogRunner::PendingHandlers(), 0);
-        EXPECT_EQ(in->lb_NoGoods->isHidden(), IsWildcard(bad)) << bad.left(20).toStdString();
+        EXPECT_EQ(bill::lb_NoGoods(in)->isHidden(), IsWildcard(bad)) << bad.left(20).toStdString();
     }
     EXPECT_EQ(in->lineIds(3).goodsId, 0) << "no third line";
-    EXPECT_EQ(in->txt_BillAmount->text(), QStringLiteral("￥104.0"));
+    EXPECT_EQ(bill::txt_BillAmount(in)->text(), QStringLiteral("￥104.0"));
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    const QString inNo = in->txt_billNo->text();
+    const QString inNo = bill::txt_billNo(in)->text();
     EXPECT_TRUE(inNo.startsWith(QStringLiteral("rk-")));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(in, "pass");
@@ -368,15 +369,15 @@ TEST_F(WorkingDayTest, AdminRunsTheWholeDay)
               QStringLiteral("货品[可乐]的库存总数(36)-出库数(40) = -4 出现负数,是否继续出库?"));
     EXPECT_EQ(out->lineIds(1).goodsId, 0);
     answer(MsgAnswer::Yes);
-    ui::focusOn(out->txt_GoodsCode);
+    ui::focusOn(bill::txt_GoodsCode(out));
     ui::press(Qt::Key_Return);
     EXPECT_EQ(out->lineIds(1).goodsId, 1);
     enterGoods(out, QStringLiteral("6903"), QStringLiteral("4"));
-    EXPECT_EQ(out->txt_BillAmount->text(), QStringLiteral("￥152.0"));
+    EXPECT_EQ(bill::txt_BillAmount(out)->text(), QStringLiteral("￥152.0"));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(out, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    const QString outNo = out->txt_billNo->text();
+    const QString outNo = bill::txt_billNo(out)->text();
     answer(MsgAnswer::Yes);
     ui::clickToolbar(out, "pass");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("审核成功!"));
@@ -511,11 +512,12 @@ TEST_F(WorkingDayTest, ClerkWithInboundRightsAndOneTag)
     auto* in = window<frmImport>("frmImport");
     ASSERT_NE(in, nullptr);
     in->Import_Add(7, QStringLiteral("华东供应"));
-    in->cobo_accountType->setCurrentIndex(in->cobo_accountType->findText(QStringLiteral("默认账套")));
+    bill::cobo_accountType(in)->setCurrentIndex(
+        bill::cobo_accountType(in)->findText(QStringLiteral("默认账套")));
     enterGoods(in, QStringLiteral("6901"), QStringLiteral("2"));
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
-    const QString adminNo = in->txt_billNo->text();
+    const QString adminNo = bill::txt_billNo(in)->text();
     EXPECT_EQ(scalar(QStringLiteral("select accountId from tb_rk_head")).toInt(), 2);
 
     // The clerk's day.
@@ -535,14 +537,14 @@ TEST_F(WorkingDayTest, ClerkWithInboundRightsAndOneTag)
     ASSERT_NE(in, nullptr);
     in->Import_Add(7, QStringLiteral("华东供应")); // as the partner list hands the supplier over
     QStringList tags;
-    for (int i = 0; i < in->cobo_accountType->count(); ++i)
-        tags << in->cobo_accountType->itemText(i);
+    for (int i = 0; i < bill::cobo_accountType(in)->count(); ++i)
+        tags << bill::cobo_accountType(in)->itemText(i);
     EXPECT_EQ(tags, QStringList{QStringLiteral("分账")});
     enterGoods(in, QStringLiteral("6902"), QStringLiteral("1"));
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    const QString clerkNo = in->txt_billNo->text();
+    const QString clerkNo = bill::txt_billNo(in)->text();
     EXPECT_EQ(
         scalar(QStringLiteral("select accountId from tb_rk_head where billNo='%1'").arg(clerkNo)).toInt(),
         12);

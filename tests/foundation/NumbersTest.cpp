@@ -193,9 +193,14 @@ TEST(Numbers, ProductsRoundOnceByTheFirstDroppedDigit)
         {-1.5, 0.003, 3, -0.005},
         {100000, 1e-05, 3, 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MultiplyRounded(c.a, c.b, c.decimals), c.product)
+    for (const auto& c : cases) {
+        const Decimal product = *Decimal::FromDouble(c.a) * *Decimal::FromDouble(c.b);
+        EXPECT_EQ(product.rounded(c.decimals).toDouble(), c.product)
             << c.a << " x " << c.b << " to " << c.decimals;
+        if (c.decimals == kLineAmountPlaces) {
+            EXPECT_EQ(LineAmount(*Decimal::FromDouble(c.a), *Decimal::FromDouble(c.b)).toDouble(), c.product);
+        }
+    }
 }
 
 // A number box keeps a number when a stored double gives it back as typed

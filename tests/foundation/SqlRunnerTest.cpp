@@ -455,27 +455,34 @@ TEST_F(SqlRunnerTest, NestedTransactionFailureRollsBackTheOuterOne)
     EXPECT_EQ(count(QStringLiteral("t")), 0);
 }
 
-struct FormatCase {
-    QVariant value;
-    const char* literal;
-};
-
-TEST(FormatParaValueTest, LiteralForms)
+// A nested write left by an exception that the outer scope catches is undone
+// on its own, at any depth: the outer transaction commits its own writes
+// (before and after the nested one) and none of the nested one's.
+TEST_F(SqlRunnerTest, ANestedWriteLeftByAnExceptionIsGoneAfterTheOuterCommit)
 {
-    const FormatCase cases[] = {
-        {QStringLiteral("O'Brien"), "'O''Brien'"},
-        {QString(), "''"},
-        {QStringLiteral("N:12,15,0"), "12,15,0"},
-        {QStringLiteral("N:"), ""},
-        {true, "True"},
-        {false, "False"},
-        {0.5, "0.5"},
-        {-3, "-3"},
-        {QStringLiteral("a@id|b"), "'a@id|b'"},
-        {NList(QStringLiteral("1,2,0")), "1,2,0"},
-    };
-    for (const FormatCase& c : cases)
-        EXPECT_EQ(FormatParaValue(c.value).toStdString(), std::string(c.literal));
+    for (int depth = 1; depth <= 3; ++depth) {
+        SCOPED_TRACE(depth);
+        exec(QStringLiteral("DELETE FROM t"));
+        {
+            TransactionGuard outer;
+            ExecuteSql(QStringLiteral("INSERT INTO t (id, txt) VALUES (1, 'outer')"));
+            const std::function<void(int)> nest = [&](int level) {
+                TransactionGuard inner;
+                ExecuteSql(QStringLiteral("INSERT INTO t (id, txt) VALUES (@id, 'nested')"),
+                           ParamMap{{QStringLiteral("@id"), 10 + level}});
+                if (level < depth)
+                    nest(level + 1);
+                throw DbError(QStringLiteral("left"));
+            };
+            EXPECT_THROW(nest(1), DbError);
+            EXPECT_EQ(count(QStringLiteral("t")), 1);
+            ExecuteSql(QStringLiteral("INSERT INTO t (id, txt) VALUES (2, 'outer')"));
+            outer.commit();
+        }
+        EXPECT_FALSE(InTransaction());
+        EXPECT_EQ(count(QStringLiteral("t")), 2);
+        EXPECT_EQ(count(QStringLiteral("t"), QStringLiteral("txt = 'nested'")), 0);
+    }
 }
 
 TEST(GetSqlFromKeyTest, CutsAtTheFirstBar)
@@ -483,7 +490,6 @@ TEST(GetSqlFromKeyTest, CutsAtTheFirstBar)
     EXPECT_EQ(GetSqlFromKey(QStringLiteral("17|insert into t values (1)")),
               QStringLiteral("insert into t values (1)"));
     EXPECT_EQ(GetSqlFromKey(QStringLiteral("select 1")), QStringLiteral("select 1"));
-    EXPECT_EQ(ReplaceQuote(QStringLiteral("a'b''")), QStringLiteral("a''b''''"));
 }
 
 TEST(KeyValueTest, RefusesADuplicateKey)

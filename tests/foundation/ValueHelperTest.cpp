@@ -8,13 +8,13 @@
 namespace
 {
 
-TEST(ValueHelperTest, IsNullOrEmptyAndNullToValue)
+TEST(ValueHelperTest, IsNullOrEmpty)
 {
     const QVariant dbNull = QVariant(QMetaType::fromType<QString>());
     const struct {
         QVariant value;
         bool nullOrEmpty;
-        const char* withDefault; // NullToValue(value, "x")
+        const char* text;
     } cases[] = {
         {QVariant(), true, "x"},
         {dbNull, true, "x"},
@@ -28,8 +28,7 @@ TEST(ValueHelperTest, IsNullOrEmptyAndNullToValue)
         {2.5, false, "2.5"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsNullOrEmpty(c.value), c.nullOrEmpty) << c.withDefault;
-        EXPECT_EQ(NullToValue(c.value, QStringLiteral("x")), QString::fromLatin1(c.withDefault));
+        EXPECT_EQ(IsNullOrEmpty(c.value), c.nullOrEmpty) << c.text;
     }
 }
 

@@ -1,8 +1,8 @@
 // Windows hand records to data classes and show what those read; they hold no
 // SQL of their own and run no statement or transaction themselves. The build
-// hides and poisons the statement runners in window libraries
+// keeps the statement runners out of a window library's reach
 // (cmake/WindowLayer.h); this test reads the window sources for SQL text and
-// runner names as well, so a slip shows with its file and line.
+// for what the build cannot refuse, so a slip shows with its file and line.
 
 #include <QDir>
 #include <QDirIterator>
@@ -127,18 +127,17 @@ QStringList sqlProblems(const QString& source)
             "begin\\s+(immediate|exclusive|transaction)|commit\\b|rollback\\b|savepoint\\s|pragma\\s|"
             "coalesce\\s*\\(|cast\\s*\\()"),
         QRegularExpression::CaseInsensitiveOption);
+    // The runners are out of a window's reach by the build: their headers are
+    // not on its include path and their namespace is poisoned, so a runner a
+    // window declares itself does not link. What is left to read for: the
+    // runners' namespaces, the SQL pieces of data classes whose headers the
+    // windows read, the connection's and the engine's own names, and a
+    // function bound by its linker name, which no compiler refuses.
     const QRegularExpression runner(QStringLiteral(
-        "\\b(ExecuteSql|ExecuteParaSql|OpenForwardQuery|OpenRowReader|RepeatedWrite|ExecuteTrans|RunTrans|"
-        "RunWorkTableTrans|TransactionGuard|"
-        "InTransaction|GetMaxValue|GetFieldValue|GetCountValue|GetRecordCount|CheckDeleteRef|ScalarInt|"
-        "AllStored|"
-        "SelectForConditions|ExecuteChangingRow|InsertWithNextId|AddWithNextId|ReadFirstShared|"
-        "DeleteWithRefChecks|SaveChecked|FirstRefusal|RefCheck|TakeIds|StoredVersion|RequireUnchanged|"
-        "UpdateUnchanged|"
-        "GetRecordSetInfo|GetPageSql|GetOrderBySql|ReadTreeLevel|SqlRaw|"
-        "GetStrSql|GetChildIds|SelectListOf|ConditionSql|GetConditionSql|GetConditionItem|ReportConditionSql|"
-        "SharedConn|SharedRs|CalendarRs|QSql\\w*|sqlite3\\w*)\\b|"
+        "\\b(dbrun|dbdetail|GetStrSql|ReportConditionSql|SelectListOf|ConditionSql|QSql\\w*|sqlite3\\w*)\\b|"
         "#\\s*include\\s*[<\"](QtSql|sqlite3)"));
+    const QRegularExpression linkerName(QStringLiteral(
+        "\\b(asm|__asm|__asm__)\\b|__attribute__\\s*\\(\\(\\s*(weakref|alias|__weakref__|__alias__)\\b"));
     // A library's functions found by name at run time (SQLite's among them).
     const QRegularExpression resolver(QStringLiteral(
         "\\b(dlopen|dlmopen|dlsym|dlvsym|QLibrary|QPluginLoader)\\b|#\\s*include\\s*[<\"]dlfcn"));
@@ -150,6 +149,12 @@ QStringList sqlProblems(const QString& source)
     for (auto m = runner.globalMatch(lexed.code); m.hasNext();) {
         const QRegularExpressionMatch hit = m.next();
         problems << QStringLiteral("%1: runs SQL (%2)").arg(lineAt(hit.capturedStart())).arg(hit.captured(0));
+    }
+    for (auto m = linkerName.globalMatch(lexed.code); m.hasNext();) {
+        const QRegularExpressionMatch hit = m.next();
+        problems << QStringLiteral("%1: binds by linker name (%2)")
+                        .arg(lineAt(hit.capturedStart()))
+                        .arg(hit.captured(0));
     }
     for (auto m = resolver.globalMatch(lexed.code); m.hasNext();) {
         const QRegularExpressionMatch hit = m.next();
@@ -189,32 +194,33 @@ TEST(WindowSources, TheCheckFindsEveryFormOfSql)
         const char* source;
         bool found;
     } cases[] = {
-        {R"c(ExecuteSql(QStringLiteral("x"));)c", true},
-        {R"c(const int n = ExecuteParaSql(text, params);)c", true},
-        {R"c(m_DBresult r = RunTrans([&] { save(); });)c", true},
-        {R"c(TransactionGuard guard;)c", true},
-        {R"c(const m_DBresult r = RunWorkTableTrans([&] { fill(); });)c", true},
-        {R"c(const std::unique_ptr<RowReader> rows = OpenRowReader(text, params);)c", true},
+        {R"c(dbrun::ExecuteSql(QStringLiteral("x"));)c", true},
+        {R"c(const int n = dbrun::ExecuteParaSql(text, params);)c", true},
+        {R"c(m_DBresult r = dbrun::RunTrans([&] { save(); });)c", true},
+        {R"c(dbrun::TransactionGuard guard;)c", true},
+        {R"c(const m_DBresult r = dbrun::RunWorkTableTrans([&] { fill(); });)c", true},
+        {R"c(const std::unique_ptr<RowReader> rows = dbrun::OpenRowReader(text, params);)c", true},
         {R"c(const std::unique_ptr<RowReader> rows = m_data->ReadKeptRows(true);)c", false},
-        {R"c(const int id = GetMaxValue(QStringLiteral("id"), table).toInt() + 1;)c", true},
-        {R"c(AddWithNextId(table, type, [this](const m_dictionary& m) { dal.Add(m); });)c", true},
-        {R"c(DeleteWithRefChecks(checks, [&] { remove(); });)c", true},
+        {R"c(const int id = dbrun::GetMaxValue(QStringLiteral("id"), table).toInt() + 1;)c", true},
+        {R"c(dbrun::AddWithNextId(table, type, [this](const m_dictionary& m) { dal.Add(m); });)c", true},
+        {R"c(dbrun::DeleteWithRefChecks(checks, [&] { remove(); });)c", true},
         {R"c(QSqlQuery q(db);)c", true},
         {R"c(QSqlDatabase db = SharedConn();)c", true},
-        {R"c(const int used = ScalarInt(text);)c", true},
+        {R"c(const int used = dbrun::ScalarInt(text);)c", true},
         {R"c(#include <QtSql/QSqlQuery>)c", true},
-        {R"c(auto v = GetFieldValue(field, table);)c", true},
-        {R"c(ReadFirstShared(text, params, read);)c", true},
-        {R"c(const RefCheckResult r = FirstRefusal(dal_usergrp::DeleteChecks(id, text));)c", true},
-        {R"c(checks << RefCheck::Uses(text, table, column, id);)c", true},
-        {R"c(const QString paged = GetPageSql(query.sql, pageIndex, 20, field, false, params);)c", true},
-        {R"c(const m_recordSet page = GetRecordSetInfo(paged, whole, params);)c", true},
-        {R"c(const RecordSetPtr rs = ReadTreeLevel(table, parentId);)c", true},
+        {R"c(auto v = dbrun::GetFieldValue(field, table);)c", true},
+        {R"c(dbrun::ReadFirstShared(text, params, read);)c", true},
+        {R"c(const RefCheckResult r = dbrun::FirstRefusal(dal_usergrp::DeleteChecks(id, text));)c", true},
+        {R"c(checks << dbrun::RefCheck::Uses(text, table, column, id);)c", true},
+        {R"c(const QString paged = dbrun::GetPageSql(query.sql, pageIndex, 20, field, false, params);)c",
+         true},
+        {R"c(const m_recordSet page = dbrun::GetRecordSetInfo(paged, whole, params);)c", true},
+        {R"c(const RecordSetPtr rs = dbrun::ReadTreeLevel(table, parentId);)c", true},
         {R"c(const EventListQuery q = GetStrSql(byDate, day, keyword);)c", true},
-        {R"c(NList(GetChildIds(typeId, table, column));)c", true},
+        {R"c(NList(dbrun::GetChildIds(typeId, table, column));)c", true},
         {R"c(m_dal.GetListForCondition(conditions, SelectListOf(columns));)c", true},
         {R"c(m_data->GetDataTable(ConditionSql{QStringLiteral("1=1")}, {}, true);)c", true},
-        {R"c(const auto where = GetConditionSql(conditions);)c", true},
+        {R"c(const auto where = dbrun::GetConditionSql(conditions);)c", true},
         {R"c(const RecordSetPtr rows = m_data->GetPage(m_page, ReportRows::Grid);)c", false},
         {R"c(const TreeLevelReader levels = dal_usergrp::GrantTree(g);)c", false},
         {R"c(sqlite3_exec(handle, text, nullptr, nullptr, nullptr);)c", true},
@@ -223,7 +229,7 @@ TEST(WindowSources, TheCheckFindsEveryFormOfSql)
         {R"c(#include <dlfcn.h>)c", true},
         {R"c(const auto run = QLibrary::resolve(QStringLiteral("sqlite3"), "sqlite3_exec");)c", true},
         {R"c(QLibrary lib(QStringLiteral("sqlite3")); auto run = lib.resolve("sqlite3_exec");)c", true},
-        {R"c(const QString order = GetOrderBySql(column, desc, key);)c", true},
+        {R"c(const QString order = dbrun::GetOrderBySql(column, desc, key);)c", true},
         {R"c(conds.append(m_condition(SearchKey::Id, LinkOp::In, NList(ids)));)c", false},
         {R"c(const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);)c", false},
         {R"c(const QString s = QStringLiteral("select id from tb_goods_head");)c", true},
@@ -239,6 +245,12 @@ TEST(WindowSources, TheCheckFindsEveryFormOfSql)
         {R"c(const QString s = QStringLiteral(R"x(order by id)x");)c", true},
         {R"c(warn(QStringLiteral("货品类别[") + name + QStringLiteral("]存在,请重新输入!"));)c", false},
         {R"c(// ExecuteSql(QStringLiteral("select 1")); was here)c", false},
+        {R"c(// dbrun::ExecuteSql(QStringLiteral("select 1")); was here)c", false},
+        {R"c(namespace dbdetail { RecordSetPtr runPrepared(const Prepared& p); })c", true},
+        {R"c(void UpdateStamped(const QString&, const QString&, const ParamMap&, const QString&) asm("x");)c",
+         true},
+        {R"c(static void run() __attribute__((weakref("_ZN5dbrun13UpdateStampedE")));)c", true},
+        {R"c(const QString lastUser = m_data->LastUser(asMember);)c", false},
         {"/* RunTrans\n   select * from x */ int a = 0;", false},
         {R"c(m_condition(QStringLiteral("goodsCode"), QStringLiteral("like"), text);)c", false},
         {R"c(warn(QStringLiteral("请选择")); setText(QStringLiteral("id from")); )c", false},

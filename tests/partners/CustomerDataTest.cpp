@@ -173,9 +173,9 @@ TEST_F(CustomerDataTest, SameNameLookupSkipsItsOwnRow)
     dal.Add(fullPartner(1));
     dal.Add(fullPartner(2));
     const QString name = fullPartner(1).uname;
-    EXPECT_EQ(dal.GetModelForCustomerName(1, name).id, 2);
-    EXPECT_EQ(dal.GetModelForCustomerName(2, name).id, 1);
-    EXPECT_EQ(dal.GetModelForCustomerName(1, QStringLiteral("O'Brien")).id, 0);
+    EXPECT_TRUE(dal.NameTaken(1, name));
+    EXPECT_TRUE(dal.NameTaken(2, name));
+    EXPECT_FALSE(dal.NameTaken(1, QStringLiteral("O'Brien")));
 }
 
 TEST_F(CustomerDataTest, UpdateKeepsCodeCreatorAndOwner)

@@ -4,6 +4,7 @@
 // not see never shows in a deleted bill's place, and an edited bill's lines
 // stay, with their new values. The count is the search's, before and after a
 // header click.
+#include "BillControls.h"
 #include "ReportFixture.h"
 
 #include "BillStore.h"
@@ -125,9 +126,10 @@ TEST_P(KeptRowsTest, AnEditedBillsLinesStayInTheKeptDetail)
     menu(w, "menu_BrowseBill");
     auto* bill = qobject_cast<frmBill*>(WindowRegistry::instance(billWindow()));
     ASSERT_NE(bill, nullptr);
-    ASSERT_EQ(bill->txt_id->text(), QStringLiteral("3"));
+    ASSERT_EQ(bill::txt_id(bill)->text(), QStringLiteral("3"));
     ui::activate(bill);
-    ui::typeCell(bill->vs_bill, 1, bill->vs_bill->ColIndex(QStringLiteral("qty")), QStringLiteral("4"));
+    ui::typeCell(bill::vs_bill(bill), 1, bill::vs_bill(bill)->ColIndex(QStringLiteral("qty")),
+                 QStringLiteral("4"));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(bill, "save");
     ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));

@@ -1,3 +1,4 @@
+#include "BillControls.h"
 #include "ReportFixture.h"
 
 #include "GridDriver.h"
@@ -157,13 +158,13 @@ TEST_P(StoredFiguresTest, TheBillWindowShowsTotalsAndSavesBackWhatIsStored)
     frmBill* w = in() ? static_cast<frmBill*>(new frmImport) : static_cast<frmBill*>(new frmExport);
     w->show();
     ui::activate(w);
-    FlexGrid* g = w->vs_bill;
+    FlexGrid* g = bill::vs_bill(w);
     QSqlQuery figures(SharedConn());
     for (int k = 0; k < kBills; ++k) {
         const int id = numbers.at(k).right(5).toInt();
         SCOPED_TRACE(numbers.at(k).toStdString());
         w->LoadBill(id);
-        ASSERT_EQ(w->txt_id->text().toInt(), id);
+        ASSERT_EQ(bill::txt_id(w)->text().toInt(), id);
         // Every stored figure whole, as the oracle writes it.
         ASSERT_TRUE(figures.exec(QStringLiteral("select packQty, weight, inPrice, %1 qty from %2 where "
                                                 "headId=%3 order by rowNo")
@@ -184,7 +185,7 @@ TEST_P(StoredFiguresTest, TheBillWindowShowsTotalsAndSavesBackWhatIsStored)
             }
         }
         // The window's total is the list's, digit for digit.
-        QString total = w->txt_BillAmount->text();
+        QString total = bill::txt_BillAmount(w)->text();
         total.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
         const auto exact = [](const QString& text) {
             return Decimal::FromText(QStringView(text)).value_or(Decimal(-1)).toStdString();
@@ -194,7 +195,7 @@ TEST_P(StoredFiguresTest, TheBillWindowShowsTotalsAndSavesBackWhatIsStored)
         // Walked over by the cursor, then only the remark changed and saved.
         for (int r = g->Rows() - 1; r >= 1; --r)
             ui::clickCell(g, r, g->ColIndex(QStringLiteral("qty")));
-        ui::focusOn(w->txt_remark);
+        ui::focusOn(bill::txt_remark(w));
         ui::type(QStringLiteral("新"));
         answer(MsgAnswer::Yes);
         ui::clickToolbar(w, "save");

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -461,6 +463,41 @@ TEST_F(BrowserTest, APageTooCostlyToLayOutIsShownAsItsText)
         EXPECT_TRUE(lines.first().startsWith(c.first)) << lines.first().left(80).toStdString();
         EXPECT_TRUE(lines.last().endsWith(c.last)) << lines.last().right(80).toStdString();
         EXPECT_FALSE(browser()->Busy());
+    }
+}
+
+// The tables of a document, at every depth.
+int tablesIn(QTextFrame* frame)
+{
+    int n = qobject_cast<QTextTable*>(frame) ? 1 : 0;
+    for (QTextFrame* child : frame->childFrames())
+        n += tablesIn(child);
+    return n;
+}
+
+// Each table inside a table doubles the work of all it holds: a page of
+// tables nested as deep as the window lays out in time is shown as a page of
+// tables, and the same page one level deeper as its text.
+TEST_F(BrowserTest, TablesNestedOneLevelPastTheLimitAreShownAsText)
+{
+    const struct {
+        int levels;
+        bool laidOut;
+    } cases[] = {{1, true}, {12, true}, {13, true}, {14, false}, {15, false}};
+    m_window->resize(600, 400);
+    m_window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        QByteArray nested = "<html><head><title>Deep</title></head><body>";
+        for (int i = 0; i < c.levels; ++i)
+            nested += "<table><tr><td>cell" + QByteArray::number(i);
+        const QString name = QStringLiteral("deep%1.html").arg(c.levels);
+        page(name, nested);
+        typeAddress(url(name));
+        ASSERT_TRUE(waitForPage());
+        EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Deep"));
+        EXPECT_EQ(tablesIn(browser()->document()->rootFrame()), c.laidOut ? c.levels : 0);
+        EXPECT_TRUE(browser()->toPlainText().contains(QStringLiteral("cell%1").arg(c.levels - 1)));
     }
 }
 

@@ -127,12 +127,6 @@ TEST(FormHelpersTest, KeyCodeFilters)
         EXPECT_EQ(code, c.number) << c.in;
         EXPECT_EQ(FilterQuoteKey(c.in), c.quote) << c.in;
     }
-    int enter = 13;
-    ClearEnterKey(enter);
-    EXPECT_EQ(enter, 0);
-    int letter = 'x';
-    ClearEnterKey(letter);
-    EXPECT_EQ(letter, 'x');
 }
 
 // Types each character as one key press, Chinese ones included.

@@ -6,6 +6,7 @@
 // the export and the print data. The digits to expect are worked out here
 // with a plain digit-string adder, multiplier and divider of our own.
 
+#include "BillControls.h"
 #include "StockFixture.h"
 #include "XlsxSheet.h"
 
@@ -673,7 +674,7 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
         w->show();
         w->LoadBill(b.id);
         const Num amount = BillAmount(b);
-        EXPECT_EQ(w->txt_BillAmount->text().toStdString(),
+        EXPECT_EQ(bill::txt_BillAmount(w.get())->text().toStdString(),
                   (amount.neg ? "-￥" : "￥") + Text(amount.neg ? Negated(amount) : amount, 1, 2, true));
     }
 }

@@ -19,10 +19,16 @@
 namespace ui
 {
 
+// The child of parent with the object name; a missing one fails the test at
+// once, naming what was looked for, rather than as a null pointer later.
 template <class T> T* child(const QObject* parent, const QString& name)
 {
     T* w = parent->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name.toStdString();
+    if (!w) {
+        ADD_FAILURE() << parent->objectName().toStdString() << " has no " << T::staticMetaObject.className()
+                      << " named " << name.toStdString();
+        qFatal("a control the test needs is missing");
+    }
     return w;
 }
 template <class T> T* child(const QObject* parent, const char* name)

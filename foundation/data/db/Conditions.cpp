@@ -1,7 +1,9 @@
 #include "Conditions.h"
 
 #include "DbDetail.h"
+#include "LookupRunners.h"
 #include "ProcessFuntionValues.h"
+#include "StatementRunners.h"
 #include "Statements.h"
 
 #include <QRegularExpression>
@@ -35,6 +37,9 @@ QString JoinedText(const QStringList& columns)
         parts.append(QStringLiteral("COALESCE(%1,'')").arg(c));
     return parts.join(QStringLiteral("||"));
 }
+
+namespace dbrun
+{
 
 // ---- search conditions, lookups and reference checks ----
 
@@ -199,3 +204,5 @@ RefCheckResult CheckDeleteRef(const KeyValue& batch)
     result.isOK = false;
     return result;
 }
+
+} // namespace dbrun

@@ -1,8 +1,8 @@
 #pragma once
 
 // Program-made SQL pieces, search conditions, lookups and the reference
-// checks of a delete. The lookups run statements: the window libraries do
-// not see them (cmake/WindowLayer.h).
+// checks of a delete. The lookups run statements: they are declared in
+// runners/LookupRunners.h, which the window libraries do not see.
 
 #include "KeyValue.h"
 #include "RefCheckResult.h"
@@ -21,38 +21,3 @@ void CheckSqlName(const QString& name);
 QString JoinedText(const QStringList& columns);
 
 // ---- search conditions, lookups and reference checks ----
-
-#ifndef WMS_WINDOW_LAYER
-// " and (field op value)" for each condition in order, the field being the
-// column fields gives for the condition's key; empty for no condition. A key
-// fields does not map is refused (DbError). The bound values are named
-// prefix + 1, prefix + 2, ... ("@c1", "@c2"); give another prefix when two
-// condition sets meet in one statement.
-ConditionSql GetConditionSql(const m_conditions& conditions, const SearchFields& fields,
-                             const QString& prefix = QStringLiteral("@c"));
-// The column fields gives for key; throws DbError when it gives none.
-QString SearchField(const SearchFields& fields, SearchKey key);
-// One condition on field (the data class's own column); its value (if bound) is named paramName.
-ConditionSql GetConditionItem(const QString& field, const m_condition& condition, const QString& paramName);
-
-// The field of the first row of "select field from table where 1=1 " + where;
-// the empty text when there is no row or the value is Null or blank.
-QVariant GetFieldValue(const QString& field, const QString& table, const QString& where = {},
-                       const ParamMap& params = {});
-QVariant GetFieldValue(const QString& field, const QString& table, const ConditionSql& where);
-// The largest value of field; the empty text for no row (so toInt() + 1 gives 1).
-// Inside RunTrans when the value becomes a new id or serial.
-QVariant GetMaxValue(const QString& field, const QString& table, const QString& where = {},
-                     const ParamMap& params = {});
-QVariant GetMaxValue(const QString& field, const QString& table, const ConditionSql& where);
-// The number of rows whose field (a plain column name) is not Null.
-double GetCountValue(const QString& field, const QString& table, const QString& where = {},
-                     const ParamMap& params = {});
-double GetCountValue(const QString& field, const QString& table, const ConditionSql& where);
-
-// Runs the reference checks of a delete. Each entry is one check: key the
-// check's SQL ("prefix|sql" or "sql"), value its ParamMap; a check selects
-// the refusal text as strMsg and Count(*) as fkCount. The first check in the
-// batch's order that counts a row decides the answer.
-RefCheckResult CheckDeleteRef(const KeyValue& batch);
-#endif

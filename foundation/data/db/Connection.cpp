@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "AppFolder.h"
+#include "ConnectionRunners.h"
 #include "DbDetail.h"
 #include "MsgBox.h"
 #include "NumberSql.h"
@@ -17,8 +18,8 @@
 #include <iterator>
 #include <sqlite3.h>
 
-RecordSetPtr SharedRs;
-RecordSetPtr CalendarRs;
+RecordSetPtr dbrun::SharedRs;
+RecordSetPtr dbrun::CalendarRs;
 
 namespace dbdetail
 {
@@ -164,24 +165,14 @@ QString LockWaitReason()
     return cs().lockWaitReason;
 }
 
-void SetConnString()
-{
-    cs().connString = GetDBPath() + dbName();
-}
-
-QString ConnString()
-{
-    return cs().connString;
-}
-
-QSqlDatabase SharedConn()
+QSqlDatabase dbrun::SharedConn()
 {
     if (!QSqlDatabase::contains(kConnName))
         return QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnName);
     return QSqlDatabase::database(kConnName, false);
 }
 
-sqlite3* SqliteHandle()
+sqlite3* dbrun::SqliteHandle()
 {
     OpenConn();
     if (sqlite3* handle = connHandle())
@@ -273,7 +264,7 @@ void OpenConn(const QString&, const QString&)
 {
     if (IsConnOpen())
         return;
-    SetConnString();
+    cs().connString = GetDBPath() + dbName();
     ++cs().connection;
     cs().kept.clear();
     QSqlDatabase db = SharedConn();

@@ -25,8 +25,6 @@ void SetLockWaitPoll(std::function<void()> poll);
 // otherwise. A file that needs neither opens without such a wait.
 QString LockWaitReason();
 
-void SetConnString();
-QString ConnString();
 // Opens the shared connection when it is closed; the arguments are ignored.
 // An older database is brought up to the program's schema version first; a
 // newer one is refused untouched (at start the program says so and ends,
@@ -39,25 +37,3 @@ void CloseConn();
 void CloseRs();
 void CloseRs2();
 bool IsConnOpen();
-#ifndef WMS_WINDOW_LAYER
-struct sqlite3;
-// The shared connection's SQLite handle, opened first, for the functions a
-// data class gives the connection (the reports' number functions); throws
-// DbError when there is none. Statements run through the runners.
-sqlite3* SqliteHandle();
-
-// The shared recordset slots of the data classes and the calendar windows.
-extern RecordSetPtr SharedRs;
-extern RecordSetPtr CalendarRs;
-#endif
-
-#if !defined(WMS_WINDOW_LAYER) && __has_include(<QSqlDatabase>)
-// The connection itself, where the Qt SQL module is linked: the database
-// layer, and the tests and tools, which look at it with the driver's own
-// queries. The other libraries run their statements through the runners; a
-// window library links neither the Qt SQL module nor SQLite
-// (cmake/LayerCheck.cmake).
-#include <QSqlDatabase>
-#include <QSqlQuery>
-QSqlDatabase SharedConn();
-#endif

@@ -1,11 +1,15 @@
 #include "DataAccess.h"
 
 #include "SchemaVersion.h"
+#include "WriteRunners.h"
 #include "mod_public.h"
 
 #include <QSet>
 
 #include <limits>
+
+namespace dbrun
+{
 
 m_recordSet SelectForConditions(const QString& selectFrom, const m_conditions& conditions,
                                 const SearchFields& fields, const QString& tail)
@@ -247,6 +251,8 @@ m_DBresult DeleteWithRefChecks(const QList<RefCheck>& checks, const std::functio
     return result;
 }
 
+} // namespace dbrun
+
 bool IsParentCycle(qint64 id, qint64 parentId, const std::function<qint64(qint64)>& parentOf)
 {
     if (parentId == id)
@@ -264,6 +270,9 @@ bool IsParentCycle(qint64 id, qint64 parentId, const std::function<qint64(qint64
     return false;
 }
 
+namespace dbrun
+{
+
 RefCheckResult FirstRefusal(const QList<RefCheck>& checks)
 {
     RefCheckResult result;
@@ -278,3 +287,5 @@ RefCheckResult FirstRefusal(const QList<RefCheck>& checks)
     }
     return result;
 }
+
+} // namespace dbrun

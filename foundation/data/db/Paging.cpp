@@ -1,6 +1,7 @@
 #include "Paging.h"
 
 #include "DbDetail.h"
+#include "PagingRunners.h"
 #include "ProcessFuntionValues.h"
 #include "mod_public.h"
 #include "sqlHelper.h"
@@ -8,6 +9,9 @@
 #include <QRegularExpression>
 
 using namespace dbdetail;
+
+namespace dbrun
+{
 
 // ---- result sets and paging ----
 
@@ -108,3 +112,5 @@ QString GetPageSql(const QString& sql, int& pageIndex, int pageSize, const QStri
     pageIndex = page.pageIndex;
     return answer;
 }
+
+} // namespace dbrun

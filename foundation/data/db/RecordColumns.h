@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decimal.h"
 #include "KeyValue.h"
 #include "RecordSet.h"
 #include "StoredFigure.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <type_traits>
 #include <variant>
 
 // Where a column of a master-data record takes part.
@@ -18,16 +20,6 @@ enum ColumnUse : unsigned {
     Inserted = 2, // stored by the insert
     Updated = 4,  // rewritten by the update
     Stamp = 8,    // the change stamp: read and bound, selected and raised by the statements themselves
-};
-
-// One column, named as in the table and the view, with the record's member that holds it.
-// A figure may name the member that keeps it as stored: the row's value is read
-// into it, and the statements write it back while the figure is unchanged.
-template <class Record> struct RecordColumn {
-    const char* name;
-    std::variant<int Record::*, qint64 Record::*, double Record::*, QString Record::*> member;
-    unsigned use;
-    StoredFigure Record::*stored = nullptr;
 };
 
 // A row's value into a record's member, Null-tolerantly (RecordSet's reads).
@@ -47,6 +39,61 @@ inline void ReadColumn(const RecordSet& rs, const QString& name, QString& to)
 {
     to = rs.text(0, name);
 }
+inline void ReadColumn(const RecordSet& rs, const QString& name, Decimal& to)
+{
+    to = ReadDecimal(rs.value(0, name));
+}
+
+// One column, named as in the table and the view, with the record's member
+// that holds it and where it takes part (a use of the data class's own).
+// A figure may name the member that keeps it as stored: the row's value is
+// read into it, and a write binds it while the figure is unchanged.
+template <class Record> struct RecordColumn {
+    using Member =
+        std::variant<int Record::*, qint64 Record::*, double Record::*, QString Record::*, Decimal Record::*>;
+
+    const char* name;
+    Member member;
+    unsigned use;
+    StoredFigure Record::*stored = nullptr;
+
+    // Calls bind with the value a write binds for the column of r: a figure
+    // kept as stored its stored form while unchanged (as a QVariant), a
+    // Decimal its text, any other member itself.
+    template <class Bind> void withValue(const Record& r, Bind&& bind) const
+    {
+        const auto* figure = std::get_if<double Record::*>(&member);
+        if (figure && stored) {
+            bind((r.*stored).bind(r.*(*figure)));
+            return;
+        }
+        std::visit(
+            [&](auto m) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*m)>, Decimal>)
+                    bind((r.*m).toString());
+                else
+                    bind(r.*m);
+            },
+            member);
+    }
+    QVariant value(const Record& r) const
+    {
+        QVariant out;
+        withValue(r, [&out](const auto& v) { out = QVariant(v); });
+        return out;
+    }
+    // Reads the column of the first row, under the name given, into r.
+    void read(const RecordSet& rs, const QString& column, Record& r) const
+    {
+        const auto* figure = std::get_if<double Record::*>(&member);
+        if (figure && stored) {
+            r.*stored = StoredFigure(rs.value(0, column));
+            r.*(*figure) = (r.*stored).number();
+        } else {
+            std::visit([&](auto m) { ReadColumn(rs, column, r.*m); }, member);
+        }
+    }
+};
 
 // The columns of one record, described once: the data class builds its select
 // list, its insert, its update's assignments, its parameters and its reading
@@ -87,16 +134,9 @@ template <class Record> class RecordColumns
     ParamMap params(const Record& r) const
     {
         ParamMap out;
-        for (const RecordColumn<Record>& c : m_columns) {
-            if (!(c.use & (Inserted | Updated | Stamp)))
-                continue;
-            const QString name = QLatin1Char('@') + QString::fromUtf8(c.name);
-            const auto* figure = std::get_if<double Record::*>(&c.member);
-            if (figure && c.stored)
-                out.Add(name, (r.*c.stored).bind(r.*(*figure)));
-            else
-                std::visit([&](auto m) { out.Add(name, r.*m); }, c.member);
-        }
+        for (const RecordColumn<Record>& c : m_columns)
+            if (c.use & (Inserted | Updated | Stamp))
+                out.Add(QLatin1Char('@') + QString::fromUtf8(c.name), c.value(r));
         return out;
     }
     // The record of the first row: every listed column and the stamp (a
@@ -104,18 +144,9 @@ template <class Record> class RecordColumns
     Record read(const RecordSet& rs) const
     {
         Record r;
-        for (const RecordColumn<Record>& c : m_columns) {
-            if (!(c.use & (Listed | Stamp)))
-                continue;
-            const QString name = QString::fromUtf8(c.name);
-            const auto* figure = std::get_if<double Record::*>(&c.member);
-            if (figure && c.stored) {
-                r.*c.stored = StoredFigure(rs.value(0, name));
-                r.*(*figure) = (r.*c.stored).number();
-            } else {
-                std::visit([&](auto m) { ReadColumn(rs, name, r.*m); }, c.member);
-            }
-        }
+        for (const RecordColumn<Record>& c : m_columns)
+            if (c.use & (Listed | Stamp))
+                c.read(rs, QString::fromUtf8(c.name), r);
         return r;
     }
 

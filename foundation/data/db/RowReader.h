@@ -52,38 +52,3 @@ class RowReader
   private:
     QStringList m_fields;
 };
-
-#ifndef WMS_WINDOW_LAYER
-// Runs a query and gives the reader of its rows; throws DbError on failure
-// and for a statement that is not a query. The reader steps the statement
-// the connection keeps prepared for the text (SqlStatement.h) and gives it
-// back when it goes; its values are those the Qt driver gives (an INTEGER as
-// qlonglong, a REAL as double, a text as QString, a BLOB as QByteArray, a
-// Null as a null QString). Closing the connection ends every open reader: it
-// has no more rows.
-std::unique_ptr<RowReader> OpenRowReader(const QString& sql, const ParamMap& params = {});
-
-// A query a data class runs again and again with other values (bill entry's
-// lookup, for every item a scanner reads): its text is read once, and its
-// statement is prepared once on the connection and kept while that stays
-// open. Each run binds the values in the order of the "@name" placeholders
-// (a name written twice takes a value each time) as ExecuteParaSql binds
-// them, and answers the reader of its rows, valid
-// until the next run; a run read to its last row holds no lock. Throws
-// DbError on failure, and for a statement that is not a query.
-class KeptQuery
-{
-  public:
-    explicit KeptQuery(const QString& sql);
-    ~KeptQuery();
-    KeptQuery(const KeptQuery&) = delete;
-    KeptQuery& operator=(const KeptQuery&) = delete;
-    RowReader& Run(const QVariantList& values);
-
-  private:
-    struct Rows;
-    QStringList m_names;
-    QString m_sql; // with "?" for its placeholders
-    std::unique_ptr<Rows> m_rows;
-};
-#endif

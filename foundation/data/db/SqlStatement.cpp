@@ -347,11 +347,4 @@ SqlFailed TryRunOn(sqlite3* db, const QString& sql)
     return rc == SQLITE_DONE ? SqlFailed{} : statement.failure();
 }
 
-void RunOn(sqlite3* db, const QString& sql)
-{
-    SqlStatement statement(db, sql);
-    while (statement.step()) {
-    }
-}
-
 } // namespace dbdetail

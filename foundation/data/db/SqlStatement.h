@@ -113,9 +113,7 @@ class SqlStatement
 };
 
 // Runs one statement of sql on db to its end, reading nothing (BEGIN, a
-// PRAGMA that sets, a schema step). Throws DbError on failure.
-void RunOn(sqlite3* db, const QString& sql);
-// The same without throwing: the failure, if it did not run.
+// PRAGMA that sets, a schema step): the failure, if it did not run.
 SqlFailed TryRunOn(sqlite3* db, const QString& sql);
 
 } // namespace dbdetail

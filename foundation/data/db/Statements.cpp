@@ -4,6 +4,7 @@
 #include "DbDetail.h"
 #include "RowReader.h"
 #include "SqlStatement.h"
+#include "StatementRunners.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -283,6 +284,9 @@ void runPlain(const QString& sql)
 }
 
 } // namespace
+
+namespace dbrun
+{
 
 // ---- statements ----
 
@@ -701,55 +705,10 @@ m_DBresult ExecuteTrans(const KeyValue& batch)
     });
 }
 
+} // namespace dbrun
+
 QString GetSqlFromKey(const QString& key)
 {
     const qsizetype bar = key.indexOf(QLatin1Char('|'));
     return bar < 0 ? key : key.mid(bar + 1);
-}
-
-QString ReplacePara(const QString& sql, const ParamMap* params)
-{
-    if (!params)
-        return sql;
-    QString text = sql;
-    for (const auto& [name, value] : params->items()) {
-        const qsizetype at = text.indexOf(name);
-        if (at >= 0)
-            text.replace(at, name.size(), FormatParaValue(value));
-    }
-    return text;
-}
-
-QString FormatParaValue(const QVariant& value)
-{
-    if (isNumberList(value))
-        return value.value<NumberList>().text();
-    const QString text = value.toString();
-    if (text.startsWith(QLatin1String("N:")))
-        return QString(text).remove(QStringLiteral("N:"));
-    if (text.startsWith(QLatin1String("K:")))
-        return QStringLiteral("'%") + ReplaceQuote(QString(text).remove(QStringLiteral("K:"))) +
-               QStringLiteral("%'");
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-        return text;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return QStringLiteral("'") + ReplaceQuote(text) + QStringLiteral("'");
-    }
-}
-
-QString ReplaceQuote(const QString& text)
-{
-    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The declarations behind "#ifndef WMS_WINDOW_LAYER" run statements and
-// transactions or hand out the connection: the window libraries do not see
-// them (cmake/WindowLayer.h), since windows go through the data classes.
+// The database layer's declarations every layer may see. The statement
+// runners, which run statements and transactions or hand out the connection,
+// are declared in the runners folder beside this one (runners/Runners.h),
+// which only the data libraries find: windows go through the data classes.
 
 #include "DbError.h"
 #include "KeyValue.h"
@@ -23,3 +24,8 @@
 #include "Connection.h"
 #include "Paging.h"
 #include "Statements.h"
+
+// The runners, where the includer's include path finds them.
+#if __has_include("Runners.h")
+#include "Runners.h"
+#endif

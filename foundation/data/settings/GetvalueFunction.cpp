@@ -37,7 +37,7 @@ void appendChildIds(qint64 id, const QString& sql, StringBulider& out, QSet<qint
 }
 } // namespace
 
-QString GetChildIds(qint64 id, const QString& table, const QString& field)
+QString dbrun::GetChildIds(qint64 id, const QString& table, const QString& field)
 {
     CheckSqlName(table);
     CheckSqlName(field);

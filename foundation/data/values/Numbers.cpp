@@ -223,11 +223,6 @@ int NumberKey(int code)
     return code == 0x3000 ? ' ' : code;
 }
 
-double MultiplyRounded(double a, double b, int decimals)
-{
-    return FiniteOrZero((DecimalOf(a) * DecimalOf(b)).rounded(qMax(0, decimals)).toDouble());
-}
-
 Decimal LineAmount(const Decimal& qty, const Decimal& price)
 {
     return (qty * price).rounded(kLineAmountPlaces);

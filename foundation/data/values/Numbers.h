@@ -99,11 +99,6 @@ class DecimalSum
     Decimal m_sum;
 };
 
-// a × b rounded half away from zero to decimals places (an amount from a
-// quantity and a price): the exact product of the two values' shortest
-// forms, rounded once.
-double MultiplyRounded(double a, double b, int decimals);
-
 // A bill's amount, the one rule every window, report, view and print
 // follows: each line's amount is the exact product of its quantity and price
 // rounded half away from zero once to kLineAmountPlaces (as the bill window

@@ -20,11 +20,6 @@ bool IsNullOrEmpty(const QVariant& value)
     return true;
 }
 
-QString NullToValue(const QVariant& value, const QString& defaultText)
-{
-    return isNull(value) ? defaultText : value.toString();
-}
-
 int GetPageCount(int total, int pageSize)
 {
     if (pageSize < 1)

@@ -11,8 +11,6 @@
 // True for Null (an invalid value or a database Null) and for a text that is
 // empty once leading and trailing spaces are removed (a tab is not a space).
 bool IsNullOrEmpty(const QVariant& value);
-// The default for Null, else the value as text.
-QString NullToValue(const QVariant& value, const QString& defaultText);
 // The pages of pageSize rows needed for total rows; a page size below 1 counts as 1.
 int GetPageCount(int total, int pageSize);
 // The first day of the month of d (a date-time keeps its time of day).
