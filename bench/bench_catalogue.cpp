@@ -26,6 +26,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -411,9 +413,42 @@ BENCHMARK(BM_GoodsListKeywordSearch)->DenseRange(0, 3)->Unit(benchmark::kMillise
 // ---- 货品信息 on a shop's catalogue (LineStore::OpenShop: 20,000, 100,000
 // and 500,000 goods items). Opening the window lists every goods item. The
 // twin reads the same rows bare into one compact text per row (no Qt type)
-// and keeps them, as a list that holds them must; each run compares every
+// and keeps them, as a list that holds them must, in a list made afresh each
+// run and dropped before the next, as the window is; each run compares every
 // listed cell of every row with the twin's (the figures in the plain form,
 // BarePlainNumber). ours_MB and bare_MB: the peak memory each side adds.
+
+// The rows the twin lists: the cells' texts back to back in blocks that
+// never move once written (a full block, the next begins: a large result
+// copies no text twice), and where each cell starts, in order.
+struct BareListRows {
+    // A cell's start: its block (the high bits) and its place in it.
+    static constexpr int kPlaceBits = 22;
+    static constexpr size_t kBlock = size_t(1) << kPlaceBits;
+    std::vector<std::string> blocks;
+    std::deque<std::uint32_t> cells;
+    int cols = 0;
+
+    void Add(const char* text, size_t size)
+    {
+        if (blocks.empty() || blocks.back().size() + size > kBlock) {
+            blocks.emplace_back();
+            blocks.back().reserve(kBlock);
+        }
+        cells.push_back(std::uint32_t(blocks.size() - 1) << kPlaceBits | std::uint32_t(blocks.back().size()));
+        blocks.back().append(text, size);
+    }
+    int Rows() const { return cols ? int(cells.size() / size_t(cols)) : 0; }
+    int Cols() const { return cols; }
+    std::string Cell(int row, int col) const
+    {
+        const size_t k = size_t(row) * size_t(cols) + size_t(col);
+        const std::uint32_t block = cells[k] >> kPlaceBits, start = cells[k] & (kBlock - 1);
+        const bool last = k + 1 == cells.size() || cells[k + 1] >> kPlaceBits != block;
+        const size_t end = last ? blocks[block].size() : cells[k + 1] & (kBlock - 1);
+        return blocks[block].substr(start, end - start);
+    }
+};
 
 class BareGoodsList
 {
@@ -430,43 +465,34 @@ class BareGoodsList
     BareGoodsList(const BareGoodsList&) = delete;
     BareGoodsList& operator=(const BareGoodsList&) = delete;
 
-    void Run()
+    // A fresh list each run, as a window opened again builds its own: the
+    // caller drops it before the next run, so no run reuses another's memory.
+    BareListRows Run()
     {
-        m_text.clear();
-        m_start.clear();
-        const int cols = sqlite3_column_count(m_stmt);
+        BareListRows rows;
+        rows.cols = sqlite3_column_count(m_stmt);
         while (sqlite3_step(m_stmt) == SQLITE_ROW) {
-            for (int c = 0; c < cols; ++c) {
-                m_start.push_back(unsigned(m_text.size()));
-                if (sqlite3_column_type(m_stmt, c) == SQLITE_FLOAT)
-                    m_text += BarePlainNumber(sqlite3_column_double(m_stmt, c));
-                else
-                    m_text.append(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
-                                  size_t(sqlite3_column_bytes(m_stmt, c)));
+            for (int c = 0; c < rows.cols; ++c) {
+                if (sqlite3_column_type(m_stmt, c) == SQLITE_FLOAT) {
+                    const std::string plain = BarePlainNumber(sqlite3_column_double(m_stmt, c));
+                    rows.Add(plain.data(), plain.size());
+                } else {
+                    rows.Add(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)),
+                             size_t(sqlite3_column_bytes(m_stmt, c)));
+                }
             }
         }
-        m_cols = cols;
         sqlite3_reset(m_stmt);
-    }
-    int Rows() const { return m_cols ? int(m_start.size() / size_t(m_cols)) : 0; }
-    int Cols() const { return m_cols; }
-    std::string Cell(int row, int col) const
-    {
-        const size_t k = size_t(row) * size_t(m_cols) + size_t(col);
-        const size_t end = k + 1 < m_start.size() ? m_start[k + 1] : m_text.size();
-        return m_text.substr(m_start[k], end - m_start[k]);
+        return rows;
     }
 
   private:
     sqlite3_stmt* m_stmt = nullptr;
-    std::string m_text;
-    std::vector<unsigned> m_start;
-    int m_cols = 0;
 };
 
 // Whether the window's list shows the twin's rows, in order, cell by cell
 // (the row number and the twin's fields from the list's second column on).
-bool SameList(const FlexGrid& grid, const BareGoodsList& bare)
+bool SameList(const FlexGrid& grid, const BareListRows& bare)
 {
     if (grid.Rows() - 1 != bare.Rows())
         return false;
@@ -488,8 +514,10 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
     init_SysVar();
     BareGoodsList bare;
     Paired pair(1e3);
+    int rows = 0;
     for (auto _ : state) {
         std::unique_ptr<frmGoods> window;
+        BareListRows bareRows;
         pair.RunMeasured(
             state,
             [&] {
@@ -497,14 +525,15 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
                 window->show();
                 QCoreApplication::processEvents();
             },
-            [&] { bare.Run(); });
-        if (!SameList(*window->findChild<FlexGrid*>(QStringLiteral("vsGoodsList")), bare)) {
+            [&] { bareRows = bare.Run(); });
+        if (!SameList(*window->findChild<FlexGrid*>(QStringLiteral("vsGoodsList")), bareRows)) {
             state.SkipWithError("the lists show different rows");
             break;
         }
+        rows = bareRows.Rows();
     }
     pair.Report(state);
-    state.counters["rows"] = bare.Rows();
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply(LineStore::ShopArgs);
 

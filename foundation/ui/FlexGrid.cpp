@@ -742,13 +742,21 @@ void FlexGrid::setRowHidden(int row, bool hidden)
 
 QVariant FlexGrid::RowData(int row) const
 {
-    return validRow(row) ? m_model->rows[size_t(row)].data : QVariant();
+    if (!validRow(row))
+        return {};
+    const std::unique_ptr<QVariant>& data = m_model->rows[size_t(row)].data;
+    return data ? *data : QVariant();
 }
 
 void FlexGrid::setRowData(int row, const QVariant& value)
 {
-    if (validRow(row))
-        m_model->rows[size_t(row)].data = value;
+    if (!validRow(row))
+        return;
+    std::unique_ptr<QVariant>& data = m_model->rows[size_t(row)].data;
+    if (data)
+        *data = value;
+    else
+        data = std::make_unique<QVariant>(value);
 }
 
 // ---------------------------------------------------------------- merging
@@ -1545,10 +1553,17 @@ int FlexGrid::figureEstimate(std::string_view utf8) const
 {
     int sum = 0;
     bool digit = false;
-    for (const char byte : utf8) {
-        const auto u = static_cast<unsigned char>(byte);
-        if (u >= 128) // a currency sign, or no figure
+    for (size_t k = 0; k < utf8.size(); ++k) {
+        const auto u = static_cast<unsigned char>(utf8[k]);
+        if (u >= 128) {
+            // A currency sign (U+00A5, U+FFE5) is the only figure mark
+            // beyond ASCII; any other character makes no figure, and a name
+            // or a word is told so without being converted.
+            const std::string_view rest = utf8.substr(k);
+            if (rest.substr(0, 2) != "\xC2\xA5" && rest.substr(0, 3) != "\xEF\xBF\xA5")
+                return -1;
             return figureEstimate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        }
         if (!FlexFigureChar(u))
             return -1;
         digit = digit || (u >= '0' && u <= '9');

@@ -150,9 +150,10 @@ void FlexGridModel::loadRows(std::shared_ptr<const FlexGridRows> loaded, int fir
     if (count <= 0)
         return;
     beginInsertRows({}, 0, count - 1);
-    rows.resize(size_t(fixedRows + count));
+    // One pass over the new rows: each is written once, as it is made.
+    rows.reserve(size_t(fixedRows + count));
     for (int i = 0; i < count; ++i)
-        rows[size_t(fixedRows + i)].loaded = i;
+        rows.emplace_back().loaded = i;
     endInsertRows();
 }
 

@@ -31,17 +31,19 @@ struct FlexCell {
     std::unique_ptr<FlexCellFormat> format;
 };
 
+// A grid may hold hundreds of thousands of rows: a row is kept small, its
+// own value out of line, held only once one is set.
 struct FlexRow {
     // May be shorter than the grid's column count: missing cells are empty.
     std::vector<FlexCell> cells;
-    int height = -1; // twips, -1: the grid's default
-    bool merge = false;
-    bool hidden = false;
     // The row's own value (FlexGrid::RowData): it moves with the row.
-    QVariant data;
+    std::unique_ptr<QVariant> data;
+    int height = -1; // twips, -1: the grid's default
     // The row of the model's loaded rows it shows while it has no cells of
     // its own; -1: none.
     int loaded = -1;
+    bool merge = false;
+    bool hidden = false;
 };
 
 struct FlexColumn {

@@ -127,6 +127,38 @@ TEST_F(GridLoadedRowsTest, AWriteGivesOnlyItsRowCellsOfItsOwn)
     EXPECT_EQ(model().loadedRows(), nullptr) << "the rows go with the grid's last data row";
 }
 
+// A column of loaded rows is as wide as the same texts make it in rows of
+// the grid's own: a figure with a currency sign widens it, a word or a name
+// never does, whatever its first character.
+TEST(GridLoadedRowsWidth, LoadedFiguresWidenAColumnAsOwnRowsDo)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("¥125000000.50"), QStringLiteral("1")},
+        {QStringLiteral("12￥"), QStringLiteral("999999999999.25")},
+        {QStringLiteral("螺丝"), QStringLiteral("12")},
+        {QStringLiteral("123456789012345螺丝"), QStringLiteral("1")},
+        {QStringLiteral("¢123456789012345"), QStringLiteral("1.5")},
+        {QStringLiteral("一个很长很长很长很长的名称"), QStringLiteral("é")},
+    };
+    for (const QStringList& texts : cases) {
+        SCOPED_TRACE(texts.join(QLatin1Char('|')).toStdString());
+        FlexGrid loaded;
+        FlexGrid own;
+        for (FlexGrid* grid : {&loaded, &own}) {
+            grid->setFormatString(QStringLiteral("^序号|>数量"));
+            grid->setFixedCols(1);
+            grid->setColWidth(1, 200);
+        }
+        QList<QStringList> rows;
+        for (const QString& text : texts) {
+            rows.append({text});
+            own.AddItem(QStringLiteral("\t") + text);
+        }
+        loaded.LoadRows(rowsOf(rows));
+        EXPECT_EQ(loaded.columnWidth(1), own.columnWidth(1));
+    }
+}
+
 } // namespace
 
 namespace
