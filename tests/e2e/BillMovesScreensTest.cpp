@@ -1,6 +1,7 @@
 #include "BillControls.h"
 #include "DateDriver.h"
 #include "DayFixture.h"
+#include "ScreenShots.h"
 
 #include <QDateEdit>
 #include <QMenu>
@@ -44,17 +45,10 @@ class BillMovesScreensTest : public DayTest
 
 TEST_F(BillMovesScreensTest, Screenshots)
 {
-    const QString dir = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    const ScreenShots shots;
+    if (!shots.wanted())
         GTEST_SKIP() << "WMS_SCREENSHOT_DIR not set";
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
-    const auto shot = [&](const char* name) {
-        QApplication::processEvents();
-        QTest::qWait(200);
-        EXPECT_TRUE(screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) +
-                                               QLatin1Char('-') + size + QStringLiteral(".png")));
-    };
+    const auto shot = [&](const char* name) { EXPECT_TRUE(shots.take(name)); };
     menu("menu_rk");
     auto* in = window<frmImport>("frmImport");
     ASSERT_NE(in, nullptr);

@@ -1,5 +1,6 @@
 #include "BillControls.h"
 #include "DayFixture.h"
+#include "ScreenShots.h"
 
 #include "uvg.h"
 
@@ -493,17 +494,10 @@ TEST_F(BillWindowEdgesTest, EscLeavesTheCalendarsOwnDialogsWithNothingSaved)
 // WMS_SCREENSHOT_DIR names the folder; the test does nothing without it.
 TEST_F(BillWindowEdgesTest, Screenshots)
 {
-    const QString dir = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    const ScreenShots shots;
+    if (!shots.wanted())
         GTEST_SKIP() << "WMS_SCREENSHOT_DIR not set";
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QString size = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
-    const auto shot = [&](const char* name) {
-        QApplication::processEvents();
-        QTest::qWait(200);
-        EXPECT_TRUE(screen->grabWindow(0).save(dir + QLatin1Char('/') + QLatin1String(name) +
-                                               QLatin1Char('-') + size + QStringLiteral(".png")));
-    };
+    const auto shot = [&](const char* name) { EXPECT_TRUE(shots.take(name)); };
     frmImport* in = inbound();
     ASSERT_NE(in, nullptr);
     enterGoods(in, QStringLiteral("6901"), QStringLiteral("1"), QStringLiteral("0.1"));
