@@ -1,6 +1,8 @@
 #include "ReportColumns.h"
 
 #include "BillSetup.h"
+#include "PerGoodsSums.h"
+#include "ReportFunctions.h"
 #include "StockSums.h"
 
 namespace ReportColumns
@@ -18,7 +20,7 @@ QString NumberKey(const QString& field)
 
 QString NumberKeys(const QString& field)
 {
-    return QStringLiteral("rpt_num_key(%1, 3);rpt_num_rest(%1, 3)").arg(field);
+    return QStringLiteral("rpt_num_key(%1, %2);rpt_num_rest(%1, %2)").arg(field).arg(kFigureKeyPlaces);
 }
 
 QString BillListRow(BillDirection dir)

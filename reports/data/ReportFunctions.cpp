@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "NumberSql.h"
 #include "Numbers.h"
+#include "PerGoodsSums.h"
 #include "ScaledNumber.h"
 #include "WordPowers.h"
 #include "sqlHelper.h"
@@ -190,18 +191,19 @@ struct SumValue {
     SqlNumberKind kind;
 };
 
-// Adds x × y (x alone without y), rounded half away from zero to places
-// when places is 0 or more, to sum: in the scaled form when both values and
-// their product fit it, else in the digit core. False, and nothing added,
-// when a value is Null or no number (an infinity). May throw std::bad_alloc.
-bool addTerm(ExactSum& sum, const SumValue& x, const SumValue* y, int places)
+// The term x × y (x alone without y), rounded half away from zero to places
+// when places is 0 or more: in the scaled form (scaled) when both values and
+// their product fit it, else in the digit core (decimal). False when a value
+// is Null or no number (an infinity). May throw std::bad_alloc.
+bool termOf(const SumValue& x, const SumValue* y, int places, ScaledNumber& scaled,
+            std::optional<Decimal>& decimal)
 {
     if (x.kind == SqlNumberKind::Null || (y && y->kind == SqlNumberKind::Null))
         return false;
     if (x.kind == SqlNumberKind::Scaled && (!y || y->kind == SqlNumberKind::Scaled)) {
         if (const std::optional<ScaledNumber> term =
                 y ? ScaledNumber::Multiply(x.scaled, y->scaled) : std::optional(x.scaled)) {
-            sum.add(places >= 0 ? term->rounded(places) : *term);
+            scaled = places >= 0 ? term->rounded(places) : *term;
             return true;
         }
     }
@@ -214,7 +216,22 @@ bool addTerm(ExactSum& sum, const SumValue& x, const SumValue* y, int places)
             return false;
         term = *term * *factor;
     }
-    sum.add(places >= 0 ? term->rounded(places) : *term);
+    decimal = places >= 0 ? term->rounded(places) : *term;
+    return true;
+}
+
+// Adds the term x × y (termOf) to sum; false, and nothing added, when there
+// is none.
+bool addTerm(ExactSum& sum, const SumValue& x, const SumValue* y, int places)
+{
+    ScaledNumber scaled;
+    std::optional<Decimal> decimal;
+    if (!termOf(x, y, places, scaled, decimal))
+        return false;
+    if (decimal)
+        sum.add(*decimal);
+    else
+        sum.add(scaled);
     return true;
 }
 
@@ -253,86 +270,6 @@ void decSumFinal(sqlite3_context* ctx)
         sqlite3_result_error_nomem(ctx);
     }
     delete state->sum;
-}
-
-// rpt_goods_sums(goodsId, qty, packQty, weight) (aggregate): the sums of
-// every goods id in one pass over the rows as they come, without sorting
-// them by goods: per goods id (a row without one adds nothing) the exact sums
-// of qty × packQty and of qty × weight as dec_sum makes them. The result is
-// a JSON array of [goodsId, pieces, weight] by goods id, the sums as texts in
-// plain form, null where no row of the goods id adds.
-struct GoodsSums {
-    ExactSum pieces;
-    ExactSum weight;
-    bool anyPieces = false;
-    bool anyWeight = false;
-};
-struct GoodsSumsState {
-    std::unordered_map<sqlite3_int64, GoodsSums>* goods;
-};
-
-void goodsSumsStep(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, sizeof(GoodsSumsState)));
-    if (!state) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return;
-    try {
-        if (!state->goods)
-            state->goods = new std::unordered_map<sqlite3_int64, GoodsSums>;
-        GoodsSums& sums = (*state->goods)[sqlite3_value_int64(argv[0])];
-        const SumValue qty(argv[1]), packQty(argv[2]), weight(argv[3]);
-        if (addTerm(sums.pieces, qty, &packQty, -1))
-            sums.anyPieces = true;
-        if (addTerm(sums.weight, qty, &weight, -1))
-            sums.anyWeight = true;
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
-}
-
-void goodsSumsFinal(sqlite3_context* ctx)
-{
-    auto* state = static_cast<GoodsSumsState*>(sqlite3_aggregate_context(ctx, 0));
-    std::unique_ptr<std::unordered_map<sqlite3_int64, GoodsSums>> goods(state ? state->goods : nullptr);
-    try {
-        std::vector<sqlite3_int64> ids;
-        if (goods) {
-            ids.reserve(goods->size());
-            for (const auto& g : *goods)
-                ids.push_back(g.first);
-        }
-        std::sort(ids.begin(), ids.end());
-        std::string json = "[";
-        const auto sum = [&json](const ExactSum& s, bool any) {
-            if (!any) {
-                json += "null";
-                return;
-            }
-            json += '"';
-            json += s.total().toStdString();
-            json += '"';
-        };
-        for (const sqlite3_int64 id : ids) {
-            const GoodsSums& g = goods->at(id);
-            if (json.size() > 1)
-                json += ',';
-            json += '[';
-            json += std::to_string(id);
-            json += ',';
-            sum(g.pieces, g.anyPieces);
-            json += ',';
-            sum(g.weight, g.anyWeight);
-            json += ']';
-        }
-        json += ']';
-        SqlResult(ctx, json);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
 }
 
 // dec_mul(x, y): the exact product; Null when a factor is Null.
@@ -799,6 +736,81 @@ void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
     amountKey(ctx, argv, AmountKey::Rest);
 }
 
+// ---- sums per goods item
+
+// The sums rpt_collect adds to and those rpt_kept_sum reads, while their
+// caller runs its statement.
+PerGoodsSums* g_collecting = nullptr;
+const PerGoodsSums* g_reading = nullptr;
+
+// rpt_collect(goodsId, x, y): adds x × y to the goods id's sum.
+void collectStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!g_collecting) {
+        sqlite3_result_error(ctx, "rpt_collect: no sums to collect into", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    try {
+        const SumValue x(argv[1]), y(argv[2]);
+        ScaledNumber scaled;
+        std::optional<Decimal> decimal;
+        if (!termOf(x, &y, -1, scaled, decimal))
+            return;
+        const sqlite3_int64 goods = sqlite3_value_int64(argv[0]);
+        if (decimal)
+            g_collecting->add(goods, *decimal);
+        else
+            g_collecting->add(goods, scaled);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void collectFinal(sqlite3_context* ctx)
+{
+    sqlite3_result_null(ctx);
+}
+
+// rpt_kept_sum(goodsId): the sum the reading PerGoodsSums holds for it.
+void keptSum(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!g_reading) {
+        sqlite3_result_error(ctx, "rpt_kept_sum: no sums to read", -1);
+        return;
+    }
+    try {
+        const std::optional<Decimal> sum = sqlite3_value_type(argv[0]) == SQLITE_NULL
+                                               ? std::nullopt
+                                               : g_reading->Sum(sqlite3_value_int64(argv[0]));
+        if (sum)
+            SqlResult(ctx, *sum);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// The keys of an exact figure (as splitKey gives them for its plain form).
+FigureKey figureKeyOf(const ScaledNumber* scaled, const Decimal* decimal)
+{
+    FigureKey out;
+    SplitKey split;
+    const bool inScaled = scaled && scaledSplit(*scaled, kFigureKeyPlaces, split);
+    if (!inScaled)
+        split = decimalSplit(decimal ? *decimal : scaled->toDecimal(), kFigureKeyPlaces);
+    out.whole = split.whole;
+    if (!split.exact) {
+        out.hasRest = true;
+        if (inScaled)
+            scaledKey(out.rest, scaled->negative, scaled->magnitude, scaled->scale);
+        else
+            decimalKey(out.rest, decimal ? *decimal : scaled->toDecimal());
+    }
+    return out;
+}
 } // namespace
 
 void RegisterReportFunctions()
@@ -815,8 +827,12 @@ void RegisterReportFunctions()
                                        nullptr) != SQLITE_OK)
             throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    if (sqlite3_create_function_v2(db, "rpt_goods_sums", 4, flags, nullptr, nullptr, goodsSumsStep,
-                                   goodsSumsFinal, nullptr) != SQLITE_OK)
+    // The sums per goods item read and collect the sums a caller holds
+    // (PerGoodsSums): not deterministic.
+    if (sqlite3_create_function_v2(db, "rpt_collect", 3, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                                   collectFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_kept_sum", 1, SQLITE_UTF8, nullptr, keptSum, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     for (int args = 1; args <= 3; ++args) {
         if (sqlite3_create_function_v2(db, "dec_sum", args, flags, nullptr, nullptr, decSumStep, decSumFinal,
@@ -844,4 +860,143 @@ void RegisterReportFunctions()
         sqlite3_create_function_v2(db, "rpt_amount_rest", 3, flags, nullptr, rptAmountRest, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+FigureKey FigureKey::Of(const StoredValue& whole, const StoredValue& rest)
+{
+    FigureKey key;
+    key.none = whole.type == StoredValue::Type::Null;
+    key.whole = whole.integer;
+    key.hasRest = rest.type == StoredValue::Type::Text || rest.type == StoredValue::Type::Blob;
+    if (key.hasRest)
+        key.rest.assign(rest.bytes);
+    return key;
+}
+
+PerGoodsSums::PerGoodsSums() = default;
+
+PerGoodsSums::~PerGoodsSums()
+{
+    if (g_collecting == this)
+        g_collecting = nullptr;
+    if (g_reading == this)
+        g_reading = nullptr;
+}
+
+void PerGoodsSums::Collect(const QString& sql, const ParamMap& params)
+{
+    RegisterReportFunctions();
+    struct Collecting {
+        explicit Collecting(PerGoodsSums* sums) : before(g_collecting) { g_collecting = sums; }
+        ~Collecting() { g_collecting = before; }
+        PerGoodsSums* before;
+    } collecting(this);
+    ExecuteSql(sql, params);
+}
+
+PerGoodsSums::Slot* PerGoodsSums::find(qint64 id) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.state == kEmpty)
+            return nullptr;
+        if (slot.id == id)
+            return &slot;
+    }
+}
+
+PerGoodsSums::Slot& PerGoodsSums::slotOf(qint64 id)
+{
+    if (Slot* slot = find(id))
+        return *slot;
+    // At most half full: a probe ends soon.
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.state == kEmpty)
+                continue;
+            std::size_t i = std::size_t(std::uint64_t(s.id) * 0x9E3779B97F4A7C15ull) & mask;
+            while (m_slots[i].state != kEmpty)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;
+    while (m_slots[i].state != kEmpty)
+        i = (i + 1) & mask;
+    ++m_used;
+    Slot& slot = m_slots[i];
+    slot.id = id;
+    slot.state = kScaled;
+    return slot;
+}
+
+void PerGoodsSums::add(qint64 goodsId, const ScaledNumber& term)
+{
+    Slot& slot = slotOf(goodsId);
+    if (slot.state == kScaled) {
+        const ScaledNumber sum{slot.magnitude, slot.scale, slot.negative};
+        if (const std::optional<ScaledNumber> next = ScaledNumber::Add(sum, term)) {
+            slot.magnitude = next->magnitude;
+            slot.scale = next->scale;
+            slot.negative = next->negative;
+            return;
+        }
+    }
+    add(goodsId, term.toDecimal());
+}
+
+void PerGoodsSums::add(qint64 goodsId, const Decimal& term)
+{
+    Slot& slot = slotOf(goodsId);
+    if (slot.state == kScaled) {
+        m_digits[goodsId] = ScaledNumber{slot.magnitude, slot.scale, slot.negative}.toDecimal();
+        slot.state = kDigits;
+    }
+    m_digits[goodsId] += term;
+}
+
+std::optional<Decimal> PerGoodsSums::Sum(qint64 goodsId) const
+{
+    const Slot* slot = find(goodsId);
+    if (!slot)
+        return std::nullopt;
+    if (slot->state == kDigits)
+        return m_digits.at(goodsId);
+    return ScaledNumber{slot->magnitude, slot->scale, slot->negative}.toDecimal();
+}
+
+FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
+{
+    // No sum, or 0: the figure "0".
+    const Slot* slot = find(goodsId);
+    if (!slot || (slot->state == kScaled && slot->magnitude == 0))
+        return {};
+    if (slot->state == kScaled) {
+        const ScaledNumber sum{slot->magnitude, slot->scale, slot->negative};
+        const ScaledNumber rounded = sum.rounded(places);
+        return figureKeyOf(rounded.isZero() ? &sum : &rounded, nullptr);
+    }
+    const Decimal& sum = m_digits.at(goodsId);
+    if (sum.isZero())
+        return {};
+    const Decimal rounded = sum.rounded(places);
+    return figureKeyOf(nullptr, rounded.isZero() ? &sum : &rounded);
+}
+
+PerGoodsSums::Reading::Reading(const PerGoodsSums& sums)
+{
+    RegisterReportFunctions();
+    g_reading = &sums;
+}
+
+PerGoodsSums::Reading::~Reading()
+{
+    g_reading = nullptr;
 }

@@ -17,12 +17,8 @@
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is
 //     no finite number) adds nothing; when no row adds, Null.
-//   rpt_goods_sums(goodsId, qty, packQty, weight) (aggregate): per goods id,
-//     the sums dec_sum(qty, packQty) and dec_sum(qty, weight) would make in a
-//     GROUP BY goodsId, in one pass over the rows without sorting them: a
-//     JSON array of [goodsId, pieces, weight] by goods id, each sum a text
-//     in plain form or null (json_each reads it). Rows without a goods id add
-//     nothing.
+//   rpt_collect(goodsId, x, y) (aggregate) and rpt_kept_sum(goodsId): the
+//     sums per goods item a PerGoodsSums collects and reads (PerGoodsSums.h).
 //   dec_mul(x, y): the exact product; Null when a value is Null.
 //   dec_div(x, y, places [, digits]): x / y rounded half away from zero to
 //     places; Null when a value is Null or y is 0. With digits, a quotient

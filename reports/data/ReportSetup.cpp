@@ -1,7 +1,9 @@
 #include "ReportSetup.h"
 
 #include "DbError.h"
+#include "PerGoodsSums.h"
 #include "ReportColumns.h"
+#include "ReportFunctions.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
 
@@ -510,6 +512,40 @@ ReportSetup GoodsSumSetup(BillDirection dir)
         out.sql = QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, ") + out.sql +
                   goodsOfKeys(keys, QStringLiteral("CROSS JOIN"));
         return out;
+    };
+    // The pieces (0) and the weight (1) of the counted lines per goods item;
+    // the default units are the pieces divided as the fill divides them.
+    s.sumOrder = [sums](const QString& column) -> std::optional<ReportSetup::SumOrder> {
+        using namespace StockSums;
+        if (column == sums.qty)
+            return ReportSetup::SumOrder{0, kPiecesPlaces, {}};
+        if (column == sums.weight)
+            return ReportSetup::SumOrder{1, kWeightPlaces, {}};
+        if (column == sums.defaultQty)
+            return ReportSetup::SumOrder{0, -1,
+                                         DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit,
+                                                          QStringLiteral("rpt_kept_sum(b.id)"),
+                                                          DefaultUnitField(QStringLiteral("packQty")),
+                                                          DefaultUnitCount(QStringLiteral("b.id")))};
+        return std::nullopt;
+    };
+    s.sumLines = [t](const ReportFill& fill, int sum) {
+        const ConditionSql where = FillConditionSql(t, fill);
+        ConditionSql out;
+        out.sql =
+            StockSums::CollectPerGoods(t, {fill.accountList, where.sql},
+                                       sum == 0 ? QStringLiteral("d.packQty") : QStringLiteral("d.weight"));
+        out.params = where.params;
+        return out;
+    };
+    s.sumKeys = [](const QString& keys, const QString& figure) {
+        const QString keyed = figure.isEmpty() ? QString()
+                                               : QStringLiteral(", rpt_num_key(%1, %2), rpt_num_rest(%1, %2)")
+                                                     .arg(figure)
+                                                     .arg(kFigureKeyPlaces);
+        return QStringLiteral("SELECT k.id, b.id IS NOT NULL") + keyed + QStringLiteral(" FROM ") + keys +
+               QStringLiteral(" AS k LEFT JOIN tb_goods_head AS b ON b.id = k.id AND ") +
+               HasDefaultUnit(QStringLiteral("b.id")) + QStringLiteral(" ORDER BY k.pos");
     };
     return s;
 }

@@ -12,10 +12,18 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Inbound and outbound reports are one set of classes configured by the
 // direction; what differs on purpose is read from the bills' own direction
 // setup (BillSetup).
+
+// How an order by a column of sums is sorted (ReportSetup::sumOrder).
+struct ReportSumOrder {
+    int sum = 0;     // the collected sum the column shows
+    int places = -1; // the places it is shown to; -1: figure shows it
+    QString figure;  // SQL over rpt_kept_sum(b.id) and the goods "b"
+};
 
 // The work table of one report and the statements of its rows.
 //
@@ -26,9 +34,10 @@
 // deleted since the search is left out. The goods sums are read the same way
 // from the goods: a page reads the sums of its own goods items from their
 // lines when it is read (pageRows); what needs the sums of every row (a
-// list condition or an order on a sum, the export, the print) has them
-// written into the sums table first (sumsFill), once per search, and reads
-// them there, as do the pages after it. The stock report has no page sums
+// list condition on a sum, the export, the print) has them written into the
+// sums table first (sumsFill), once per search, and reads them there, as do
+// the pages and orders after it. An order on a sum before that sorts on the
+// sums collected per goods item (sumOrder). The stock report has no page sums
 // (pageRows): each search writes its balances into the sums table, so it
 // shows the balances of the search.
 struct ReportSetup {
@@ -79,6 +88,21 @@ struct ReportSetup {
     // keptRows with each row's sums read from its own lines for the fill, for
     // the few rows of a page (written in the fill's form, without the sums table).
     std::function<ConditionSql(const QString& keys, const ReportFill&)> pageRows;
+    // Reports with page sums: an order by a sum, while the sums table is not
+    // written, sorts the kept keys on the sums of the counted lines
+    // collected per goods item in one pass (PerGoodsSums, kept for the
+    // search), in the order the sums table's figures would give. sumOrder
+    // tells, for a column of sortColumns, which collected sum it shows (its
+    // query: sumLines) and how: the sum itself to places decimals as
+    // PiecesText and WeightText show it, or (places -1) the figure an SQL
+    // expression over rpt_kept_sum(b.id) and the goods "b" makes; none for a
+    // column that shows no sum. sumKeys is "SELECT k.id, <whether its row is
+    // still stored>[, rpt_num_key(<figure>, 3), rpt_num_rest(<figure>, 3)]
+    // FROM <keys> AS k ... ORDER BY k.pos" for the figure given.
+    using SumOrder = ReportSumOrder;
+    std::function<std::optional<SumOrder>(const QString& column)> sumOrder;
+    std::function<ConditionSql(const ReportFill&, int sum)> sumLines;
+    std::function<QString(const QString& keys, const QString& figure)> sumKeys;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

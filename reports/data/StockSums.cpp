@@ -38,6 +38,11 @@ QString PerGoods(const BillDirectionFacts& t, const Scope& scope)
            QStringLiteral(" GROUP BY d.goodsId");
 }
 
+QString CollectPerGoods(const BillDirectionFacts& t, const Scope& scope, const QString& factor)
+{
+    return CountedLines(t, scope, QStringLiteral("rpt_collect(d.goodsId, d.qty, %1)").arg(factor));
+}
+
 namespace
 {
 // One sum of the counted lines of a goods item, read through the lines' goods index.

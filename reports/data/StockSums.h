@@ -39,11 +39,19 @@ QString PiecesOf(const BillDirectionFacts& t, const Scope& scope, const QString&
 // The same for the weight.
 QString WeightOf(const BillDirectionFacts& t, const Scope& scope, const QString& goodsId);
 
+// The counted lines' sums of qty × factor ("d.packQty": the pieces,
+// "d.weight": the weight) collected per goods item in one pass:
+// "SELECT rpt_collect(d.goodsId, d.qty, <factor>) FROM ..." (PerGoodsSums).
+QString CollectPerGoods(const BillDirectionFacts& t, const Scope& scope, const QString& factor);
+
 // The stored forms of the sums, written by the report number formatter
 // (rpt_num, RegisterReportFunctions): "#0.0##" for pieces, "#0.0#" for
-// weights; no lines (Null) and a sum that rounds to zero give "0".
+// weights, rounded half away from zero to their places; no lines (Null) and
+// a sum of 0 give "0", a sum that is not 0 but rounds to 0 is written whole.
 QString PiecesText(const QString& sum);
 QString WeightText(const QString& sum);
+constexpr int kPiecesPlaces = 3;
+constexpr int kWeightPlaces = 2;
 
 // The quantity in default units as stored: pieces (an SQL expression, Null
 // for no line) divided by the pieces of the default unit (packQty), in the

@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "DbError.h"
 #include "Numbers.h"
+#include "PerGoodsSums.h"
 #include "PrintXml.h"
 #include "ReportFunctions.h"
 #include "ReportSetup.h"
@@ -10,6 +11,10 @@
 #include "sqlHelper.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 dal_rpt_Report::dal_rpt_Report(ReportSetup setup)
     : m_setup(std::make_shared<const ReportSetup>(std::move(setup)))
@@ -23,6 +28,8 @@ dal_rpt_Report::dal_rpt_Report(ReportSetup (*makeSetup)(BillDirection), BillDire
     : dal_rpt_Report(makeSetup(dir))
 {
 }
+
+dal_rpt_Report::~dal_rpt_Report() = default;
 
 void dal_rpt_Report::ensureTable() const
 {
@@ -183,20 +190,30 @@ int dal_rpt_Report::keepKeys(const QString& keys, const ParamMap& params, const 
     // keys are its order; the first re-order after it moves them aside
     // (searchKeysTable), where the re-orders read them, and a new search
     // drops them.
-    const QString next = keysTable() + QStringLiteral("_next");
-    ExecuteSql(QStringLiteral("DROP TABLE IF EXISTS temp.") + next);
-    ExecuteSql(QStringLiteral("CREATE TEMP TABLE ") + next +
-               QStringLiteral(" (pos INTEGER PRIMARY KEY, id INTEGER)"));
-    ExecuteParaSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + keys, params);
     const auto countOf = [](const QString& table) {
         const RecordSetPtr n = ExecuteSql(QStringLiteral("SELECT COALESCE(MAX(pos), 0) FROM ") + table);
         return n && !n->isEmpty() ? n->value(0, 0).toInt() : 0;
     };
-    int count = countOf(next);
-    if (!goneKeys.isEmpty() && count < countOf(keysTable())) {
-        ExecuteSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + goneKeys);
-        count = countOf(next);
-    }
+    return keepKeys(
+        [&](const QString& next) {
+            ExecuteParaSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + keys, params);
+            int count = countOf(next);
+            if (!goneKeys.isEmpty() && count < countOf(keysTable())) {
+                ExecuteSql(QStringLiteral("INSERT INTO ") + next + QStringLiteral(" (id) ") + goneKeys);
+                count = countOf(next);
+            }
+            return count;
+        },
+        as);
+}
+
+int dal_rpt_Report::keepKeys(const std::function<int(const QString& next)>& write, KeptAs as)
+{
+    const QString next = keysTable() + QStringLiteral("_next");
+    ExecuteSql(QStringLiteral("DROP TABLE IF EXISTS temp.") + next);
+    ExecuteSql(QStringLiteral("CREATE TEMP TABLE ") + next +
+               QStringLiteral(" (pos INTEGER PRIMARY KEY, id INTEGER)"));
+    const int count = write(next);
     if (as == KeptAs::Search || searchOrderKeys() != keysTable()) {
         ExecuteSql(QStringLiteral("DROP TABLE temp.") + keysTable());
     } else {
@@ -262,6 +279,7 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     m_keptCount = count;
     if (m_setup->sumsFill)
         m_keptFill = fill;
+    m_collected.clear();
     m_keptWhere = condition.sql;
     m_keptWhereParams = condition.params;
     m_keptPageRows = pageRows.sql;
@@ -274,10 +292,108 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     return out;
 }
 
+int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how)
+{
+    // The sums, collected once for the kept search.
+    std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
+    if (!sums) {
+        auto collected = std::make_unique<PerGoodsSums>();
+        const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
+        collected->Collect(lines.sql, lines.params);
+        sums = std::move(collected);
+    }
+    // The keys in the search's order: those whose row is still stored with
+    // their figure's keys, the others after them in that order.
+    // A row's keys held in 24 bytes; the rare second keys apart.
+    struct Row {
+        std::int64_t whole;
+        qint64 id;
+        std::int32_t rest; // in rests; -1: Null
+        bool none;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> rests;
+    std::vector<qint64> gone;
+    rows.reserve(size_t(m_keptCount));
+    const auto add = [&](FigureKey key, qint64 id) {
+        std::int32_t rest = -1;
+        if (key.hasRest) {
+            rest = std::int32_t(rests.size());
+            rests.push_back(std::move(key.rest));
+        }
+        rows.push_back({key.whole, id, rest, key.none});
+    };
+    {
+        const PerGoodsSums::Reading reading(*sums);
+        const std::unique_ptr<RowReader> keys =
+            OpenRowReader(m_setup->sumKeys(searchOrderKeys(), how.places < 0 ? how.figure : QString()));
+        while (keys->next()) {
+            const qint64 id = keys->stored(0).integer;
+            if (keys->stored(1).integer == 0)
+                gone.push_back(id);
+            else if (how.places >= 0)
+                add(sums->ShownKey(id, how.places), id);
+            else
+                add(FigureKey::Of(keys->stored(2), keys->stored(3)), id);
+        }
+    }
+    // In the order of FigureKey::Compare, ties by the key; a descending
+    // order is the ascending one turned round, every key's direction turned
+    // (a figure without keys last).
+    std::sort(rows.begin(), rows.end(), [&rests](const Row& a, const Row& b) {
+        if (a.none != b.none)
+            return a.none;
+        if (!a.none && a.whole != b.whole)
+            return a.whole < b.whole;
+        if (!a.none && a.rest != b.rest) {
+            if (a.rest < 0 || b.rest < 0)
+                return a.rest < 0;
+            const int c = rests[size_t(a.rest)].compare(rests[size_t(b.rest)]);
+            if (c != 0)
+                return c < 0;
+        }
+        return a.id < b.id;
+    });
+    if (page.isDesc)
+        std::reverse(rows.begin(), rows.end());
+    return keepKeys(
+        [&](const QString& next) {
+            RepeatedWrite insert(QStringLiteral("INSERT INTO ") + next +
+                                 QStringLiteral(" (id) VALUES (@id)"));
+            for (const Row& r : rows) {
+                insert.Bind(0, r.id);
+                insert.Run();
+            }
+            for (const qint64 id : gone) {
+                insert.Bind(0, id);
+                insert.Run();
+            }
+            return int(rows.size() + gone.size());
+        },
+        KeptAs::Reorder);
+}
+
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
+    // An order by a sum while the sums table is not written: sorted on the
+    // sums collected per goods item.
+    const std::optional<ReportSumOrder> bySum = sums && m_setup->sumOrder && !page.sortKey.isDefault()
+                                                    ? m_setup->sumOrder(page.sortKey.column())
+                                                    : std::nullopt;
+    if (bySum) {
+        int count = 0;
+        const m_DBresult done = RunWorkTableTrans([&] {
+            ensureTable();
+            count = sortBySum(page, *bySum);
+        });
+        if (!done.isResult)
+            throw DbError(done.str_MsgBox);
+        m_keptOrder = order;
+        m_keptCount = count;
+        return count;
+    }
     int count = 0;
     const m_DBresult done = RunWorkTableTrans([&] {
         ensureTable();

@@ -11,8 +11,13 @@
 
 #include <QDomElement>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+
+class PerGoodsSums;
+struct ReportSumOrder;
 
 // Which columns a page of a report gives: every column of its work table in
 // the insert order, or the row of the report's grid (ReportSetup::gridSelect).
@@ -27,8 +32,9 @@ enum class ReportRows { Full, Grid };
 // of the kept keys from the bills (a row deleted since the search, or one
 // whose bill the logged-in user's department may no longer see, is left out,
 // never replaced); the goods sums read them likewise from the goods, a
-// page with the sums of its own goods items, a read of every row or an
-// order by a sum with the sums of every row written first (ReportSetup); the
+// page with the sums of its own goods items, a read of every row with the
+// sums of every row written first, an order by a sum on the sums collected
+// per goods item in one pass (ReportSetup); the
 // stock report fills its work table at the search and keeps its rows. Each report has its own statements; the
 // classes dal_rpt_rkHead ... are this class with their report's setup. A
 // report is made from the setup of its kind (BillListSetup, BillDetailSetup,
@@ -39,7 +45,7 @@ class dal_rpt_Report
   public:
     // The report of kind makeSetup for the direction dir.
     dal_rpt_Report(ReportSetup (*makeSetup)(BillDirection), BillDirection dir);
-    virtual ~dal_rpt_Report() = default;
+    virtual ~dal_rpt_Report();
 
     const ReportSetup& setup() const { return *m_setup; }
 
@@ -129,6 +135,12 @@ class dal_rpt_Report
     enum class KeptAs { Search, Reorder };
     int keepKeys(const QString& keys, const ParamMap& params, const QString& goneKeys = {},
                  KeptAs as = KeptAs::Search);
+    // The same with the new keys table (next) filled by write, which gives
+    // their number.
+    int keepKeys(const std::function<int(const QString& next)>& write, KeptAs as);
+    // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder),
+    // inside the caller's transaction; gives their number.
+    int sortBySum(const m_PageInfor& page, const ReportSumOrder& how);
 
     std::shared_ptr<const ReportSetup> m_setup;
     QString m_keptOrder; // the order text of the kept keys
@@ -143,4 +155,6 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
+    // The sums collected per goods item for the kept search, by ReportSetup::SumOrder::sum.
+    std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };

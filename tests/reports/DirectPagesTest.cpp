@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include "ReportSetup.h"
+#include "StockSums.h"
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
 
@@ -226,6 +227,94 @@ TEST_P(DirectPagesTest, ExportAfterASearchReadsEveryRow)
         const RecordSetPtr all = k.data->GetDataTable(k.data->OrderText(page), true);
         ASSERT_GT(r.recordCount, 20);
         EXPECT_EQ(all->RecordCount(), r.recordCount) << k.data->setup().workTable.toStdString();
+    }
+}
+
+// A click on a sum after a search sorts the kept goods on their sums
+// collected in one pass; the order must be the one the written sums give
+// (the order after an export has written them), for every sum column and
+// direction: figures of every form on the lines (tiny, 17 digits, past the
+// integer keys, negative, texts), sums closer than the places shown, goods items with two default units or
+// one of 0 pieces, and goods items left without a default unit since the search, whose keys follow the others
+// in the search's order.
+TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
+{
+    const BillSetup& t = BillSetup::Of(GetParam());
+    for (const char* odd :
+         {"qty = qty + 0.001 * (id % 7) WHERE id % 3 = 0", "qty = 0.0000001 WHERE id % 23 = 0",
+          "qty = 1.0000000000000002 WHERE id % 29 = 0", "qty = -3.125 WHERE id % 31 = 0",
+          "qty = '12.5kg' WHERE id % 37 = 0", "qty = 12345678901234567000.0 WHERE id % 41 = 0",
+          "weight = 0.004 WHERE id % 19 = 0", "weight = 'abc' WHERE id % 47 = 0",
+          "packQty = 1e-9 WHERE id % 53 = 0", "qty = -0.0001 WHERE id = 7"})
+        exec(QStringLiteral("UPDATE %1 SET %2").arg(t.lineTable, QLatin1String(odd)));
+    // Goods items whose sums lie closer than the places shown: 5.004 and
+    // 5.001 pieces, 0.0004 and -0.0001 (written whole), and none.
+    const int bill =
+        scalar(QStringLiteral("SELECT MIN(id) FROM %1 WHERE ispass = 1 AND accountId = 12").arg(t.headTable))
+            .toInt();
+    const char* const close[][2] = {
+        {"43", "5.004"}, {"44", "5.001"}, {"45", "0.0004"}, {"46", "-0.0001"}, {"47", "0"}};
+    int lineId = 9000;
+    for (const auto& c : close) {
+        exec(
+            QStringLiteral("INSERT INTO tb_goods_head (id, goodsTypeId, goodsCode, goodsName, status) VALUES "
+                           "(%1, 7, 'Z%1', '近%1', '启用')")
+                .arg(QLatin1String(c[0])));
+        exec(QStringLiteral("INSERT INTO tb_goods_detail (id, headId, isDefault, unit, packQty) VALUES "
+                            "(%1 * 10, %1, 1, '瓶', 1)")
+                 .arg(QLatin1String(c[0])));
+        exec(QStringLiteral(
+                 "INSERT INTO %1 (id, headId, rowNo, goodsId, goodsCode, goodsName, unit, packQty, "
+                 "weight, qty, locationId) VALUES (%2, %3, 99, %4, 'Z%4', '近%4', '瓶', 1, %5, %5, 1)")
+                 .arg(t.lineTable)
+                 .arg(++lineId)
+                 .arg(bill)
+                 .arg(QLatin1String(c[0]), QLatin1String(c[1])));
+    }
+    const bool in = GetParam() == BillDirection::In;
+    const StockSums::SumColumns sums = StockSums::SumColumns::Of(t);
+    for (const bool deleted : {false, true}) {
+        for (const QString& column : {sums.qty, sums.defaultQty, sums.weight}) {
+            for (const bool desc : {false, true}) {
+                SCOPED_TRACE(column.toStdString() + (desc ? " desc" : " asc") + (deleted ? " deleted" : ""));
+                const std::unique_ptr<dal_rpt_Report> data =
+                    in ? std::unique_ptr<dal_rpt_Report>(std::make_unique<dal_rpt_rkSum>())
+                       : std::make_unique<dal_rpt_ckSum>();
+                ReportFill fill;
+                fill.accountList = QStringLiteral("12,15,0");
+                m_PageInfor page;
+                page.int_PageSize = 20;
+                page.int_currentPageIndex = 1;
+                page.sortKey = data->DefaultSort();
+                const m_recordSet searched = data->GetListForCondition(fill, {}, page);
+                ASSERT_TRUE(searched.str_MsgBox.isEmpty());
+                ASSERT_GT(searched.recordCount, 30);
+                if (deleted) {
+                    exec(QStringLiteral("UPDATE tb_goods_detail SET isDefault = 0 WHERE headId = 3"));
+                    exec(QStringLiteral("DELETE FROM tb_goods_detail WHERE headId IN (20, 25)"));
+                }
+                const QString keys = QStringLiteral("select id from ") + data->setup().workTable +
+                                     QStringLiteral("_keys order by pos");
+                const auto order = [&] {
+                    QStringList ids;
+                    const RecordSetPtr rs = ExecuteSql(keys);
+                    for (int r = 0; r < rs->RecordCount(); ++r)
+                        ids << rs->value(r, 0).toString();
+                    return ids.join(QLatin1Char(','));
+                };
+                page.sortKey = data->SortBy(column);
+                page.isDesc = desc;
+                EXPECT_EQ(data->Reorder(page), searched.recordCount);
+                const QString collected = order();
+                // The sums written, as an export writes them, and the same order again.
+                data->GetKeptRows(false);
+                page.isDesc = !desc;
+                data->Reorder(page);
+                page.isDesc = desc;
+                EXPECT_EQ(data->Reorder(page), searched.recordCount);
+                EXPECT_EQ(collected.toStdString(), order().toStdString());
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "DbError.h"
+#include "PerGoodsSums.h"
 #include "ReportFunctions.h"
 #include "ReportSetup.h"
 #include "RowReader.h"
@@ -420,19 +422,30 @@ TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
     for (const char* r : rows)
         exec(QStringLiteral("INSERT INTO l (goodsId, qty, packQty, weight) VALUES (%1)")
                  .arg(QLatin1String(r)));
-    const QString onePass = QStringLiteral(
-        "SELECT group_concat(json_extract(j.value, '$[0]') || '|' || COALESCE(json_extract(j.value, '$[1]'), "
-        "'-') || '|' || COALESCE(json_extract(j.value, '$[2]'), '-'), ';') FROM json_each((SELECT "
-        "rpt_goods_sums(goodsId, qty, packQty, weight) FROM l)) AS j");
-    const QString groupBy = QStringLiteral("SELECT group_concat(g || '|' || COALESCE(p, '-') || '|' || "
-                                           "COALESCE(w, '-'), ';') FROM (SELECT goodsId "
-                                           "AS g, dec_sum(qty, packQty) AS p, dec_sum(qty, weight) AS w FROM "
-                                           "l WHERE goodsId IS NOT NULL GROUP BY "
-                                           "goodsId ORDER BY goodsId)");
-    EXPECT_EQ(scalar(onePass).toString(), scalar(groupBy).toString());
-    EXPECT_EQ(scalar(onePass).toString().section(QLatin1Char(';'), 1, 1), QStringLiteral("2|-|-"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT rpt_goods_sums(goodsId, qty, packQty, weight) FROM l WHERE 0")),
-              QVariant(QStringLiteral("[]")));
+    // Each sum collected in one pass, read back through rpt_kept_sum beside
+    // the GROUP BY's: goods 2 has rows, none of which adds.
+    for (const char* factor : {"packQty", "weight"}) {
+        PerGoodsSums sums;
+        sums.Collect(QStringLiteral("SELECT rpt_collect(goodsId, qty, %1) FROM l").arg(QLatin1String(factor)),
+                     {});
+        const PerGoodsSums::Reading reading(sums);
+        const QString onePass =
+            QStringLiteral("SELECT group_concat(g || '|' || COALESCE(rpt_kept_sum(g), '-'), "
+                           "';') FROM (SELECT DISTINCT goodsId AS g FROM l WHERE goodsId IS "
+                           "NOT NULL ORDER BY g)");
+        const QString groupBy =
+            QStringLiteral(
+                "SELECT group_concat(g || '|' || COALESCE(s, '-'), ';') FROM (SELECT goodsId AS g, "
+                "dec_sum(qty, %1) AS s FROM l WHERE goodsId IS NOT NULL GROUP BY goodsId ORDER BY "
+                "goodsId)")
+                .arg(QLatin1String(factor));
+        EXPECT_EQ(scalar(onePass).toString(), scalar(groupBy).toString()) << factor;
+        EXPECT_EQ(scalar(onePass).toString().section(QLatin1Char(';'), 1, 1), QStringLiteral("2|-"))
+            << factor;
+        EXPECT_FALSE(sums.Sum(99).has_value());
+    }
+    // Outside a collection the aggregate refuses to run.
+    EXPECT_THROW(ExecuteSql(QStringLiteral("SELECT rpt_collect(goodsId, qty, packQty) FROM l")), DbError);
 }
 
 // A report's like and not like compare the typed text as it stands: "%" and

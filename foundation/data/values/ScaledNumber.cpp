@@ -152,31 +152,36 @@ SqlNumberKind SqlScaled(sqlite3_value* value, ScaledNumber& out)
     }
 }
 
+std::optional<ScaledNumber> ScaledNumber::Add(const ScaledNumber& x, const ScaledNumber& y)
+{
+    const int scale = std::max(x.scale, y.scale);
+    const std::optional<ScaledNumber> a = x.atScale(scale);
+    const std::optional<ScaledNumber> b = y.atScale(scale);
+    if (!a || !b)
+        return std::nullopt;
+    ScaledNumber sum;
+    sum.scale = scale;
+    if (a->negative == b->negative) {
+        if (__builtin_add_overflow(a->magnitude, b->magnitude, &sum.magnitude))
+            return std::nullopt;
+        sum.negative = a->negative && sum.magnitude != 0;
+        return sum;
+    }
+    const bool aLarger = a->magnitude >= b->magnitude;
+    sum.magnitude = aLarger ? a->magnitude - b->magnitude : b->magnitude - a->magnitude;
+    sum.negative = sum.magnitude != 0 && (aLarger ? a->negative : b->negative);
+    return sum;
+}
+
 void ExactSum::add(const ScaledNumber& term)
 {
     if (m_inDigits) {
         m_digits += term.toDecimal();
         return;
     }
-    const int scale = std::max(m_scaled.scale, term.scale);
-    const std::optional<ScaledNumber> a = m_scaled.atScale(scale);
-    const std::optional<ScaledNumber> b = term.atScale(scale);
-    if (a && b) {
-        ScaledNumber sum;
-        sum.scale = scale;
-        if (a->negative == b->negative) {
-            if (!__builtin_add_overflow(a->magnitude, b->magnitude, &sum.magnitude)) {
-                sum.negative = a->negative && sum.magnitude != 0;
-                m_scaled = sum;
-                return;
-            }
-        } else {
-            const bool aLarger = a->magnitude >= b->magnitude;
-            sum.magnitude = aLarger ? a->magnitude - b->magnitude : b->magnitude - a->magnitude;
-            sum.negative = sum.magnitude != 0 && (aLarger ? a->negative : b->negative);
-            m_scaled = sum;
-            return;
-        }
+    if (const std::optional<ScaledNumber> sum = ScaledNumber::Add(m_scaled, term)) {
+        m_scaled = *sum;
+        return;
     }
     spill();
     m_digits += term.toDecimal();

@@ -27,6 +27,8 @@ struct ScaledNumber {
     bool isZero() const { return magnitude == 0; }
     // a × b; none when the product does not fit.
     static std::optional<ScaledNumber> Multiply(const ScaledNumber& a, const ScaledNumber& b);
+    // a + b; none when the sum does not fit.
+    static std::optional<ScaledNumber> Add(const ScaledNumber& a, const ScaledNumber& b);
     // Rounded half away from zero to places decimals (0 or more).
     ScaledNumber rounded(int places) const;
     // The same number at a larger scale; none when it does not fit.
