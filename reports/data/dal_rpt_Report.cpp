@@ -231,7 +231,14 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
 {
     m_recordSet out;
     const ConditionSql condition = ReportConditionSql(list, m_setup->listFields, QStringLiteral("@c"));
-    const QString order = OrderText(page);
+    // An order by a sum alone is sorted once the rows are chosen, on the
+    // sums collected per goods item (Reorder, when the first page is read):
+    // the search keeps them in the report's own order first.
+    m_PageInfor searched = page;
+    if (m_setup->sumsFill && m_setup->pageRows && m_setup->sumOrder && !page.sortKey.isDefault() &&
+        !namesSums(condition.sql) && m_setup->sumOrder(page.sortKey.column()))
+        searched.sortKey = DefaultSort();
+    const QString order = OrderText(searched);
     // Rows chosen or ordered by a sum need the sums of every row; otherwise
     // the keys are those of the goods alone, and a page sums its own rows.
     // A report whose pages do not sum their own rows takes the sums of every
@@ -264,8 +271,8 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         const QString permitted = PermittedAccountsSql();
         if (!m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
             keys.sql += QStringLiteral(" AND accountId IN (") + permitted + QStringLiteral(")");
-        keys.sql += condition.sql +
-                    sortOrder(page, m_setup->searchTie.isEmpty() ? QStringLiteral("id") : m_setup->searchTie);
+        keys.sql += condition.sql + sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id")
+                                                                                     : m_setup->searchTie);
         keys.params.Merge(condition.params);
         count = keepKeys(keys.sql, keys.params);
     });
@@ -288,7 +295,20 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     out.str_condition = condition.sql;
     out.recordCount = count;
     page.recordCount = count;
-    out.recordSet = GetPage(page, rows);
+    if (order == OrderText(page)) {
+        out.recordSet = GetPage(page, rows);
+        return out;
+    }
+    // The order by a sum: a failure is the search's, as when it sorts itself.
+    try {
+        out.recordSet = GetPage(page, rows);
+    } catch (const DbError& e) {
+        page.recordCount = 0;
+        out.recordCount = 0;
+        out.recordSet.reset();
+        out.str_MsgBox = e.message();
+        out.str_Details = e.details();
+    }
     return out;
 }
 

@@ -313,6 +313,29 @@ TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
                 page.isDesc = desc;
                 EXPECT_EQ(data->Reorder(page), searched.recordCount);
                 EXPECT_EQ(collected.toStdString(), order().toStdString());
+                // A search in that order keeps the same order, which is the
+                // filled work table's.
+                const std::unique_ptr<dal_rpt_Report> again =
+                    in ? std::unique_ptr<dal_rpt_Report>(std::make_unique<dal_rpt_rkSum>())
+                       : std::make_unique<dal_rpt_ckSum>();
+                m_PageInfor sorted = page;
+                sorted.sortKey = again->SortBy(column);
+                const m_recordSet first = again->GetListForCondition(fill, {}, sorted);
+                ASSERT_TRUE(first.str_MsgBox.isEmpty());
+                QStringList stored = collected.split(QLatin1Char(','));
+                for (const char* gone : {"3", "20", "25"}) // no rows now
+                    if (deleted)
+                        stored.removeAll(QLatin1String(gone));
+                EXPECT_EQ(stored.join(QLatin1Char(',')).toStdString(), order().toStdString());
+                if (!deleted) {
+                    ASSERT_TRUE(again->insert_temp(fill).isResult);
+                    QStringList filled;
+                    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select id from ") +
+                                                       again->setup().workTable + again->OrderText(sorted));
+                    for (int r = 0; r < rs->RecordCount(); ++r)
+                        filled << rs->value(r, 0).toString();
+                    EXPECT_EQ(collected.toStdString(), filled.join(QLatin1Char(',')).toStdString());
+                }
             }
         }
     }
