@@ -1135,11 +1135,13 @@ void frmGoods::vsGoodsList_init(std::shared_ptr<FlexGridRows> rows)
         return byStatus;
     }();
     g->setColPictures(listCol(kColStatus), pictures);
-    if (found > 0)
-        g->LoadRows(std::move(rows));
+    // The columns' kinds and the hidden ones first: the rows loaded are
+    // measured for the columns shown.
     g->setColDataType(listCol(kColCheck), FlexGrid::flexDTBoolean);
     g->setColHidden(listCol(kColCheck), true);
     g->setColHidden(listCol(kColId), true);
+    if (found > 0)
+        g->LoadRows(std::move(rows));
     g->setRedraw(true);
     g->Select(1, listCol(kColCode));
     m_fillingList = false;

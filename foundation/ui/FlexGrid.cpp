@@ -1,5 +1,7 @@
 #include "FlexGrid.h"
 
+#include <charconv>
+
 #include "FlexGridModel.h"
 #include "FlexGridParts.h"
 #include "FlexGridRows.h"
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -531,7 +534,10 @@ void FlexGrid::setColHidden(int col, bool hidden)
 {
     if (!validCol(col))
         return;
+    const bool shown = m_model->cols[size_t(col)].hidden && !hidden;
     m_model->cols[size_t(col)].hidden = hidden;
+    if (shown)
+        refitColumns(FixedRows());
     applyColumn(col);
     // A cursor in a column just hidden would be invisible, and the arrow keys
     // would no longer move it: it steps to a shown column.
@@ -1609,45 +1615,93 @@ void FlexGrid::noteCellText(int row, int col, const QString& text, bool remeasur
 void FlexGrid::refitColumns(int fromRow)
 {
     const bool fresh = fromRow <= FixedRows();
-    for (int col = 0; col < Cols(); ++col) {
+    const int cols = Cols();
+    std::vector<int> before(static_cast<size_t>(cols));
+    for (int col = 0; col < cols; ++col) {
         FlexColumn& column = m_model->cols[size_t(col)];
-        const int before = column.fitPixels;
+        before[size_t(col)] = column.fitPixels;
         if (fresh) {
             column.fitPixels = 0;
             column.fitEstimate = 0;
         }
-        if (column.dataType != flexDTBoolean) {
-            const int widest = widestFigureRow(col, fromRow, column.fitEstimate);
-            if (widest >= 0)
-                column.fitPixels =
-                    std::max(column.fitPixels, figurePixels(widest, col, m_model->text(widest, col)));
-        }
-        if (column.fitPixels != before && !column.hidden)
+    }
+    const std::vector<int> widest = widestFigureRows(fromRow);
+    for (int col = 0; col < cols; ++col) {
+        FlexColumn& column = m_model->cols[size_t(col)];
+        const int row = widest[size_t(col)];
+        if (row >= 0)
+            column.fitPixels = std::max(column.fitPixels, figurePixels(row, col, m_model->text(row, col)));
+        if (column.fitPixels != before[size_t(col)] && !column.hidden)
             applyColumn(col);
     }
 }
 
-int FlexGrid::widestFigureRow(int col, int fromRow, int& estimate)
+std::vector<int> FlexGrid::widestFigureRows(int fromRow)
 {
-    FlexColumn& column = m_model->cols[size_t(col)];
+    // Per column, the row of the figure of the largest estimate above the
+    // column's kept one (the first such row in the grid's order); -1: none.
+    const int cols = Cols();
+    std::vector<int> widest(size_t(cols), -1);
+    const auto consider = [&](int r, int col, int estimate) {
+        FlexColumn& column = m_model->cols[size_t(col)];
+        if (estimate < 0 || estimate < column.fitEstimate)
+            return;
+        int& w = widest[size_t(col)];
+        if (estimate > column.fitEstimate || (w >= 0 && r < w)) {
+            column.fitEstimate = estimate;
+            w = r;
+        }
+    };
+    // A hidden column is measured once it is shown again (setColHidden).
+    const auto measured = [&](int col) {
+        const FlexColumn& column = m_model->cols[size_t(col)];
+        return column.dataType != flexDTBoolean && !column.hidden;
+    };
+    // The rows' own cells and their row numbers, row by row; the rows that
+    // show loaded rows noted for the walk over those.
     const FlexGridRows* loaded = m_model->loadedRows();
-    const int field = m_model->loadedField(col);
-    int widest = -1;
+    std::vector<int> rowOfLoaded(loaded ? size_t(loaded->count()) : 0, -1);
+    char digits[16];
     for (int r = std::max(fromRow, FixedRows()); r < Rows(); ++r) {
         const FlexRow& row = m_model->rows[size_t(r)];
-        const int rowEstimate = row.loaded >= 0 && field >= 0
-                                    ? figureEstimate(loaded->utf8(row.loaded, field))
-                                    : figureEstimate(m_model->text(r, col));
-        if (rowEstimate < 0)
-            continue;
-        if (rowEstimate > estimate) {
-            estimate = rowEstimate;
-            widest = r;
+        for (int col = 0; col < cols; ++col) {
+            if (!measured(col))
+                continue;
+            const bool fromLoaded = row.loaded >= 0 && m_model->loadedField(col) >= 0;
+            if (!fromLoaded) {
+                if (row.loaded >= 0 || size_t(col) >= row.cells.size() ||
+                    row.cells[size_t(col)].text.isEmpty()) {
+                    // No text of its own: its row number, if it shows one.
+                    if (m_model->cols[size_t(col)].rowNumbers) {
+                        const auto end =
+                            std::to_chars(digits, digits + sizeof digits, r - FixedRows() + 1).ptr;
+                        consider(r, col, figureEstimate(std::string_view(digits, size_t(end - digits))));
+                    }
+                } else {
+                    consider(r, col, figureEstimate(row.cells[size_t(col)].text));
+                }
+            }
+            // A cell in a font of its own is measured as it is drawn.
+            const FlexCellFormat* f =
+                size_t(col) < row.cells.size() ? row.cells[size_t(col)].format.get() : nullptr;
+            if (f && (f->bold >= 0 || f->italic >= 0 || f->size > 0)) {
+                FlexColumn& column = m_model->cols[size_t(col)];
+                column.fitPixels = std::max(column.fitPixels, figurePixels(r, col, m_model->text(r, col)));
+            }
         }
-        // A cell in a font of its own is measured as it is drawn.
-        const FlexCellFormat* f = m_model->format(r, col);
-        if (f && (f->bold >= 0 || f->italic >= 0 || f->size > 0))
-            column.fitPixels = std::max(column.fitPixels, figurePixels(r, col, m_model->text(r, col)));
+        if (row.loaded >= 0)
+            rowOfLoaded[size_t(row.loaded)] = r;
+    }
+    // The loaded rows' cells in one walk over their store.
+    if (loaded) {
+        loaded->forEachCell([&](int i, int field, std::string_view utf8) {
+            const int r = rowOfLoaded[size_t(i)];
+            if (r < 0)
+                return;
+            const int col = m_model->loadedCol() + field;
+            if (col < cols && measured(col))
+                consider(r, col, figureEstimate(utf8));
+        });
     }
     return widest;
 }

@@ -397,8 +397,10 @@ class FlexGrid : public QTableView
     void refitColumns(int fromRow);
     int figureEstimate(const QString& text) const;
     int figureEstimate(std::string_view utf8) const;
-    // The row whose cell in col is the figure of the largest estimate, from fromRow on; -1: none.
-    int widestFigureRow(int col, int fromRow, int& estimate);
+    // Per column, the row whose cell is the figure of the largest estimate
+    // beyond the column's kept estimate, from fromRow on (-1: none); the
+    // kept estimates rise to theirs.
+    std::vector<int> widestFigureRows(int fromRow);
     int figurePixels(int row, int col, const QString& text) const;
     int textMargin() const;
     int shownWidth(int col) const;

@@ -427,25 +427,37 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
     // characters: "2024-01-05" before "2024-03-01"), then texts that hold
     // no number ("nan", names) in Chinese (pinyin) order.
     // The nearest double orders most numbers at once; equal doubles are
-    // told apart exactly.
-    struct Key {
-        int kind;
-        double near;
-        Decimal number;
-    };
-    std::vector<Key> keys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        StoredReading r = ReadStoredText(QStringView(text(fixedRows + i, col)));
-        Key& k = keys[size_t(i)];
-        k.kind = r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2);
-        k.near = k.kind == 1 ? r.value.toDouble() : 0;
-        k.number = std::move(r.value);
-    }
+    // told apart exactly. Each cell is read once: a number keeps its exact
+    // value, a text its collation key, so that a comparison reads no cell.
     static const QCollator collator = [] {
         QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
+    struct Key {
+        int kind;
+        int at; // in numbers (kind 1) or in words (kind 2)
+        double near;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    std::vector<Decimal> numbers;
+    std::vector<QCollatorSortKey> words;
+    for (int i = 0; i < n; ++i) {
+        const QString cell = text(fixedRows + i, col);
+        StoredReading r = ReadStoredText(QStringView(cell));
+        Key& k = keys[size_t(i)];
+        k.kind = r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2);
+        k.near = 0;
+        k.at = -1;
+        if (k.kind == 1) {
+            k.near = r.value.toDouble();
+            k.at = int(numbers.size());
+            numbers.push_back(std::move(r.value));
+        } else if (k.kind == 2) {
+            k.at = int(words.size());
+            words.push_back(collator.sortKey(cell));
+        }
+    }
     auto less = [&](int a, int b) {
         const Key& x = keys[size_t(a)];
         const Key& y = keys[size_t(b)];
@@ -453,17 +465,15 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
             return x.kind < y.kind;
         if (x.kind == 0)
             return false;
-        const QString& ta = text(fixedRows + a, col);
-        const QString& tb = text(fixedRows + b, col);
         // Texts of one number differ after it (a unit, a date's month):
         // character order is theirs.
         if (x.kind == 1) {
             if (x.near != y.near)
                 return x.near < y.near;
-            const int c = x.number.compare(y.number);
-            return c != 0 ? c < 0 : ta < tb;
+            const int c = numbers[size_t(x.at)].compare(numbers[size_t(y.at)]);
+            return c != 0 ? c < 0 : text(fixedRows + a, col) < text(fixedRows + b, col);
         }
-        return ta != tb && collator.compare(ta, tb) < 0;
+        return words[size_t(x.at)].compare(words[size_t(y.at)]) < 0;
     };
     std::vector<int> sequence(static_cast<size_t>(n));
     std::iota(sequence.begin(), sequence.end(), 0);

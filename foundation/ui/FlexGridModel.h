@@ -126,6 +126,8 @@ class FlexGridModel : public QAbstractTableModel
     // The field of loaded rows col shows; -1 for none.
     int loadedField(int col) const;
     const FlexGridRows* loadedRows() const { return m_loaded.get(); }
+    // The column of the loaded rows' first field.
+    int loadedCol() const { return m_loadedCol; }
     void sortData(int col, Qt::SortOrder order);
     // A cell changed: repaint it now, or once when drawing resumes.
     void cellChanged(int row, int col);

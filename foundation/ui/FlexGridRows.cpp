@@ -53,41 +53,46 @@ FlexGridRows FlexGridRows::Read(RowReader& reader, const Shown& shown)
     FlexGridRows rows(reader.fieldCount());
     std::string cell;
     std::string out;
+    char digits[24];
     while (reader.next()) {
         for (int c = 0; c < rows.m_fields; ++c) {
+            // The cell's text where it lies: a stored text is read in place.
             const StoredValue value = reader.stored(c);
+            std::string_view text;
             switch (value.type) {
             case StoredValue::Type::Null:
-                cell.clear();
                 break;
             case StoredValue::Type::Text:
-                cell.assign(value.bytes);
+                text = value.bytes;
                 break;
-            case StoredValue::Type::Integer: {
-                char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, value.integer).ptr;
-                cell.assign(digits, end);
+            case StoredValue::Type::Integer:
+                text = std::string_view(
+                    digits,
+                    size_t(std::to_chars(digits, digits + sizeof digits, value.integer).ptr - digits));
                 break;
-            }
             case StoredValue::Type::Real:
                 // A whole number a double holds exactly is its digits; any other in the plain form.
                 if (std::abs(value.real) < 9007199254740992.0 && value.real == std::trunc(value.real)) {
-                    char digits[24];
                     const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value.real)).ptr;
-                    cell.assign(digits, end);
+                    text = std::string_view(digits, size_t(end - digits));
                 } else {
                     cell = WholeNumber(value.real).toStdString();
+                    text = cell;
                 }
                 break;
             default:
                 cell = reader.text(c).toStdString();
+                text = cell;
                 break;
             }
-            out.clear();
-            if (shown && shown(c, cell, out))
-                rows.add(out);
-            else
-                rows.add(cell);
+            if (shown) {
+                out.clear();
+                if (shown(c, text, out)) {
+                    rows.add(out);
+                    continue;
+                }
+            }
+            rows.add(text);
         }
     }
     return rows;

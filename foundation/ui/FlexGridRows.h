@@ -27,6 +27,26 @@ class FlexGridRows
     std::string_view utf8(int row, int field) const;
     QString text(int row, int field) const;
 
+    // Calls visit(row, field, text) for every cell, row by row, in one walk.
+    template <class Visit> void forEachCell(Visit visit) const
+    {
+        const size_t cells = m_start.size();
+        auto it = m_start.begin();
+        for (size_t k = 0; k < cells; ++k, ++it) {
+            const std::uint32_t start = *it;
+            const std::string& block = m_blocks[start >> kPlaceBits];
+            const size_t place = start & (kBlockSize - 1);
+            size_t end = block.size();
+            if (k + 1 < cells) {
+                const std::uint32_t next = *std::next(it);
+                if ((next >> kPlaceBits) == (start >> kPlaceBits))
+                    end = next & (kBlockSize - 1);
+            }
+            visit(int(k / size_t(m_fields)), int(k % size_t(m_fields)),
+                  std::string_view(block.data() + place, end - place));
+        }
+    }
+
     // Appends a cell; every fields() cells make a row.
     void add(std::string_view utf8);
 

@@ -159,6 +159,31 @@ TEST(GridLoadedRowsWidth, LoadedFiguresWidenAColumnAsOwnRowsDo)
     }
 }
 
+// A column hidden while rows are loaded is fitted to them once it is shown;
+// the row numbers of many loaded rows fit in their column.
+TEST(GridLoadedRowsWidth, AColumnShownAgainAndTheRowNumbersFitTheLoadedRows)
+{
+    FlexGrid loaded;
+    FlexGrid own;
+    QList<QStringList> rows;
+    for (int i = 0; i < 12000; ++i)
+        rows.append({i == 7000 ? QStringLiteral("999999999999.25") : QString::number(i % 10)});
+    for (FlexGrid* grid : {&loaded, &own}) {
+        grid->setFormatString(QStringLiteral("^序号|>数量"));
+        grid->setFixedCols(1);
+        grid->setColRowNumbers(0, true);
+        grid->setColWidth(1, 200);
+    }
+    loaded.setColHidden(1, true);
+    loaded.LoadRows(rowsOf(rows));
+    for (const QStringList& row : rows)
+        own.AddItem(QStringLiteral("\t") + row.first());
+    loaded.setColHidden(1, false);
+    EXPECT_EQ(loaded.columnWidth(1), own.columnWidth(1));
+    EXPECT_GT(loaded.columnWidth(1), 200 / 15);
+    EXPECT_GT(loaded.columnWidth(0), loaded.fontMetrics().horizontalAdvance(QStringLiteral("12000")));
+}
+
 } // namespace
 
 namespace
