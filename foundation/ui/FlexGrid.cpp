@@ -1653,53 +1653,59 @@ std::vector<int> FlexGrid::widestFigureRows(int fromRow)
         }
     };
     // A hidden column is measured once it is shown again (setColHidden).
-    const auto measured = [&](int col) {
+    std::vector<char> measured(static_cast<size_t>(cols));
+    std::vector<int> numbered; // the measured columns of row numbers
+    for (int col = 0; col < cols; ++col) {
         const FlexColumn& column = m_model->cols[size_t(col)];
-        return column.dataType != flexDTBoolean && !column.hidden;
+        measured[size_t(col)] = column.dataType != flexDTBoolean && !column.hidden;
+        if (measured[size_t(col)] && column.rowNumbers)
+            numbered.push_back(col);
+    }
+    char digits[16];
+    const auto rowNumber = [&](int r, int col) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, r - FixedRows() + 1).ptr;
+        consider(r, col, figureEstimate(std::string_view(digits, size_t(end - digits))));
     };
     // The rows' own cells and their row numbers, row by row; the rows that
     // show loaded rows noted for the walk over those.
     const FlexGridRows* loaded = m_model->loadedRows();
     std::vector<int> rowOfLoaded(loaded ? size_t(loaded->count()) : 0, -1);
-    char digits[16];
     for (int r = std::max(fromRow, FixedRows()); r < Rows(); ++r) {
         const FlexRow& row = m_model->rows[size_t(r)];
+        if (row.loaded >= 0)
+            rowOfLoaded[size_t(row.loaded)] = r;
+        if (row.cells.empty()) {
+            // No cell of its own: its row numbers, and what it shows of a loaded row.
+            for (const int col : numbered)
+                if (row.loaded < 0 || m_model->loadedField(col) < 0)
+                    rowNumber(r, col);
+            continue;
+        }
         for (int col = 0; col < cols; ++col) {
-            if (!measured(col))
+            if (!measured[size_t(col)])
                 continue;
-            const bool fromLoaded = row.loaded >= 0 && m_model->loadedField(col) >= 0;
-            if (!fromLoaded) {
-                if (row.loaded >= 0 || size_t(col) >= row.cells.size() ||
-                    row.cells[size_t(col)].text.isEmpty()) {
-                    // No text of its own: its row number, if it shows one.
-                    if (m_model->cols[size_t(col)].rowNumbers) {
-                        const auto end =
-                            std::to_chars(digits, digits + sizeof digits, r - FixedRows() + 1).ptr;
-                        consider(r, col, figureEstimate(std::string_view(digits, size_t(end - digits))));
-                    }
-                } else {
+            const bool own = size_t(col) < row.cells.size();
+            if (row.loaded < 0 || m_model->loadedField(col) < 0) {
+                if (own && !row.cells[size_t(col)].text.isEmpty())
                     consider(r, col, figureEstimate(row.cells[size_t(col)].text));
-                }
+                else if (m_model->cols[size_t(col)].rowNumbers)
+                    rowNumber(r, col);
             }
             // A cell in a font of its own is measured as it is drawn.
-            const FlexCellFormat* f =
-                size_t(col) < row.cells.size() ? row.cells[size_t(col)].format.get() : nullptr;
+            const FlexCellFormat* f = own ? row.cells[size_t(col)].format.get() : nullptr;
             if (f && (f->bold >= 0 || f->italic >= 0 || f->size > 0)) {
                 FlexColumn& column = m_model->cols[size_t(col)];
                 column.fitPixels = std::max(column.fitPixels, figurePixels(r, col, m_model->text(r, col)));
             }
         }
-        if (row.loaded >= 0)
-            rowOfLoaded[size_t(row.loaded)] = r;
     }
     // The loaded rows' cells in one walk over their store.
     if (loaded) {
+        const int first = m_model->loadedCol();
         loaded->forEachCell([&](int i, int field, std::string_view utf8) {
             const int r = rowOfLoaded[size_t(i)];
-            if (r < 0)
-                return;
-            const int col = m_model->loadedCol() + field;
-            if (col < cols && measured(col))
+            const int col = first + field;
+            if (r >= 0 && col < cols && measured[size_t(col)])
                 consider(r, col, figureEstimate(utf8));
         });
     }
