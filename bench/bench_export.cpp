@@ -21,7 +21,8 @@
 // display format and font size, and the sheet's range) and must agree.
 // ours_MB and bare_MB are how far each side raised the process's peak memory
 // above what it held before its export; ours_file_MB and bare_file_MB the
-// workbooks' sizes.
+// workbooks' sizes; ours_readings how often the program read the rows (1:
+// in one pass, or all kept in memory; 2: read again in two passes).
 //
 // With WMS_BENCH_CHECK set the benchmark runs once on a store of 3,000 lines
 // of its own (in WMS_BENCH_DATA) whose figures hold 16 and 17 significant
@@ -176,30 +177,37 @@ dal_rpt_Report& Searched(int months)
 class CountedRows final : public RowReader
 {
   public:
-    explicit CountedRows(RowReader& rows) : RowReader(rows.fields()), m_rows(rows) {}
+    CountedRows(std::unique_ptr<RowReader> rows, int& count)
+        : RowReader(rows->fields()), m_rows(std::move(rows)), m_count(count)
+    {
+        m_count = 0;
+    }
     bool next() override
     {
-        const bool more = m_rows.next();
-        count += more ? 1 : 0;
+        const bool more = m_rows->next();
+        m_count += more ? 1 : 0;
         return more;
     }
-    QVariant value(int column) const override { return m_rows.value(column); }
-    StoredValue stored(int column) const override { return m_rows.stored(column); }
-
-    int count = 0;
+    QVariant value(int column) const override { return m_rows->value(column); }
+    StoredValue stored(int column) const override { return m_rows->stored(column); }
 
   private:
-    RowReader& m_rows;
+    std::unique_ptr<RowReader> m_rows;
+    int& m_count;
 };
 
-// The program's export as the report window runs it; the rows written.
-QString ExportAsTheWindow(dal_rpt_Report& report, const QString& path, int& rows)
+// The program's export as the report window runs it; the rows written (those
+// of the last reading) and how often the rows were read.
+QString ExportAsTheWindow(dal_rpt_Report& report, const QString& path, int& rows, int& readings)
 {
-    const std::unique_ptr<RowReader> reader = report.ReadKeptRows(true);
-    CountedRows counted(*reader);
-    const QString error = WriteExcelWorkbook(path, counted, kTitle, kHeadings);
-    rows = counted.count;
-    return error;
+    readings = 0;
+    return WriteExcelWorkbook(
+        path,
+        [&]() -> std::unique_ptr<RowReader> {
+            ++readings;
+            return std::make_unique<CountedRows>(report.ReadKeptRows(true), rows);
+        },
+        kTitle, kHeadings);
 }
 
 // ---- the bare twin
@@ -784,12 +792,13 @@ void BM_ExportLineDetail(benchmark::State& state)
     const QString plain = folder + QStringLiteral("bare.xlsx");
     Paired pair(1e3);
     int rows = 0;
+    int readings = 0;
     bool written = true;
     for (auto _ : state) {
         QString error;
         int bareRows = 0;
         pair.RunMeasured(
-            state, [&] { error = ExportAsTheWindow(report, ours, rows); },
+            state, [&] { error = ExportAsTheWindow(report, ours, rows, readings); },
             [&] { bareRows = bare.Write(plain); });
         if (!error.isEmpty() || bareRows < 0) {
             Fail(state, "a workbook was not written");
@@ -811,6 +820,7 @@ void BM_ExportLineDetail(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = rows;
+    state.counters["ours_readings"] = readings;
     state.counters["columns"] = double(kHeadings.size());
     state.counters["ours_file_MB"] = double(QFileInfo(ours).size()) / (1024.0 * 1024.0);
     state.counters["bare_file_MB"] = double(QFileInfo(plain).size()) / (1024.0 * 1024.0);
