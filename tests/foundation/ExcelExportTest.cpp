@@ -679,6 +679,46 @@ TEST_F(ExcelExportTest, StoredValuesGiveTheCellsOfTheirTexts)
         EXPECT_EQ(book.text(QString::fromLatin1(ref)), QString()) << ref;
 }
 
+// A stored text goes to its cell as its bytes only where they are UTF-8
+// that the window's text gives back unchanged, however long the ASCII before
+// a byte that is not (a stray continuation byte, an overlong form, U+FFFE, a
+// sequence cut short at the end): the sheet is the one the texts give.
+TEST_F(ExcelExportTest, StoredTextsPastLongAsciiRunsGiveTheCellsOfTheirTexts)
+{
+    exec(QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, t TEXT)"));
+    const QStringList values = {
+        "'abcdefghijklmnop'",
+        "'abcdefgh螺丝abcdefgh螺丝'",
+        "CAST(X'31323334353637383980' AS TEXT)",
+        "CAST(X'3132333435363738393031323334353680' AS TEXT)",
+        "CAST(X'6162636465666768EFBFBE' AS TEXT)",
+        "CAST(X'6162636465666768C0AF' AS TEXT)",
+        "CAST(X'6162636465666768E89E' AS TEXT)",
+        "CAST(X'61626364656667E89EBA80' AS TEXT)",
+        "CAST(X'616263646566676869E89EBA' AS TEXT)",
+        "CAST(X'616263646566676861626364658061626364656667686162' AS TEXT)",
+    };
+    for (const QString& v : values)
+        exec(QStringLiteral("INSERT INTO u (t) VALUES (%1)").arg(v));
+    const QString sql = QStringLiteral("SELECT t FROM u ORDER BY id");
+    {
+        const std::unique_ptr<RowReader> texts = OpenRowReader(sql);
+        ExportToExcel(ExportRowsOf(*texts), QStringLiteral("t"), QStringLiteral("t"));
+    }
+    {
+        const std::unique_ptr<RowReader> stored = OpenRowReader(sql);
+        ExportToExcel(*stored, QStringLiteral("t"), QStringLiteral("t"));
+    }
+    const QStringList files = exports();
+    ASSERT_EQ(files.size(), 2);
+    const QByteArray fromTexts =
+        PartOf(exportDir() + files.at(0), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(fromTexts.isEmpty());
+    EXPECT_EQ(PartOf(exportDir() + files.at(1), QStringLiteral("xl/worksheets/sheet1.xml")), fromTexts);
+    const Workbook book(exportDir() + files.at(1));
+    EXPECT_EQ(book.text(QStringLiteral("A4")), QStringLiteral("abcdefgh螺丝abcdefgh螺丝"));
+}
+
 // A long export (past the few megabytes kept in memory) keeps its rows in a
 // temporary file between its two passes: every row comes back whole and in
 // order, and a value in the last row still makes its column texts from the
