@@ -218,7 +218,12 @@ class RowSpool
         kNumberText, // double, decimals, then as kText
     };
 
-    explicit RowSpool(bool holdInMemory = false) : m_hold(holdInMemory) { m_buffer.reserve(kChunk); }
+    // Held rows have their memory at once (only what they fill is used), so
+    // that it is never copied while they grow.
+    explicit RowSpool(bool holdInMemory = false) : m_hold(holdInMemory)
+    {
+        m_buffer.reserve(holdInMemory ? kInMemory + kChunk : kChunk);
+    }
     ~RowSpool()
     {
         if (m_file)
