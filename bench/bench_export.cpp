@@ -6,19 +6,23 @@
 // number a spreadsheet holds as the window shows it (with its decimals), else
 // texts as the window shows them; codes and numbers of things texts.
 //
-// Beside it, interleaved (Paired.h), the bare twin reads the same lines in
-// the same order from the same file through a kept table of keys (the C API,
-// the statement prepared once), works out the same exact figures in scaled
-// integers (the products and their 3-place roundings, half away from zero),
-// keeps every cell's text in a temporary file while it finds each column's
-// kind, then writes the same cells once each with a plain libxlsxwriter in
-// its constant-memory mode: the same title, headings, texts and blanks,
-// every number as a number with the same display format, font size 10
-// through the workbook's default format. After the loop the two workbooks
-// are read back cell by cell (reference, kind, text or value, display format
-// and font size, and the sheet's range) and must agree. peak_growth_MB is
-// how far the process's peak memory rose above what it held before the
-// program's export.
+// Beside it, interleaved (Paired.h), the bare twin is a plain writer that
+// knows each column's kind: before the timed runs it reads every line once
+// (untimed) and finds the kinds on its own. Each timed run then reads the
+// same lines in the same order from the same file through a kept table of
+// keys (the C API, the statement prepared once), works out the same exact
+// figures in scaled integers (the products and their 3-place roundings, half
+// away from zero) and writes each cell at once, as its row is read, in its
+// column's kind with a plain libxlsxwriter in its constant-memory mode, with
+// no spool or temporary file of its own: the same title, headings, texts and
+// blanks, every number as a number with the same display format, font size
+// 10 through the workbook's default format. After the loop the two
+// workbooks are read back cell by cell (reference, kind, text or value,
+// display format and font size, and the sheet's range) and must agree.
+// ours_MB and bare_MB are how far each side raised the process's peak memory
+// above what it held before its export; ours_file_MB and bare_file_MB the
+// workbooks' sizes; ours_readings how often the program read the rows (1:
+// in one pass, or all kept in memory; 2: read again in two passes).
 //
 // With WMS_BENCH_CHECK set the benchmark runs once on a store of 3,000 lines
 // of its own (in WMS_BENCH_DATA) whose figures hold 16 and 17 significant
@@ -29,7 +33,6 @@
 #include "ExcelExport.h"
 #include "LineStore.h"
 #include "Paired.h"
-#include "PeakMemory.h"
 #include "RowReader.h"
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
@@ -46,7 +49,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -175,30 +177,37 @@ dal_rpt_Report& Searched(int months)
 class CountedRows final : public RowReader
 {
   public:
-    explicit CountedRows(RowReader& rows) : RowReader(rows.fields()), m_rows(rows) {}
+    CountedRows(std::unique_ptr<RowReader> rows, int& count)
+        : RowReader(rows->fields()), m_rows(std::move(rows)), m_count(count)
+    {
+        m_count = 0;
+    }
     bool next() override
     {
-        const bool more = m_rows.next();
-        count += more ? 1 : 0;
+        const bool more = m_rows->next();
+        m_count += more ? 1 : 0;
         return more;
     }
-    QVariant value(int column) const override { return m_rows.value(column); }
-    StoredValue stored(int column) const override { return m_rows.stored(column); }
-
-    int count = 0;
+    QVariant value(int column) const override { return m_rows->value(column); }
+    StoredValue stored(int column) const override { return m_rows->stored(column); }
 
   private:
-    RowReader& m_rows;
+    std::unique_ptr<RowReader> m_rows;
+    int& m_count;
 };
 
-// The program's export as the report window runs it; the rows written.
-QString ExportAsTheWindow(dal_rpt_Report& report, const QString& path, int& rows)
+// The program's export as the report window runs it; the rows written (those
+// of the last reading) and how often the rows were read.
+QString ExportAsTheWindow(dal_rpt_Report& report, const QString& path, int& rows, int& readings)
 {
-    const std::unique_ptr<RowReader> reader = report.ReadKeptRows(true);
-    CountedRows counted(*reader);
-    const QString error = WriteExcelWorkbook(path, counted, kTitle, kHeadings);
-    rows = counted.count;
-    return error;
+    readings = 0;
+    return WriteExcelWorkbook(
+        path,
+        [&]() -> std::unique_ptr<RowReader> {
+            ++readings;
+            return std::make_unique<CountedRows>(report.ReadKeptRows(true), rows);
+        },
+        kTitle, kHeadings);
 }
 
 // ---- the bare twin
@@ -312,8 +321,8 @@ bool QuotientTo3(const Scaled& a, const Scaled& b, Scaled& out)
     return Normal(RoundedQuotient(n, d), 3, out);
 }
 
-// The text of a decimal with at least minPlaces places; zero written zero
-// when given.
+// The text of a decimal with at least minPlaces places, followed by a 0
+// byte; zero written zero when given.
 std::string_view TextOf(const Scaled& a, int minPlaces, char* buffer, const char* zero = nullptr)
 {
     if (zero && a.units == 0)
@@ -351,6 +360,7 @@ std::string_view TextOf(const Scaled& a, int minPlaces, char* buffer, const char
         for (int i = 0; i < shift; ++i)
             *p++ = '0';
     }
+    *p = '\0';
     return {buffer, size_t(p - buffer)};
 }
 
@@ -413,66 +423,6 @@ constexpr bool kIdentifier[24] = {false, false, true,  true,  false, false, fals
                                   false, false, false, false, false, false, false, false,
                                   false, false, false, true,  true,  false, false, false};
 
-// The cells of the export between the twin's two passes, in a temporary
-// file: per cell a tag (0 blank, 1 text, 2 number), a number's value and
-// places, a text's length, bytes and a 0 byte.
-class BareSpool
-{
-  public:
-    BareSpool() : m_file(std::tmpfile())
-    {
-        if (!m_file)
-            throw std::runtime_error("no temporary file");
-        std::setvbuf(m_file, nullptr, _IOFBF, size_t(1) << 20);
-    }
-    ~BareSpool() { std::fclose(m_file); }
-    BareSpool(const BareSpool&) = delete;
-    BareSpool& operator=(const BareSpool&) = delete;
-
-    void blank() { std::fputc(0, m_file); }
-    void text(std::string_view text)
-    {
-        std::fputc(1, m_file);
-        putText(text);
-    }
-    void number(std::string_view text, double value, int places)
-    {
-        std::fputc(2, m_file);
-        std::fwrite(&value, sizeof value, 1, m_file);
-        std::fputc(places, m_file);
-        putText(text);
-    }
-    void rewind() { std::fseek(m_file, 0, SEEK_SET); }
-
-    int tag() { return std::fgetc(m_file); }
-    double value()
-    {
-        double v = 0;
-        std::fread(&v, sizeof v, 1, m_file);
-        return v;
-    }
-    int places() { return std::fgetc(m_file); }
-    const char* readText()
-    {
-        std::uint32_t size = 0;
-        std::fread(&size, sizeof size, 1, m_file);
-        m_text.resize(size_t(size) + 1);
-        std::fread(m_text.data(), 1, size_t(size) + 1, m_file);
-        return m_text.data();
-    }
-
-  private:
-    void putText(std::string_view text)
-    {
-        const auto size = std::uint32_t(text.size());
-        std::fwrite(&size, sizeof size, 1, m_file);
-        std::fwrite(text.data(), 1, text.size(), m_file);
-        std::fputc(0, m_file);
-    }
-    std::FILE* m_file;
-    std::string m_text;
-};
-
 class BareExport
 {
   public:
@@ -503,32 +453,19 @@ class BareExport
         if (sqlite3_prepare_v2(BareStatement::Handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
+        m_exact = findKinds();
     }
     ~BareExport() { sqlite3_finalize(m_stmt); }
     BareExport(const BareExport&) = delete;
     BareExport& operator=(const BareExport&) = delete;
 
-    // Writes the workbook; the rows written, or -1 when it failed (a figure
-    // past 127 bits included: the twin does not go on inexactly). First every
-    // row's cells go to the spool and each column's kind is found, then the
-    // workbook is written from the spool, each cell once.
+    // Writes the workbook, each row's cells as the row is read, each in its
+    // column's kind (found before); the rows written, or -1 when it failed
+    // (a figure past 127 bits included: the twin does not go on inexactly).
     int Write(const QString& path)
     {
-        BareSpool spool;
-        std::array<bool, 24> text{};
-        for (int c = 0; c < 24; ++c)
-            text[size_t(c)] = kIdentifier[c];
-        int r = 0;
-        int rc;
-        bool exact = true;
-        while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            exact = takeRow(spool, text);
-            ++r;
-        }
-        sqlite3_reset(m_stmt);
-        if (!exact || rc != SQLITE_DONE)
+        if (!m_exact)
             return -1;
-
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
@@ -539,32 +476,37 @@ class BareExport
         worksheet_write_string(m_sheet, 0, 0, kTitle.toUtf8().constData(), nullptr);
         for (int c = 0; c < kHeadings.size(); ++c)
             worksheet_write_string(m_sheet, 1, lxw_col_t(c), kHeadings.at(c).toUtf8().constData(), nullptr);
-        spool.rewind();
-        for (int row = 0; row < r; ++row) {
-            const auto at = lxw_row_t(row + 2);
-            for (int c = 0; c < 24; ++c) {
+        int r = 0;
+        int rc;
+        bool written = true;
+        while (written && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            const auto at = lxw_row_t(r + 2);
+            written = cells([&](int c, std::string_view text) {
                 const auto col = lxw_col_t(c);
-                switch (spool.tag()) {
-                case 0:
+                if (text.empty()) {
                     worksheet_write_blank(m_sheet, at, col, m_default);
-                    break;
-                case 1:
-                    worksheet_write_string(m_sheet, at, col, spool.readText(), nullptr);
-                    break;
-                default: {
-                    const double value = spool.value();
-                    const int places = spool.places();
-                    const char* shown = spool.readText();
-                    if (text[size_t(c)])
-                        worksheet_write_string(m_sheet, at, col, shown, nullptr);
-                    else
-                        worksheet_write_number(m_sheet, at, col, value, number(places));
+                    return true;
                 }
+                if (m_text[size_t(c)]) {
+                    worksheet_write_string(m_sheet, at, col, text.data(), nullptr);
+                    return true;
                 }
-            }
+                // A number column holds numbers only: the kinds were found
+                // from the same rows.
+                int places = 0;
+                if (!NumberShown(text, places))
+                    return false;
+                double value = 0;
+                std::from_chars(text.data(), text.data() + text.size() - (text.back() == '\n' ? 1 : 0),
+                                value);
+                worksheet_write_number(m_sheet, at, col, value + 0.0, number(places));
+                return true;
+            });
+            ++r;
         }
+        sqlite3_reset(m_stmt);
         const bool closed = workbook_close(m_book) == LXW_NO_ERROR;
-        return closed ? r : -1;
+        return written && rc == SQLITE_DONE && closed ? r : -1;
     }
 
     int rows = 0;
@@ -574,9 +516,31 @@ class BareExport
     // 14 quantity, 15 default pieces, 16-20 texts.
     static constexpr int kPack = 11, kWeight = 12, kPrice = 13, kQty = 14, kDefault = 15;
 
-    // The row's cells to the spool; a column that holds a value no number
-    // cell shows as the window does is marked a text column.
-    bool takeRow(BareSpool& spool, std::array<bool, 24>& text)
+    // Each column's kind, from every row read once: a column is texts when
+    // it is a column of identifiers or one of its values is no number a
+    // cell shows as the window does. False when a figure is past 127 bits.
+    bool findKinds()
+    {
+        for (int c = 0; c < 24; ++c)
+            m_text[size_t(c)] = kIdentifier[c];
+        int rc;
+        bool exact = true;
+        while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            exact = cells([this](int c, std::string_view text) {
+                int places = 0;
+                if (!text.empty() && !m_text[size_t(c)] && !NumberShown(text, places))
+                    m_text[size_t(c)] = true;
+                return true;
+            });
+        }
+        sqlite3_reset(m_stmt);
+        return exact && rc == SQLITE_DONE;
+    }
+
+    // Gives each cell of the current row to cell(column, text) as the window
+    // shows it (empty for a blank; followed by a 0 byte); false when a figure
+    // is past 127 bits or cell answers false.
+    template <class Cell> bool cells(Cell&& cell)
     {
         char buffer[128];
         const auto isNull = [this](int k) { return sqlite3_column_type(m_stmt, k) == SQLITE_NULL; };
@@ -588,7 +552,8 @@ class BareExport
             const int source = c < 15 ? c : c > 18 ? c - 3 : -1;
             if (kColumns[c] == Column::Text ||
                 (kColumns[c] == Column::Stored && sqlite3_column_type(m_stmt, source) == SQLITE_TEXT)) {
-                take(spool, text[size_t(c)], textOf(source));
+                if (!cell(c, textOf(source)))
+                    return false;
                 continue;
             }
             // The factors of the column's figure: none may be Null.
@@ -600,7 +565,8 @@ class BareExport
             const bool timesQty = kColumns[c] != Column::Stored && kColumns[c] != Column::Price;
             if (isNull(factor) || (timesQty && isNull(kQty)) ||
                 (kColumns[c] == Column::PerDefault && isNull(kDefault))) {
-                spool.blank();
+                if (!cell(c, std::string_view()))
+                    return false;
                 continue;
             }
             Scaled value;
@@ -635,10 +601,8 @@ class BareExport
                 Scaled perUnit;
                 if (!Product(value, qty, value) || !ScaledOf(m_stmt, kDefault, perUnit))
                     return false;
-                if (perUnit.units == 0) {
-                    spool.blank();
-                    continue;
-                }
+                if (perUnit.units == 0)
+                    break; // a blank
                 if (!QuotientTo3(value, perUnit, value))
                     return false;
                 shown = TextOf(value, 1, buffer, "0");
@@ -647,28 +611,10 @@ class BareExport
             case Column::Text:
                 break;
             }
-            take(spool, text[size_t(c)], shown);
+            if (!cell(c, shown))
+                return false;
         }
         return true;
-    }
-
-    // A text's cell: a number when it reads as one and its column is not a
-    // text column already, else the text.
-    static void take(BareSpool& spool, bool& textColumn, std::string_view text)
-    {
-        if (text.empty()) {
-            spool.blank();
-            return;
-        }
-        int places = 0;
-        if (!textColumn && NumberShown(text, places)) {
-            double value = 0;
-            std::from_chars(text.data(), text.data() + text.size() - (text.back() == '\n' ? 1 : 0), value);
-            spool.number(text, value + 0.0, places);
-            return;
-        }
-        textColumn = true;
-        spool.text(text);
     }
 
     lxw_format* number(int places)
@@ -689,6 +635,8 @@ class BareExport
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_default = nullptr;
     std::array<lxw_format*, 31> m_numbers{};
+    std::array<bool, 24> m_text{}; // by column: a text column
+    bool m_exact = false;          // every figure fits in 127 bits
 };
 
 // ---- the cells of a workbook, read back
@@ -843,18 +791,14 @@ void BM_ExportLineDetail(benchmark::State& state)
     const QString ours = folder + QStringLiteral("ours.xlsx");
     const QString plain = folder + QStringLiteral("bare.xlsx");
     Paired pair(1e3);
-    double peakGrowth = 0;
     int rows = 0;
+    int readings = 0;
     bool written = true;
     for (auto _ : state) {
         QString error;
         int bareRows = 0;
-        pair.Run(
-            state,
-            [&] {
-                peakGrowth = std::max(
-                    peakGrowth, PeakMemory::GrowthMB([&] { error = ExportAsTheWindow(report, ours, rows); }));
-            },
+        pair.RunMeasured(
+            state, [&] { error = ExportAsTheWindow(report, ours, rows, readings); },
             [&] { bareRows = bare.Write(plain); });
         if (!error.isEmpty() || bareRows < 0) {
             Fail(state, "a workbook was not written");
@@ -876,10 +820,10 @@ void BM_ExportLineDetail(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = rows;
+    state.counters["ours_readings"] = readings;
     state.counters["columns"] = double(kHeadings.size());
-    state.counters["peak_growth_MB"] = peakGrowth;
-    state.counters["ours_MB"] = double(QFileInfo(ours).size()) / (1024.0 * 1024.0);
-    state.counters["bare_MB"] = double(QFileInfo(plain).size()) / (1024.0 * 1024.0);
+    state.counters["ours_file_MB"] = double(QFileInfo(ours).size()) / (1024.0 * 1024.0);
+    state.counters["bare_file_MB"] = double(QFileInfo(plain).size()) / (1024.0 * 1024.0);
     QFile::remove(ours);
     QFile::remove(plain);
 }

@@ -843,9 +843,10 @@ void ReportFrame::exportExcel()
     if (!check_FunRight(m_layout.exportRight, true))
         return;
     // The rows of the last search in the order shown go to the workbook as
-    // they are read, whatever their number.
-    const std::unique_ptr<RowReader> reader = m_data->ReadKeptRows(true);
-    ExportToExcel(*reader, m_layout.exportTitle, m_layout.exportHeaders);
+    // they are read, whatever their number; the export reads them again
+    // when a value past its first rows changes a column's kind.
+    ExportToExcel([this] { return m_data->ReadKeptRows(true); }, m_layout.exportTitle,
+                  m_layout.exportHeaders);
 }
 
 void ReportFrame::popUpMenu()

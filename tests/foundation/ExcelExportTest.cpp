@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "Clock.h"
+#include "DbError.h"
 #include "ExcelExport.h"
 #include "Launcher.h"
 #include "RowReader.h"
@@ -678,6 +679,46 @@ TEST_F(ExcelExportTest, StoredValuesGiveTheCellsOfTheirTexts)
         EXPECT_EQ(book.text(QString::fromLatin1(ref)), QString()) << ref;
 }
 
+// A stored text goes to its cell as its bytes only where they are UTF-8
+// that the window's text gives back unchanged, however long the ASCII before
+// a byte that is not (a stray continuation byte, an overlong form, U+FFFE, a
+// sequence cut short at the end): the sheet is the one the texts give.
+TEST_F(ExcelExportTest, StoredTextsPastLongAsciiRunsGiveTheCellsOfTheirTexts)
+{
+    exec(QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, t TEXT)"));
+    const QStringList values = {
+        "'abcdefghijklmnop'",
+        "'abcdefgh螺丝abcdefgh螺丝'",
+        "CAST(X'31323334353637383980' AS TEXT)",
+        "CAST(X'3132333435363738393031323334353680' AS TEXT)",
+        "CAST(X'6162636465666768EFBFBE' AS TEXT)",
+        "CAST(X'6162636465666768C0AF' AS TEXT)",
+        "CAST(X'6162636465666768E89E' AS TEXT)",
+        "CAST(X'61626364656667E89EBA80' AS TEXT)",
+        "CAST(X'616263646566676869E89EBA' AS TEXT)",
+        "CAST(X'616263646566676861626364658061626364656667686162' AS TEXT)",
+    };
+    for (const QString& v : values)
+        exec(QStringLiteral("INSERT INTO u (t) VALUES (%1)").arg(v));
+    const QString sql = QStringLiteral("SELECT t FROM u ORDER BY id");
+    {
+        const std::unique_ptr<RowReader> texts = OpenRowReader(sql);
+        ExportToExcel(ExportRowsOf(*texts), QStringLiteral("t"), QStringLiteral("t"));
+    }
+    {
+        const std::unique_ptr<RowReader> stored = OpenRowReader(sql);
+        ExportToExcel(*stored, QStringLiteral("t"), QStringLiteral("t"));
+    }
+    const QStringList files = exports();
+    ASSERT_EQ(files.size(), 2);
+    const QByteArray fromTexts =
+        PartOf(exportDir() + files.at(0), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(fromTexts.isEmpty());
+    EXPECT_EQ(PartOf(exportDir() + files.at(1), QStringLiteral("xl/worksheets/sheet1.xml")), fromTexts);
+    const Workbook book(exportDir() + files.at(1));
+    EXPECT_EQ(book.text(QStringLiteral("A4")), QStringLiteral("abcdefgh螺丝abcdefgh螺丝"));
+}
+
 // A long export (past the few megabytes kept in memory) keeps its rows in a
 // temporary file between its two passes: every row comes back whole and in
 // order, and a value in the last row still makes its column texts from the
@@ -711,6 +752,152 @@ TEST_F(ExcelExportTest, ALongExportIsWholeAndEachColumnOneKind)
                   r == rows ? QStringLiteral("12.5kg") : QString::number(r % 7) + QStringLiteral(".5"));
     }
     EXPECT_EQ(sheet.numbers.size(), rows);
+}
+
+// A table of kLongRows rows, each past 2,000 bytes, so that the rows an
+// export keeps in memory (a few megabytes) end after about 2,000: an id, a
+// long name, a quantity (a text at row qtyText, if any), a late column blank
+// before row 2,500 and numbers from it (a text at row lateText, if any) and
+// goods codes in digits.
+constexpr int kLongRows = 3000;
+void MakeLongRows(const std::function<void(const QString&)>& exec, int qtyText, int lateText)
+{
+    exec(QStringLiteral("DROP TABLE IF EXISTS t"));
+    exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty, late, goodsCode TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO t SELECT i, '螺丝 M6 ' || hex(zeroblob(1000)) || i, "
+                        "CASE WHEN i = %2 THEN '12.5kg' ELSE (i % 7) + 0.5 END, "
+                        "CASE WHEN i = %3 THEN 'x' WHEN i >= 2500 THEN i * 0.25 END, "
+                        "printf('%05d', i) FROM n")
+             .arg(kLongRows)
+             .arg(qtyText)
+             .arg(lateText));
+}
+
+const QString kLongRowsSql = QStringLiteral("SELECT id, name, qty, late, goodsCode FROM t ORDER BY id");
+
+// Rows that can be read again go to the workbook in one pass past the rows
+// the export keeps in memory, each column's kind taken from those (a column
+// blank so far is numbers); a value past them that breaks its column's kind
+// (a text among numbers, or in a column blank so far) has the rows read
+// again and written in two passes. Either way the workbook is the one two
+// passes give, every cell with its kind and format, and the count told
+// never goes back.
+TEST_F(ExcelExportTest, RowsReadAgainGiveTheWorkbookOfTwoPasses)
+{
+    const int rows = kLongRows;
+    const struct {
+        const char* name;
+        int qtyText;  // 0: none
+        int lateText; // 0: none
+        int readings;
+    } cases[] = {
+        {"numbers throughout", 0, 0, 1},
+        {"a text among the rows kept", 5, 0, 1},
+        {"a text past them", 2600, 0, 2},
+        {"a text in the last row", rows, 0, 2},
+        {"a text in a column blank so far", 0, 2800, 2},
+    };
+    const QString headers = QStringLiteral("号,名称,数量,后,编码");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeLongRows([this](const QString& sql) { exec(sql); }, c.qtyText, c.lateText);
+        QList<std::pair<qint64, bool>> told;
+        SetExportProgress([&](qint64 n, bool done) { told.append({n, done}); });
+        int readings = 0;
+        ExportToExcel(
+            [&] {
+                ++readings;
+                return OpenRowReader(kLongRowsSql);
+            },
+            QStringLiteral("明细"), headers);
+        SetExportProgress({});
+        EXPECT_EQ(readings, c.readings);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(), std::make_pair(qint64(rows), true));
+        for (qsizetype i = 1; i < told.size(); ++i)
+            EXPECT_LE(told.at(i - 1).first, told.at(i).first) << i;
+        // Read once, in two passes.
+        {
+            const std::unique_ptr<RowReader> once = OpenRowReader(kLongRowsSql);
+            ExportToExcel(*once, QStringLiteral("明细"), headers);
+        }
+        // The same as texts, from a copy read again.
+        ExportToExcel(RecordSetToArray(ExecuteSql(kLongRowsSql)), QStringLiteral("明细"), headers);
+        const QStringList files = exports();
+        ASSERT_EQ(files.size(), 3);
+        EXPECT_EQ(shown(), QStringList(3, QStringLiteral("导出完成！")));
+        for (const QString& part :
+             {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/styles.xml")}) {
+            const QByteArray twoPasses = PartOf(exportDir() + files.at(1), part);
+            EXPECT_FALSE(twoPasses.isEmpty());
+            EXPECT_TRUE(PartOf(exportDir() + files.at(0), part) == twoPasses) << part.toStdString();
+            EXPECT_TRUE(PartOf(exportDir() + files.at(2), part) == twoPasses) << part.toStdString();
+        }
+        // The kinds: the quantities and the late column are numbers unless a
+        // text is among them; the codes are texts.
+        const XlsxSheet sheet = ReadXlsxSheet(exportDir() + files.at(0));
+        ASSERT_EQ(sheet.rows.size(), rows + 2);
+        EXPECT_EQ(sheet.numbers.contains(QStringLiteral("C3")), c.qtyText == 0);
+        EXPECT_EQ(sheet.numbers.contains(QStringLiteral("D2502")), c.lateText == 0);
+        EXPECT_FALSE(sheet.numbers.contains(QStringLiteral("E2301")));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("E2301")), QStringLiteral("02299"));
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("A3002")), QStringLiteral("3000"));
+        QDir(exportDir()).removeRecursively();
+        MsgBox::ClearShown();
+    }
+}
+
+// Rows that cannot be opened again, or fail half-way when read again or
+// past the rows kept in one pass, fail the export as a failing query does:
+// the database's message is told and no file is left behind.
+TEST_F(ExcelExportTest, RowsThatFailWhenReadAgainLeaveNoFile)
+{
+    // The quantity of row `at` cannot be computed.
+    const auto failingAt = [](int at) {
+        return QStringLiteral(
+                   "SELECT id, name, CASE WHEN id = %1 THEN abs(-9223372036854775807 - 1) ELSE qty "
+                   "END, late, goodsCode FROM t ORDER BY id")
+            .arg(at);
+    };
+    const QString failed = QStringLiteral("数据库语句执行出错,操作没有完成!");
+    const struct {
+        const char* name;
+        int qtyText;          // a text that has the rows read again; 0: none
+        QString first, again; // the queries of the readings; an empty one cannot be opened
+        QString message;
+        int readings;
+    } cases[] = {
+        {"opened again", 2600, kLongRowsSql, QString(), QStringLiteral("无法再读记录"), 2},
+        {"failing half-way when read again", 2600, kLongRowsSql, failingAt(500), failed, 2},
+        {"failing past the rows kept", 0, failingAt(2300), QString(), failed, 1},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeLongRows([this](const QString& sql) { exec(sql); }, c.qtyText, 0);
+        int readings = 0;
+        const OpenExportRows open = [&] {
+            const QString sql = ++readings == 1 ? c.first : c.again;
+            if (sql.isEmpty())
+                throw DbError(QStringLiteral("无法再读记录"));
+            return OpenRowReader(sql);
+        };
+        MsgBox::ClearShown();
+        ExportToExcel(open, QStringLiteral("T"), QStringLiteral("a,b,c,d,e"));
+        EXPECT_EQ(readings, c.readings);
+        ASSERT_EQ(MsgBox::Shown().size(), 1);
+        EXPECT_EQ(MsgBox::Shown().at(0).title, QStringLiteral("Error"));
+        EXPECT_TRUE(MsgBox::Shown().at(0).text.endsWith(QStringLiteral("\n") + c.message))
+            << MsgBox::LastText().toStdString();
+        EXPECT_TRUE(exports().isEmpty());
+        EXPECT_TRUE(Launcher::Launches().isEmpty());
+
+        readings = 0;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        EXPECT_EQ(WriteExcelWorkbook(path, open, QStringLiteral("T"), {}), c.message);
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 TEST_F(ExcelExportTest, StreamedQueryEmptyOrFailingWritesNothing)

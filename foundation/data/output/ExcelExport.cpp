@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +143,15 @@ bool KeepsItsUtf8(std::string_view text)
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        // ASCII eight bytes at a time.
+        if (n - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;
@@ -192,7 +203,8 @@ bool HoldsIdentifiers(const QString& field)
 // their source, judges every value and keeps it here; once every column's
 // kind is known, the second writes each cell once from here. Kept in memory
 // up to kInMemory bytes, in a temporary file beyond that, so a whole report
-// never sits in memory.
+// never sits in memory. A spool that holds the first rows of an export in
+// one pass keeps them in memory and tells when they reach kInMemory bytes.
 class RowSpool
 {
   public:
@@ -206,7 +218,12 @@ class RowSpool
         kNumberText, // double, decimals, then as kText
     };
 
-    RowSpool() { m_buffer.reserve(kChunk); }
+    // Held rows have their memory at once (only what they fill is used), so
+    // that it is never copied while they grow.
+    explicit RowSpool(bool holdInMemory = false) : m_hold(holdInMemory)
+    {
+        m_buffer.reserve(holdInMemory ? kInMemory + kChunk : kChunk);
+    }
     ~RowSpool()
     {
         if (m_file)
@@ -284,6 +301,14 @@ class RowSpool
         return false;
     }
     bool failed() const { return m_failed; }
+    // A spool that holds its rows in memory: whether they reach kInMemory.
+    bool full() const { return m_buffer.size() >= kInMemory; }
+    // Lets the memory go once the rows are read.
+    void release()
+    {
+        std::string().swap(m_buffer);
+        m_at = 0;
+    }
 
   private:
     static constexpr size_t kChunk = size_t(1) << 20;
@@ -311,7 +336,7 @@ class RowSpool
     // Past kInMemory the rows go to the temporary file, a chunk at a time.
     void spill()
     {
-        if (m_buffer.size() < (m_file ? kChunk : kInMemory))
+        if (m_hold || m_buffer.size() < (m_file ? kChunk : kInMemory))
             return;
         if (!m_file) {
             m_file = std::tmpfile();
@@ -380,138 +405,8 @@ class RowSpool
     size_t m_at = 0; // reading: the next byte of m_buffer
     std::FILE* m_file = nullptr;
     bool m_failed = false;
+    bool m_hold = false; // never to the temporary file
 };
-
-// The first pass: the rows of a source kept in the spool, with the kind of
-// every column found on the way (a column is a text column once one of its
-// values is no number cell; blanks count for neither).
-class RowTaker
-{
-  public:
-    RowTaker(RowSpool& spool, const QStringList& fields) : m_spool(spool)
-    {
-        for (const QString& field : fields)
-            m_text.push_back(HoldsIdentifiers(field));
-    }
-
-    std::vector<bool>& textColumns() { return m_text; }
-
-    void take(const QStringList& row)
-    {
-        for (int c = 0; c < row.size(); ++c) {
-            const QString& text = row.at(c);
-            if (text.isEmpty()) {
-                m_spool.blank();
-                continue;
-            }
-            const qsizetype need = m_encoder.requiredSpace(text.size());
-            if (m_utf8.size() < need)
-                m_utf8.resize(need);
-            const char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
-            takeText(c, std::string_view(m_utf8.constData(), size_t(end - m_utf8.constData())));
-        }
-        m_spool.rowEnd();
-    }
-
-    void take(const RowReader& reader)
-    {
-        const int columns = reader.fieldCount();
-        for (int c = 0; c < columns; ++c) {
-            const StoredValue v = reader.stored(c);
-            switch (v.type) {
-            case StoredValue::Type::Null:
-                m_spool.blank();
-                break;
-            case StoredValue::Type::Integer:
-                if (v.integer < -kLargestWhole || v.integer > kLargestWhole)
-                    markText(c);
-                m_spool.integer(v.integer);
-                break;
-            case StoredValue::Type::Real: {
-                const int decimals = isText(c) ? -1 : RealDecimals(v.real);
-                if (decimals < 0)
-                    markText(c);
-                m_spool.real(v.real, decimals);
-                break;
-            }
-            case StoredValue::Type::Text:
-                if (v.bytes.empty())
-                    m_spool.blank();
-                else if (KeepsItsUtf8(v.bytes))
-                    takeText(c, v.bytes);
-                else
-                    takeQtText(c, reader.value(c));
-                break;
-            case StoredValue::Type::Blob:
-                takeQtText(c, reader.value(c));
-                break;
-            }
-        }
-        m_spool.rowEnd();
-    }
-
-  private:
-    bool isText(int c) const { return size_t(c) < m_text.size() && m_text[size_t(c)]; }
-    void markText(int c)
-    {
-        if (m_text.size() <= size_t(c))
-            m_text.resize(size_t(c) + 1);
-        m_text[size_t(c)] = true;
-    }
-
-    void takeText(int c, std::string_view utf8)
-    {
-        if (!isText(c)) {
-            double number = 0;
-            int decimals = 0;
-            if (ReadNumericText(utf8, number, decimals)) {
-                m_spool.numberText(utf8, number, decimals);
-                return;
-            }
-            markText(c);
-        }
-        m_spool.text(utf8);
-    }
-    // A value whose bytes are not kept as they are: its text as the program
-    // shows it.
-    void takeQtText(int c, const QVariant& value)
-    {
-        const QByteArray utf8 = ValueText(value).toUtf8();
-        if (utf8.isEmpty())
-            m_spool.blank();
-        else
-            takeText(c, std::string_view(utf8.constData(), size_t(utf8.size())));
-    }
-
-    RowSpool& m_spool;
-    std::vector<bool> m_text; // by column
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_utf8;
-};
-
-// The rows of an export's source, taken one at a time into the first pass:
-// false after the last. May throw DbError.
-using RowSource = std::function<bool(RowTaker& taker)>;
-
-RowSource TextSource(const ExportRows& rows)
-{
-    return [&rows, row = QStringList()](RowTaker& taker) mutable {
-        if (!rows(row))
-            return false;
-        taker.take(row);
-        return true;
-    };
-}
-
-RowSource StoredSource(RowReader& reader)
-{
-    return [&reader](RowTaker& taker) {
-        if (!reader.next())
-            return false;
-        taker.take(reader);
-        return true;
-    };
-}
 
 // A name in the export folder no earlier export has taken, so two exports in
 // the same second keep both workbooks.
@@ -572,9 +467,11 @@ class CellFormats
 };
 
 // How far the rows have come: told at the start, every kExportProgressRows
-// rows taken in the first pass and, to keep the display going, every
-// kExportProgressRows rows written in the second (the count then stays at
-// the rows taken); done is told by the caller.
+// rows taken (read; in one pass also written) and, to keep the display
+// going, every kExportProgressRows rows written from the spool (the count
+// then stays at the rows taken); done is told by the caller. Rows read
+// again from the first after a broken pass count anew, and the count told
+// stays at the most told before until they pass it.
 class Progress
 {
   public:
@@ -589,133 +486,502 @@ class Progress
         if (row % kExportProgressRows == 0)
             tell();
     }
+    void readAgain()
+    {
+        m_before = std::max(m_before, m_rows);
+        m_rows = 0;
+    }
     qint64 rows() const { return m_rows; }
 
   private:
     void tell() const
     {
         if (m_receiver)
-            m_receiver(m_rows, false);
+            m_receiver(std::max(m_rows, m_before), false);
     }
     const ExportProgress& m_receiver;
     qint64 m_rows = 0;
+    qint64 m_before = 0; // the rows of a broken pass
 };
 
-// The second pass: writes the workbook from the spool, every cell once in
-// its column's kind. The error of the first step that failed.
-lxw_error WriteSpool(const QString& path, RowSpool& spool, const std::vector<bool>& textColumns,
-                     const QString& title, const QStringList& headings, Progress* progress)
-{
-    // Constant memory: each row goes to the file as soon as the next begins,
-    // so a whole report never sits in memory (the texts are stored inline).
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!book)
-        return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    CellFormats formats(book);
-    lxw_format* const text = formats.text();
-    lxw_error error = sheet && text ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    if (!error)
-        error = worksheet_write_string(sheet, 0, 0, title.toUtf8().constData(), text);
-    for (int c = 0; !error && c < headings.size(); ++c) {
-        const QByteArray heading = headings.at(c).toUtf8();
-        error = heading.isEmpty() ? worksheet_write_blank(sheet, 1, lxw_col_t(c), text)
-                                  : worksheet_write_string(sheet, 1, lxw_col_t(c), heading.constData(), text);
-    }
-    if (!error && !spool.startReading())
-        error = LXW_ERROR_CREATING_TMPFILE;
-
-    RowSpool::Value v;
-    lxw_row_t row = 2;
-    lxw_col_t col = 0;
-    char digits[24];
-    QByteArray shown;
-    while (!error && spool.next(v)) {
-        const bool asText = col < textColumns.size() && textColumns[col];
-        switch (v.tag) {
-        case RowSpool::kRowEnd:
-            if (progress)
-                progress->written(row - 1);
-            ++row;
-            col = 0;
-            continue;
-        case RowSpool::kBlank:
-            error = worksheet_write_blank(sheet, row, col, text);
-            break;
-        case RowSpool::kInteger:
-            if (asText) {
-                *std::to_chars(digits, digits + sizeof digits - 1, v.integer).ptr = '\0';
-                error = worksheet_write_string(sheet, row, col, digits, text);
-            } else {
-                error = worksheet_write_number(sheet, row, col, double(v.integer), formats.number(0));
-            }
-            break;
-        case RowSpool::kReal:
-            if (asText) {
-                shown = DecimalText(v.number).toUtf8();
-                error = worksheet_write_string(sheet, row, col, shown.constData(), text);
-            } else {
-                // No "-0": the window shows 0.
-                error = worksheet_write_number(sheet, row, col, v.number + 0.0, formats.number(v.decimals));
-            }
-            break;
-        case RowSpool::kNumberText:
-            if (!asText) {
-                error = worksheet_write_number(sheet, row, col, v.number + 0.0, formats.number(v.decimals));
-                break;
-            }
-            [[fallthrough]];
-        case RowSpool::kText:
-            error = worksheet_write_string(sheet, row, col, v.text.data(), text);
-            break;
-        }
-        ++col;
-    }
-    if (!error && spool.failed())
-        error = LXW_ERROR_CREATING_TMPFILE;
-    // Closing frees the workbook whatever happened; it writes the file.
-    const lxw_error closeError = workbook_close(book);
-    return error ? error : closeError;
-}
-
-// Both passes: the rows of source kept and judged, then written at path.
-// The rows taken; failure: what failed (empty when written). Throws DbError
-// when the source cannot be read; no file is made then.
-class TwoPassExport
+// A workbook written in libxlsxwriter's constant-memory mode, row by row:
+// each row goes to the file as soon as the next begins, so a whole report
+// never sits in memory (the texts are stored inline). The title in A1, the
+// headings in row 2, then each row's values from row 3, every cell once in
+// its column's kind, each value as the first pass judged it (the tags of
+// RowSpool). The error of the first step that failed is kept. A workbook
+// not closed is let go unwritten: nothing is made at path.
+class SheetWriter
 {
   public:
-    TwoPassExport(const RowSource& source, const QStringList& fields, Progress* progress)
-        : m_taker(m_spool, fields)
+    SheetWriter(const QString& path, const QString& title, const QStringList& headings,
+                std::vector<bool> textColumns)
+        : m_text(std::move(textColumns))
     {
-        while (source(m_taker)) {
-            ++m_rows;
-            if (progress)
-                progress->taken();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        if (!m_book) {
+            m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            return;
+        }
+        m_sheet = workbook_add_worksheet(m_book, nullptr);
+        m_formats = std::make_unique<CellFormats>(m_book);
+        m_default = m_formats->text();
+        if (!m_sheet || !m_default) {
+            m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            return;
+        }
+        fail(worksheet_write_string(m_sheet, 0, 0, title.toUtf8().constData(), m_default));
+        for (int c = 0; !m_error && c < headings.size(); ++c) {
+            const QByteArray heading = headings.at(c).toUtf8();
+            fail(heading.isEmpty()
+                     ? worksheet_write_blank(m_sheet, 1, lxw_col_t(c), m_default)
+                     : worksheet_write_string(m_sheet, 1, lxw_col_t(c), heading.constData(), m_default));
         }
     }
-    qint64 rows() const { return m_rows; }
-    QString write(const QString& path, const QString& title, const QStringList& headings, Progress* progress)
+    ~SheetWriter()
     {
-        const lxw_error error = WriteSpool(path, m_spool, m_taker.textColumns(), title, headings, progress);
-        return error ? QString::fromUtf8(lxw_strerror(error)) : QString();
+        if (!m_book)
+            return;
+        // In constant-memory mode the sheet's rows wait in a temporary file
+        // of its own, which only closing the workbook closes.
+        if (m_sheet && m_sheet->optimize_tmpfile) {
+            std::fclose(m_sheet->optimize_tmpfile);
+            m_sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(m_book);
+    }
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    lxw_error error() const { return m_error; }
+    void fail(lxw_error error)
+    {
+        if (!m_error)
+            m_error = error;
+    }
+
+    void blank() { put(worksheet_write_blank(m_sheet, m_row, m_col, m_default)); }
+    void integer(qint64 value)
+    {
+        if (asText()) {
+            char digits[24];
+            *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
+            put(worksheet_write_string(m_sheet, m_row, m_col, digits, m_default));
+        } else {
+            put(worksheet_write_number(m_sheet, m_row, m_col, double(value), m_formats->number(0)));
+        }
+    }
+    // decimals: -1 for a value that is no number cell (written as its text).
+    void real(double value, int decimals)
+    {
+        if (asText() || decimals < 0) {
+            const QByteArray shown = DecimalText(value).toUtf8();
+            put(worksheet_write_string(m_sheet, m_row, m_col, shown.constData(), m_default));
+        } else {
+            // No "-0": the window shows 0.
+            put(worksheet_write_number(m_sheet, m_row, m_col, value + 0.0, m_formats->number(decimals)));
+        }
+    }
+    // utf8 is followed by a 0 byte.
+    void text(std::string_view utf8)
+    {
+        put(worksheet_write_string(m_sheet, m_row, m_col, utf8.data(), m_default));
+    }
+    void numberText(std::string_view utf8, double value, int decimals)
+    {
+        if (asText())
+            text(utf8);
+        else
+            put(worksheet_write_number(m_sheet, m_row, m_col, value + 0.0, m_formats->number(decimals)));
+    }
+    void rowEnd()
+    {
+        ++m_row;
+        m_col = 0;
+    }
+    // The rows written.
+    qint64 rows() const { return qint64(m_row) - 2; }
+
+    // Writes the file; the first error, the workbook's own included.
+    lxw_error close()
+    {
+        if (!m_book)
+            return m_error;
+        // Closing frees the workbook whatever happened; it writes the file.
+        const lxw_error closeError = workbook_close(m_book);
+        m_book = nullptr;
+        return m_error ? m_error : closeError;
     }
 
   private:
+    bool asText() const { return m_col < m_text.size() && m_text[m_col]; }
+    void put(lxw_error error)
+    {
+        if (error && !m_error)
+            m_error = error;
+        ++m_col;
+    }
+
+    std::vector<bool> m_text; // by column: a text column
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    std::unique_ptr<CellFormats> m_formats;
+    lxw_format* m_default = nullptr;
+    lxw_error m_error = LXW_NO_ERROR;
+    lxw_row_t m_row = 2;
+    lxw_col_t m_col = 0;
+};
+
+// The columns that are texts whatever they hold: the fields of identifiers.
+std::vector<bool> IdentifierColumns(const QStringList& fields)
+{
+    std::vector<bool> text;
+    for (const QString& field : fields)
+        text.push_back(HoldsIdentifiers(field));
+    return text;
+}
+
+// Judges the values of the rows of a source and gives each to out (the
+// spool of the first pass, or the sheet in one pass) as a blank, a number
+// cell or a text, with the kind of every column found on the way (a column
+// is a text column once one of its values is no number cell; blanks count
+// for neither). With the kinds fixed (one pass: the columns not yet texts
+// are taken as numbers), a value that would make a column of numbers texts
+// breaks them: broken() tells, and the row's cells are of no use.
+template <class Out> class RowTaker
+{
+  public:
+    RowTaker(Out& out, std::vector<bool> textColumns, bool fixed = false)
+        : m_out(out), m_text(std::move(textColumns)), m_fixed(fixed)
+    {
+    }
+
+    const std::vector<bool>& textColumns() const { return m_text; }
+    bool broken() const { return m_broken; }
+
+    void take(const QStringList& row)
+    {
+        for (int c = 0; c < row.size(); ++c) {
+            const QString& text = row.at(c);
+            if (text.isEmpty()) {
+                m_out.blank();
+                continue;
+            }
+            // The UTF-8 bytes, followed by a 0 byte.
+            const qsizetype need = m_encoder.requiredSpace(text.size()) + 1;
+            if (m_utf8.size() < need)
+                m_utf8.resize(need);
+            char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
+            *end = '\0';
+            takeText(c, std::string_view(m_utf8.constData(), size_t(end - m_utf8.constData())));
+        }
+        m_out.rowEnd();
+    }
+
+    void take(const RowReader& reader)
+    {
+        const int columns = reader.fieldCount();
+        for (int c = 0; c < columns; ++c) {
+            const StoredValue v = reader.stored(c);
+            switch (v.type) {
+            case StoredValue::Type::Null:
+                m_out.blank();
+                break;
+            case StoredValue::Type::Integer:
+                if (v.integer < -kLargestWhole || v.integer > kLargestWhole)
+                    markText(c);
+                m_out.integer(v.integer);
+                break;
+            case StoredValue::Type::Real: {
+                const int decimals = isText(c) ? -1 : RealDecimals(v.real);
+                if (decimals < 0)
+                    markText(c);
+                m_out.real(v.real, decimals);
+                break;
+            }
+            case StoredValue::Type::Text:
+                if (v.bytes.empty())
+                    m_out.blank();
+                else if (KeepsItsUtf8(v.bytes))
+                    takeText(c, v.bytes);
+                else
+                    takeQtText(c, reader.value(c));
+                break;
+            case StoredValue::Type::Blob:
+                takeQtText(c, reader.value(c));
+                break;
+            }
+        }
+        m_out.rowEnd();
+    }
+
+  private:
+    bool isText(int c) const { return size_t(c) < m_text.size() && m_text[size_t(c)]; }
+    void markText(int c)
+    {
+        if (isText(c))
+            return;
+        if (m_fixed) {
+            m_broken = true;
+            return;
+        }
+        if (m_text.size() <= size_t(c))
+            m_text.resize(size_t(c) + 1);
+        m_text[size_t(c)] = true;
+    }
+
+    // utf8 is followed by a 0 byte.
+    void takeText(int c, std::string_view utf8)
+    {
+        if (!isText(c)) {
+            double number = 0;
+            int decimals = 0;
+            if (ReadNumericText(utf8, number, decimals)) {
+                m_out.numberText(utf8, number, decimals);
+                return;
+            }
+            markText(c);
+        }
+        m_out.text(utf8);
+    }
+    // A value whose bytes are not kept as they are: its text as the program
+    // shows it.
+    void takeQtText(int c, const QVariant& value)
+    {
+        const QByteArray utf8 = ValueText(value).toUtf8();
+        if (utf8.isEmpty())
+            m_out.blank();
+        else
+            takeText(c, std::string_view(utf8.constData(), size_t(utf8.size())));
+    }
+
+    Out& m_out;
+    std::vector<bool> m_text; // by column
+    bool m_fixed;
+    bool m_broken = false;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_utf8;
+};
+
+// The rows of an export's source, read one at a time. Each may throw
+// DbError.
+class RowSource
+{
+  public:
+    virtual ~RowSource() = default;
+    virtual QStringList fields() const = 0;
+    // Moves to the next row (the first on the first call); false after the
+    // last.
+    virtual bool next() = 0;
+    // The current row's values to a taker.
+    virtual void take(RowTaker<RowSpool>& taker) = 0;
+    virtual void take(RowTaker<SheetWriter>& taker) = 0;
+    // Whether the rows can be read again, from the first (readAgain).
+    virtual bool canReadAgain() const { return false; }
+    virtual void readAgain() {}
+};
+
+// Rows as texts.
+class TextRows final : public RowSource
+{
+  public:
+    // Rows read once.
+    TextRows(const ExportRows& rows, QStringList fields) : m_rows(&rows), m_fields(std::move(fields)) {}
+    // Rows made anew from the first by open, as often as asked.
+    TextRows(std::function<ExportRows()> open, QStringList fields)
+        : m_open(std::move(open)), m_own(m_open()), m_rows(&m_own), m_fields(std::move(fields))
+    {
+    }
+
+    QStringList fields() const override { return m_fields; }
+    bool next() override { return (*m_rows)(m_row); }
+    void take(RowTaker<RowSpool>& taker) override { taker.take(m_row); }
+    void take(RowTaker<SheetWriter>& taker) override { taker.take(m_row); }
+    bool canReadAgain() const override { return bool(m_open); }
+    void readAgain() override { m_own = m_open(); }
+
+  private:
+    std::function<ExportRows()> m_open;
+    ExportRows m_own;
+    const ExportRows* m_rows;
+    QStringList m_fields;
+    QStringList m_row;
+};
+
+// The rows of a query, as stored.
+class StoredRows final : public RowSource
+{
+  public:
+    // A reader read once, from its next row on.
+    explicit StoredRows(RowReader& reader) : m_reader(&reader) {}
+    // Readers opened by open, anew for each reading.
+    explicit StoredRows(const OpenExportRows& open) : m_open(open), m_own(open()), m_reader(m_own.get()) {}
+
+    QStringList fields() const override { return m_reader->fields(); }
+    bool next() override { return m_reader->next(); }
+    void take(RowTaker<RowSpool>& taker) override { taker.take(*m_reader); }
+    void take(RowTaker<SheetWriter>& taker) override { taker.take(*m_reader); }
+    bool canReadAgain() const override { return bool(m_open); }
+    void readAgain() override
+    {
+        // The reader read before gives its statement back first, so that
+        // the new one steps it again.
+        m_reader = nullptr;
+        m_own.reset();
+        m_own = m_open();
+        m_reader = m_own.get();
+    }
+
+  private:
+    OpenExportRows m_open;
+    std::unique_ptr<RowReader> m_own;
+    RowReader* m_reader;
+};
+
+// Writes the rows kept in the spool: the error of the first step that failed.
+lxw_error WriteSpool(SheetWriter& sheet, RowSpool& spool, Progress* progress)
+{
+    if (!sheet.error() && !spool.startReading())
+        sheet.fail(LXW_ERROR_CREATING_TMPFILE);
+    RowSpool::Value v;
+    while (!sheet.error() && spool.next(v)) {
+        switch (v.tag) {
+        case RowSpool::kRowEnd:
+            sheet.rowEnd();
+            if (progress)
+                progress->written(sheet.rows());
+            break;
+        case RowSpool::kBlank:
+            sheet.blank();
+            break;
+        case RowSpool::kInteger:
+            sheet.integer(v.integer);
+            break;
+        case RowSpool::kReal:
+            sheet.real(v.number, v.decimals);
+            break;
+        case RowSpool::kNumberText:
+            sheet.numberText(v.text, v.number, v.decimals);
+            break;
+        case RowSpool::kText:
+            sheet.text(v.text);
+            break;
+        }
+    }
+    if (spool.failed())
+        sheet.fail(LXW_ERROR_CREATING_TMPFILE);
+    return sheet.error();
+}
+
+QString ErrorText(lxw_error error)
+{
+    return error ? QString::fromUtf8(lxw_strerror(error)) : QString();
+}
+
+// The export of a source: its rows read and judged, then written at a path,
+// each cell once in its column's kind.
+//
+// The rows read first are kept in memory; a source that ends there is
+// written from them. A source that can be read again and goes on past the
+// memory kept for it is written in one pass: each column's kind is taken
+// from the rows kept (a column of numbers and blanks so far is numbers),
+// the rows kept are written, then each further row as it is read. A value
+// that breaks its column's kind (a text in a column taken as numbers) ends
+// that pass, its workbook let go unwritten, and the rows are read again
+// from the first in two passes: all of them kept (in a temporary file past
+// the memory) while the kinds are found, then written. A source that
+// cannot be read again goes so from the start. Either way the workbook is
+// the same.
+class RowsExport
+{
+  public:
+    // Reads the first rows: all of them, or those the memory keeps when the
+    // source can be read again. Throws DbError when the source cannot be
+    // read; no file is made then.
+    RowsExport(RowSource& source, Progress* progress)
+        : m_source(source), m_progress(progress), m_spool(source.canReadAgain()),
+          m_taker(m_spool, IdentifierColumns(source.fields()))
+    {
+        const bool onePass = source.canReadAgain();
+        while (!(onePass && m_spool.full())) {
+            if (!source.next()) {
+                m_more = false;
+                break;
+            }
+            source.take(m_taker);
+            taken();
+        }
+    }
+    // The rows read.
+    qint64 rows() const { return m_rows; }
+
+    // Writes the workbook at path, reading the rest of the rows. What failed
+    // (empty when written); the file may then be incomplete. Throws DbError
+    // when the rows cannot be read (again); no file is made then.
+    QString write(const QString& path, const QString& title, const QStringList& headings)
+    {
+        if (!m_more) {
+            SheetWriter sheet(path, title, headings, m_taker.textColumns());
+            WriteSpool(sheet, m_spool, m_progress);
+            return ErrorText(sheet.close());
+        }
+        {
+            SheetWriter sheet(path, title, headings, m_taker.textColumns());
+            WriteSpool(sheet, m_spool, m_progress);
+            m_spool.release();
+            RowTaker<SheetWriter> taker(sheet, m_taker.textColumns(), true);
+            while (!sheet.error() && m_source.next()) {
+                m_source.take(taker);
+                if (taker.broken())
+                    break;
+                taken();
+            }
+            if (!taker.broken())
+                return ErrorText(sheet.close());
+        }
+        // Both passes over the rows read again; the workbook above was let go.
+        m_rows = 0;
+        if (m_progress)
+            m_progress->readAgain();
+        m_source.readAgain();
+        RowSpool spool;
+        RowTaker<RowSpool> kinds(spool, IdentifierColumns(m_source.fields()));
+        while (m_source.next()) {
+            m_source.take(kinds);
+            taken();
+        }
+        SheetWriter sheet(path, title, headings, kinds.textColumns());
+        WriteSpool(sheet, spool, m_progress);
+        return ErrorText(sheet.close());
+    }
+
+  private:
+    void taken()
+    {
+        ++m_rows;
+        if (m_progress)
+            m_progress->taken();
+    }
+
+    RowSource& m_source;
+    Progress* m_progress;
     RowSpool m_spool;
-    RowTaker m_taker;
+    RowTaker<RowSpool> m_taker;
     qint64 m_rows = 0;
+    bool m_more = true; // rows past those kept
 };
 
 // WriteExcelWorkbook for any source: a row that cannot be read (a query
 // failing half-way) fails the export with the database's message.
-QString WriteRows(const QString& path, const RowSource& source, const QStringList& fields,
+QString WriteRows(const QString& path, const std::function<std::unique_ptr<RowSource>()>& source,
                   const QString& title, const QStringList& headings)
 {
     try {
-        TwoPassExport rows(source, fields, nullptr);
-        return rows.write(path, title, headings, nullptr);
+        const std::unique_ptr<RowSource> rows = source();
+        RowsExport exported(*rows, nullptr);
+        return exported.write(path, title, headings);
     } catch (const DbError& e) {
         return e.message();
     }
@@ -728,7 +994,7 @@ void SayNothingToExport()
 
 // Reads the rows, writes them into a new workbook, then says so and opens it.
 // Without a row it says "无记录导出!" and makes no file.
-void ExportRowsToExcel(const RowSource& source, const QStringList& fields, const QString& title,
+void ExportRowsToExcel(const std::function<std::unique_ptr<RowSource>()>& source, const QString& title,
                        const QString& headers)
 {
     const QStringList headings = headers.isEmpty() ? QStringList() : headers.split(QLatin1Char(','));
@@ -739,16 +1005,20 @@ void ExportRowsToExcel(const RowSource& source, const QStringList& fields, const
         if (receiver)
             receiver(progress.rows(), true);
     };
-    std::unique_ptr<TwoPassExport> rows;
-    try {
-        rows = std::make_unique<TwoPassExport>(source, fields, &progress);
-    } catch (const DbError& e) {
+    const auto readFailed = [&](const QString& path, const DbError& e) {
         done();
-        ShowExportError(QDir::toNativeSeparators(FreeExportName(folder)) + QStringLiteral("\n") + e.message(),
-                        e.details());
+        ShowExportError(QDir::toNativeSeparators(path) + QStringLiteral("\n") + e.message(), e.details());
+    };
+    std::unique_ptr<RowSource> rows;
+    std::unique_ptr<RowsExport> exported;
+    try {
+        rows = source();
+        exported = std::make_unique<RowsExport>(*rows, &progress);
+    } catch (const DbError& e) {
+        readFailed(FreeExportName(folder), e);
         return;
     }
-    if (rows->rows() == 0) {
+    if (exported->rows() == 0) {
         done();
         SayNothingToExport();
         return;
@@ -759,7 +1029,16 @@ void ExportRowsToExcel(const RowSource& source, const QStringList& fields, const
         return;
     }
     const QString path = FreeExportName(folder);
-    const QString error = rows->write(path, title, headings, &progress);
+    QString error;
+    try {
+        error = exported->write(path, title, headings);
+    } catch (const DbError& e) {
+        exported.reset();
+        rows.reset();
+        readFailed(path, e);
+        return;
+    }
+    exported.reset();
     rows.reset();
     done();
     if (!error.isEmpty()) {
@@ -816,13 +1095,22 @@ ExportData RecordSetToArray(const RecordSetPtr& rs)
 QString WriteExcelWorkbook(const QString& path, const ExportRows& rows, const QString& title,
                            const QStringList& headings)
 {
-    return WriteRows(path, TextSource(rows), {}, title, headings);
+    return WriteRows(
+        path, [&rows] { return std::make_unique<TextRows>(rows, QStringList()); }, title, headings);
 }
 
 QString WriteExcelWorkbook(const QString& path, RowReader& rows, const QString& title,
                            const QStringList& headings)
 {
-    return WriteRows(path, StoredSource(rows), rows.fields(), title, headings);
+    return WriteRows(
+        path, [&rows] { return std::make_unique<StoredRows>(rows); }, title, headings);
+}
+
+QString WriteExcelWorkbook(const QString& path, const OpenExportRows& open, const QString& title,
+                           const QStringList& headings)
+{
+    return WriteRows(
+        path, [&open] { return std::make_unique<StoredRows>(open); }, title, headings);
 }
 
 ExportRows ExportRowsOf(const ExportData& exportData)
@@ -854,16 +1142,25 @@ void ExportToExcel(const ExportData& exportData, const QString& title, const QSt
         SayNothingToExport();
         return;
     }
-    const ExportRows rows = ExportRowsOf(exportData);
-    ExportRowsToExcel(TextSource(rows), exportData.fields, title, headers);
+    ExportRowsToExcel(
+        [&exportData] {
+            return std::make_unique<TextRows>([&exportData] { return ExportRowsOf(exportData); },
+                                              exportData.fields);
+        },
+        title, headers);
 }
 
 void ExportToExcel(const ExportRows& rows, const QString& title, const QString& headers)
 {
-    ExportRowsToExcel(TextSource(rows), {}, title, headers);
+    ExportRowsToExcel([&rows] { return std::make_unique<TextRows>(rows, QStringList()); }, title, headers);
 }
 
 void ExportToExcel(RowReader& rows, const QString& title, const QString& headers)
 {
-    ExportRowsToExcel(StoredSource(rows), rows.fields(), title, headers);
+    ExportRowsToExcel([&rows] { return std::make_unique<StoredRows>(rows); }, title, headers);
+}
+
+void ExportToExcel(const OpenExportRows& open, const QString& title, const QString& headers)
+{
+    ExportRowsToExcel([&open] { return std::make_unique<StoredRows>(open); }, title, headers);
 }

@@ -9,6 +9,7 @@ class RowReader;
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The rows of a result as texts, ready for ExportToExcel.
 struct ExportData {
@@ -57,20 +58,40 @@ void ExportToExcel(const ExportRows& rows, const QString& title, const QString& 
 // columns of identifiers.
 void ExportToExcel(RowReader& rows, const QString& title, const QString& headers);
 
+// Opens the reader of an export's rows, from the first, anew on each call
+// (a data class's reader: [&report] { return report.ReadKeptRows(true); });
+// never null. May throw DbError.
+using OpenExportRows = std::function<std::unique_ptr<RowReader>()>;
+// The same for the rows of the readers open gives: the rows the export may
+// read twice (see WriteExcelWorkbook) are read again from a new reader.
+void ExportToExcel(const OpenExportRows& open, const QString& title, const QString& headers);
+
 // Writes the workbook at path (title in A1, headings in row 2, the rows from
-// row 3) in libxlsxwriter's constant-memory mode, row by row: the rows are
-// read once and kept (in a temporary file past a few megabytes) while their
-// columns' kinds are found, then each cell is written once. An empty answer
-// when it was written; otherwise what failed, and the file may be incomplete.
+// row 3) in libxlsxwriter's constant-memory mode, row by row, each cell once.
+// The rows read first are kept in memory while their columns' kinds are
+// found; a source that ends within a few megabytes is written from them.
+// Rows of a source read once go on being kept (in a temporary file past the
+// memory) until the last, then are written. Rows that can be read again
+// (ExportData, OpenExportRows) go on in one pass: the kinds are taken from
+// the rows kept (a column of numbers and blanks so far is numbers), and each
+// further row is written as it is read; a value that breaks its column's
+// kind lets that workbook go unwritten, and the rows are read again from
+// the first and kept as above. The workbook is the same either way. An empty
+// answer when it was written; otherwise what failed, and the file may be
+// incomplete.
 QString WriteExcelWorkbook(const QString& path, const ExportRows& rows, const QString& title,
                            const QStringList& headings);
 QString WriteExcelWorkbook(const QString& path, RowReader& rows, const QString& title,
                            const QStringList& headings);
+QString WriteExcelWorkbook(const QString& path, const OpenExportRows& open, const QString& title,
+                           const QStringList& headings);
 
 // How far an export has come: the rows taken so far, then done once the
 // workbook is closed (written or failed). Told at the start, every
-// kExportProgressRows rows read, every kExportProgressRows rows written (the
-// count then stays at the rows read) and at the end.
+// kExportProgressRows rows read, every kExportProgressRows rows written from
+// those kept (the count then stays at the rows read) and at the end. Rows
+// read again count from 0, the count told staying at the most told before
+// until they pass it.
 using ExportProgress = std::function<void(qint64 rows, bool done)>;
 constexpr int kExportProgressRows = 1000;
 // The one receiver of every export's progress (the windows' progress
