@@ -535,7 +535,14 @@ void BM_Shop_GoodsWindowOpen(benchmark::State& state)
     pair.Report(state);
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply(LineStore::ShopArgs);
+// At least 3 s a size, so that a median is read at 500,000 goods too (one
+// run there takes about a second, and the first opening of a window pays for
+// what Qt loads once).
+BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply([](benchmark::internal::Benchmark* b) {
+    LineStore::ShopArgs(b);
+    if (!BenchChecking())
+        b->MinTime(3);
+});
 
 // The clerk's next moves on the open window: a header click on 货品名称
 // (Chinese order), the list scrolled to its end, a keyword search. Each is
