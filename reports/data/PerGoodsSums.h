@@ -64,6 +64,9 @@ class PerGoodsSums
         ~Reading();
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
+
+      private:
+        const PerGoodsSums* m_before;
     };
 
     // Adds a term to a goods id's sum (rpt_collect).

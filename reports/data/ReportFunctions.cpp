@@ -990,7 +990,7 @@ FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
     return figureKeyOf(nullptr, rounded.isZero() ? &sum : &rounded);
 }
 
-PerGoodsSums::Reading::Reading(const PerGoodsSums& sums)
+PerGoodsSums::Reading::Reading(const PerGoodsSums& sums) : m_before(g_reading)
 {
     RegisterReportFunctions();
     g_reading = &sums;
@@ -998,5 +998,5 @@ PerGoodsSums::Reading::Reading(const PerGoodsSums& sums)
 
 PerGoodsSums::Reading::~Reading()
 {
-    g_reading = nullptr;
+    g_reading = m_before;
 }

@@ -515,18 +515,18 @@ ReportSetup GoodsSumSetup(BillDirection dir)
     };
     // The pieces (0) and the weight (1) of the counted lines per goods item;
     // the default units are the pieces divided as the fill divides them.
-    s.sumOrder = [sums](const QString& column) -> std::optional<ReportSetup::SumOrder> {
+    s.sumOrder = [sums](const QString& column) -> std::optional<ReportSumOrder> {
         using namespace StockSums;
         if (column == sums.qty)
-            return ReportSetup::SumOrder{0, kPiecesPlaces, {}};
+            return ReportSumOrder{0, kPiecesPlaces, {}};
         if (column == sums.weight)
-            return ReportSetup::SumOrder{1, kWeightPlaces, {}};
+            return ReportSumOrder{1, kWeightPlaces, {}};
         if (column == sums.defaultQty)
-            return ReportSetup::SumOrder{0, -1,
-                                         DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit,
-                                                          QStringLiteral("rpt_kept_sum(b.id)"),
-                                                          DefaultUnitField(QStringLiteral("packQty")),
-                                                          DefaultUnitCount(QStringLiteral("b.id")))};
+            return ReportSumOrder{0, -1,
+                                  DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit,
+                                                   QStringLiteral("rpt_kept_sum(b.id)"),
+                                                   DefaultUnitField(QStringLiteral("packQty")),
+                                                   DefaultUnitCount(QStringLiteral("b.id")))};
         return std::nullopt;
     };
     s.sumLines = [t](const ReportFill& fill, int sum) {

@@ -99,8 +99,7 @@ struct ReportSetup {
     // column that shows no sum. sumKeys is "SELECT k.id, <whether its row is
     // still stored>[, rpt_num_key(<figure>, 3), rpt_num_rest(<figure>, 3)]
     // FROM <keys> AS k ... ORDER BY k.pos" for the figure given.
-    using SumOrder = ReportSumOrder;
-    std::function<std::optional<SumOrder>(const QString& column)> sumOrder;
+    std::function<std::optional<ReportSumOrder>(const QString& column)> sumOrder;
     std::function<ConditionSql(const ReportFill&, int sum)> sumLines;
     std::function<QString(const QString& keys, const QString& figure)> sumKeys;
 };

@@ -235,8 +235,7 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     // sums collected per goods item (Reorder, when the first page is read):
     // the search keeps them in the report's own order first.
     m_PageInfor searched = page;
-    if (m_setup->sumsFill && m_setup->pageRows && m_setup->sumOrder && !page.sortKey.isDefault() &&
-        !namesSums(condition.sql) && m_setup->sumOrder(page.sortKey.column()))
+    if (m_setup->pageRows && !namesSums(condition.sql) && sumOrderOf(page))
         searched.sortKey = DefaultSort();
     const QString order = OrderText(searched);
     // Rows chosen or ordered by a sum need the sums of every row; otherwise
@@ -312,6 +311,13 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     return out;
 }
 
+std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page) const
+{
+    if (!m_setup->sumsFill || !m_setup->sumOrder || page.sortKey.isDefault())
+        return std::nullopt;
+    return m_setup->sumOrder(page.sortKey.column());
+}
+
 int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how)
 {
     // The sums, collected once for the kept search.
@@ -323,8 +329,8 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
         sums = std::move(collected);
     }
     // The keys in the search's order: those whose row is still stored with
-    // their figure's keys, the others after them in that order.
-    // A row's keys held in 24 bytes; the rare second keys apart.
+    // their figure's keys (24 bytes a row, the rare second keys apart), the
+    // others after them in that order.
     struct Row {
         std::int64_t whole;
         qint64 id;
@@ -357,9 +363,9 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
                 add(FigureKey::Of(keys->stored(2), keys->stored(3)), id);
         }
     }
-    // In the order of FigureKey::Compare, ties by the key; a descending
-    // order is the ascending one turned round, every key's direction turned
-    // (a figure without keys last).
+    // In SQLite's order of the two keys (Null first), ties by the key; a
+    // descending order is the ascending one turned round, every key's
+    // direction turned (a figure without keys last).
     std::sort(rows.begin(), rows.end(), [&rests](const Row& a, const Row& b) {
         if (a.none != b.none)
             return a.none;
@@ -399,9 +405,7 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
     // sums collected per goods item.
-    const std::optional<ReportSumOrder> bySum = sums && m_setup->sumOrder && !page.sortKey.isDefault()
-                                                    ? m_setup->sumOrder(page.sortKey.column())
-                                                    : std::nullopt;
+    const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
     if (bySum) {
         int count = 0;
         const m_DBresult done = RunWorkTableTrans([&] {

@@ -141,6 +141,8 @@ class dal_rpt_Report
     // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder),
     // inside the caller's transaction; gives their number.
     int sortBySum(const m_PageInfor& page, const ReportSumOrder& how);
+    // How the page's order sorts when it is by a sum (ReportSetup::sumOrder); none otherwise.
+    std::optional<ReportSumOrder> sumOrderOf(const m_PageInfor& page) const;
 
     std::shared_ptr<const ReportSetup> m_setup;
     QString m_keptOrder; // the order text of the kept keys
@@ -155,6 +157,6 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
-    // The sums collected per goods item for the kept search, by ReportSetup::SumOrder::sum.
+    // The sums collected per goods item for the kept search, by ReportSumOrder::sum.
     std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };
