@@ -1,6 +1,7 @@
 #include "DateBox.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -11,6 +12,67 @@ namespace
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.');
+}
+
+// A key pressed alone to change the next one (Shift for ":", Ctrl, Alt...):
+// it types nothing and ends nothing.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The drop-down calendar of a date box: Esc closes it with the box's date
+// as it was when it opened, whatever day the arrow keys moved to (each move
+// shows at once in the box); Return or a click picks the day.
+class CalendarEscape : public QObject
+{
+  public:
+    CalendarEscape(QDateTimeEdit* box, QWidget* popup) : QObject(box), m_box(box)
+    {
+        popup->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_opened = m_box->dateTime();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            m_box->setDateTime(m_opened);
+            static_cast<QWidget*>(watched)->close();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QDateTimeEdit* m_box;
+    QDateTime m_opened;
+};
+
+// The calendar drops down from the box, with Esc as above.
+void dropDownCalendar(QDateTimeEdit* box)
+{
+    box->setCalendarPopup(true);
+    if (QCalendarWidget* calendar = box->calendarWidget())
+        new CalendarEscape(box, calendar->window());
 }
 
 int sectionOf(QDateTimeEdit::Section section, const QString& digits, bool& ok)
@@ -126,6 +188,11 @@ template <class Base> class DateBox : public Base
             event->accept();
             return;
         }
+        // Shift (for ":"), Ctrl or Alt alone: the next key types, nothing ends.
+        if (m_typing && text.isEmpty() && isModifierKey(event->key())) {
+            event->accept();
+            return;
+        }
         if (m_typing) {
             switch (event->key()) {
             case Qt::Key_Backspace:
@@ -205,7 +272,7 @@ QDateEdit* MakeDateBox(QWidget* parent, const QString& name)
     auto* box = new DateBox<QDateEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
+    dropDownCalendar(box);
     return box;
 }
 
@@ -214,6 +281,6 @@ QDateTimeEdit* MakeDateTimeBox(QWidget* parent, const QString& name, const QStri
     auto* box = new DateBox<QDateTimeEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(format);
-    box->setCalendarPopup(true);
+    dropDownCalendar(box);
     return box;
 }
