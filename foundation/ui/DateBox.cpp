@@ -1,7 +1,6 @@
 #include "DateBox.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -43,7 +42,9 @@ bool isModifierKey(int key)
 class CalendarEscape : public QObject
 {
   public:
-    CalendarEscape(QDateTimeEdit* box, QWidget* popup) : QObject(box), m_box(box)
+    // Watches popup, open now with the box's date as it was before.
+    CalendarEscape(QDateTimeEdit* box, QWidget* popup, const QDateTime& opened)
+        : QObject(box), m_box(box), m_opened(opened)
     {
         popup->installEventFilter(this);
     }
@@ -66,14 +67,6 @@ class CalendarEscape : public QObject
     QDateTimeEdit* m_box;
     QDateTime m_opened;
 };
-
-// The calendar drops down from the box, with Esc as above.
-void dropDownCalendar(QDateTimeEdit* box)
-{
-    box->setCalendarPopup(true);
-    if (QCalendarWidget* calendar = box->calendarWidget())
-        new CalendarEscape(box, calendar->window());
-}
 
 int sectionOf(QDateTimeEdit::Section section, const QString& digits, bool& ok)
 {
@@ -210,13 +203,17 @@ template <class Base> class DateBox : public Base
                 break;
             }
         }
+        const QDateTime before = Base::dateTime();
         Base::keyPressEvent(event);
+        watchCalendar(before);
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
         commitTyped();
+        const QDateTime before = Base::dateTime();
         Base::mousePressEvent(event);
+        watchCalendar(before);
     }
 
     void focusInEvent(QFocusEvent* event) override
@@ -232,6 +229,15 @@ template <class Base> class DateBox : public Base
     }
 
   private:
+    // The calendar the box dropped down, once it first opens, gets its Esc.
+    void watchCalendar(const QDateTime& before)
+    {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (m_calendarWatched || !popup || popup->parentWidget() != this)
+            return;
+        m_calendarWatched = true;
+        new CalendarEscape(this, popup, before);
+    }
     void stepToNextPart()
     {
         const int next = Base::currentSectionIndex() + 1;
@@ -261,6 +267,7 @@ template <class Base> class DateBox : public Base
     }
 
     bool m_typing = false;
+    bool m_calendarWatched = false;
     QString m_typed;
     QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
 };
@@ -272,7 +279,7 @@ QDateEdit* MakeDateBox(QWidget* parent, const QString& name)
     auto* box = new DateBox<QDateEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dropDownCalendar(box);
+    box->setCalendarPopup(true);
     return box;
 }
 
@@ -281,6 +288,6 @@ QDateTimeEdit* MakeDateTimeBox(QWidget* parent, const QString& name, const QStri
     auto* box = new DateBox<QDateTimeEdit>(parent);
     box->setObjectName(name);
     box->setDisplayFormat(format);
-    dropDownCalendar(box);
+    box->setCalendarPopup(true);
     return box;
 }

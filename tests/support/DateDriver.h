@@ -57,7 +57,7 @@ inline QStringList boxTexts(QWidget* window)
 {
     QStringList texts;
     for (QLineEdit* e : window->findChildren<QLineEdit*>())
-        if (!qobject_cast<QDateTimeEdit*>(e->parentWidget()))
+        if (!qobject_cast<QDateTimeEdit*>(e->parentWidget()) && e->window() == window->window())
             texts << e->objectName() + QLatin1Char('=') + e->text();
     for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>())
         texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
