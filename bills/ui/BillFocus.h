@@ -16,10 +16,12 @@ class QWidget;
 // Where a bill window's focus goes. A scan must land in the goods code box
 // unless the clerk put the focus where typing belongs: the focus goes home
 // (the code box) when the window is shown or comes back (by its title, the
-// frame's menu or another window closing), after a press as the table of
-// moves has it (BillMoves.h) and a dialog of the window's own. Typed keys
-// that reach a control where no typing belongs go on to the code box; the
-// keys that reach the window's own focus control go to the window's key map.
+// frame's menu or another window closing), after a press, a drop-down
+// closed and a dialog of the window's own, as the table of moves has it
+// (BillMoves.h); a press on the lines leaves the line the table names
+// current. A scan's keys that reach a control, grid cell or open drop-down
+// where no typing belongs go on to the code box; the keys that reach the
+// window's own focus control go to the window's key map.
 //
 // It watches the whole application's events (a key or a press may arrive at
 // the window's holder, or with no active window after a dialog) and knows of
