@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <algorithm>
 
 BillFocus::BillFocus(Parts parts) : m_parts(std::move(parts))
 {
@@ -45,9 +47,14 @@ bool BillFocus::eventFilter(QObject* watched, QEvent* event)
         if (watched == window)
             homeLater();
         break;
+    case QEvent::Hide:
+        if (w && w->windowType() == Qt::Popup)
+            dropDownClosed(w);
+        break;
     case QEvent::MouseButtonPress:
-        if (w && (w == window || w == m_holder || window->isAncestorOf(w)))
-            pressed(w, event);
+        if (w && !m_deliveringPress && (w == window || w == m_holder || window->isAncestorOf(w)) &&
+            pressed(w, event))
+            return true;
         break;
     case QEvent::KeyPress:
         if (w && keyPressed(watched, w, static_cast<QKeyEvent*>(event)))
@@ -59,26 +66,55 @@ bool BillFocus::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void BillFocus::pressed(QWidget* w, const QEvent* event)
+bool BillFocus::pressed(QWidget* w, QEvent* event)
 {
-    const auto* press = static_cast<const QMouseEvent*>(event);
+    auto* press = static_cast<QMouseEvent*>(event);
     // A press passed on to the parents is one press.
     if (press->timestamp() == m_lastPressTime)
-        return;
+        return false;
     m_lastPressTime = press->timestamp();
     ++m_presses;
     const BillMove move = MoveOfPress(partPressed(w, press->position()), press->button());
-    // The line pointed at is made current by the grid itself, under the press.
     m_lastPressHome = move.focus == FocusMove::Home;
+    const bool onLines = w == m_parts.grid->viewport();
+    if (onLines)
+        pressOnLines(w, press, move.line);
     if (m_lastPressHome)
         homeLater();
+    return onLines;
+}
+
+void BillFocus::pressOnLines(QWidget* viewport, QMouseEvent* press, LineMove line)
+{
+    FlexGrid* const grid = m_parts.grid;
+    const int before = grid->Row();
+    const int beforeCol = grid->Col();
+    const QModelIndex index = grid->indexAt(press->position().toPoint());
+    const int pointed = index.isValid() ? index.row() + grid->FixedRows() : -1;
+    const bool inBlock =
+        pointed >= std::min(before, grid->RowSel()) && pointed <= std::max(before, grid->RowSel());
+    // The grid takes the press (a cell, a selection, its menu), then the
+    // line is the one the table names.
+    m_deliveringPress = true;
+    QCoreApplication::sendEvent(viewport, press);
+    m_deliveringPress = false;
+    press->accept();
+    if (line == LineMove::Pointed) {
+        if (pointed >= grid->FixedRows() && grid->Row() != pointed &&
+            !(press->button() == Qt::RightButton && inBlock))
+            grid->setRow(pointed);
+    } else if (grid->Row() != before && before >= grid->FixedRows()) {
+        grid->Select(before, beforeCol);
+    }
 }
 
 bool BillFocus::keyPressed(QObject* watched, QWidget* w, QKeyEvent* event)
 {
     QWidget* const window = m_parts.window;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget())
         return false;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return openListKey(popup, w, event);
     // Enter on a focused button presses it, here as in every window.
     if (PressesFocusedButton(watched, event))
         return false;
@@ -216,7 +252,7 @@ BillPart BillFocus::partOfFocus(QWidget* w) const
 {
     FlexGrid* const grid = m_parts.grid;
     if (w == grid)
-        return BillPart::Cell;
+        return m_parts.cellTakesTyping(grid->Row(), grid->Col()) ? BillPart::Cell : BillPart::FixedCell;
     if (grid->isAncestorOf(w))
         return BillPart::CellEditor;
     if (qobject_cast<QAbstractButton*>(w))
@@ -225,14 +261,15 @@ BillPart BillFocus::partOfFocus(QWidget* w) const
         return combo->isEditable() ? BillPart::Field : BillPart::PickList;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         // A combo box's or a date box's own line edit is that box's.
-        if (auto* box = qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-            return box->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
-        if (qobject_cast<QComboBox*>(w->parentWidget()))
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
             return partOfFocus(w->parentWidget());
         return edit->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
     }
-    if (auto* box = qobject_cast<QAbstractSpinBox*>(w))
-        return box->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) {
+        if (box->isReadOnly())
+            return BillPart::ReadOnly;
+        return qobject_cast<QDateTimeEdit*>(box) ? BillPart::Date : BillPart::Field;
+    }
     if (auto* text = qobject_cast<QPlainTextEdit*>(w))
         return text->isReadOnly() ? BillPart::ReadOnly : BillPart::Field;
     return BillPart::Blank;
@@ -241,36 +278,62 @@ BillPart BillFocus::partOfFocus(QWidget* w) const
 bool BillFocus::redirectScanKey(QWidget* w, QKeyEvent* event)
 {
     QWidget* const window = m_parts.window;
-    QLineEdit* const codeBox = m_parts.codeBox;
     if (w != window && w != m_holder && !window->isAncestorOf(w))
         return false;
     // Only where the key arrives: a key an inner control passes on to its
     // parents is that control's.
     if ((w == m_holder && w->window() != window->window()) || window->window()->focusWidget() != w)
         return false;
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && text.at(0).isPrint() &&
-                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    const bool ctrlZ = event->key() == Qt::Key_Z &&
-                       (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) ==
-                           Qt::ControlModifier;
-    const bool onWindow = w == window || w == m_holder;
-    if (onWindow) {
-        // On the window or its holder every key of a scan goes on.
-        if (!(typed || ctrlZ || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-            return false;
-    } else {
-        // On a control only typed characters (Space and Enter press a
-        // button), and only where no typing belongs.
-        if (!typed || text == QLatin1String(" ") || w == codeBox ||
-            MoveOfTyping(partOfFocus(w)).focus != FocusMove::Home)
-            return false;
-    }
+    const std::optional<ScanKey> key = ScanKeyOf(event->key(), event->modifiers(), event->text());
+    const BillPart part = w == window || w == m_holder ? BillPart::Blank : partOfFocus(w);
+    if (!key || MoveOfScanKey(part, *key) != FocusMove::Home)
+        return false;
     home();
     // Ctrl+Z from elsewhere goes to the code box, and no further.
-    if (ctrlZ)
+    if (*key == ScanKey::Switch)
         return true;
-    if (!codeBox->hasFocus() && window->window()->focusWidget() != codeBox)
+    return typeAtCodeBox(event);
+}
+
+QWidget* BillFocus::dropDownOwner(QWidget* popup) const
+{
+    QWidget* owner = popup->parentWidget();
+    if (!owner || !m_parts.window->isAncestorOf(owner))
+        return nullptr;
+    return qobject_cast<QComboBox*>(owner) || qobject_cast<QDateTimeEdit*>(owner) ? owner : nullptr;
+}
+
+bool BillFocus::openListKey(QWidget* popup, QWidget* w, QKeyEvent* event)
+{
+    QWidget* owner = dropDownOwner(popup);
+    // Judged once, where the key arrives.
+    if (!owner || w != (popup->focusWidget() ? popup->focusWidget() : popup))
+        return false;
+    const std::optional<ScanKey> key = ScanKeyOf(event->key(), event->modifiers(), event->text());
+    if (!key || MoveOfScanKey(BillPart::OpenList, *key) != FocusMove::Home)
+        return false;
+    // The drop-down closes as Esc closes it: the list's choice, the date as they were.
+    if (auto* list = qobject_cast<QComboBox*>(owner)) {
+        list->hidePopup();
+    } else {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &esc);
+    }
+    home();
+    return typeAtCodeBox(event);
+}
+
+void BillFocus::dropDownClosed(QWidget* popup)
+{
+    QWidget* owner = dropDownOwner(popup);
+    if (owner && MoveOfDropDownClosed(partOfFocus(owner)) == FocusMove::Home)
+        homeLater();
+}
+
+bool BillFocus::typeAtCodeBox(QKeyEvent* event)
+{
+    QLineEdit* const codeBox = m_parts.codeBox;
+    if (!codeBox->hasFocus() && m_parts.window->window()->focusWidget() != codeBox)
         return false;
     QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                     ushort(event->count()));

@@ -9,16 +9,19 @@
 
 class FlexGrid;
 class QKeyEvent;
+class QMouseEvent;
 class QLineEdit;
 class QWidget;
 
 // Where a bill window's focus goes. A scan must land in the goods code box
 // unless the clerk put the focus where typing belongs: the focus goes home
 // (the code box) when the window is shown or comes back (by its title, the
-// frame's menu or another window closing), after a press as the table of
-// moves has it (BillMoves.h) and a dialog of the window's own. Typed keys
-// that reach a control where no typing belongs go on to the code box; the
-// keys that reach the window's own focus control go to the window's key map.
+// frame's menu or another window closing), after a press, a drop-down
+// closed and a dialog of the window's own, as the table of moves has it
+// (BillMoves.h); a press on the lines leaves the line the table names
+// current. A scan's keys that reach a control, grid cell or open drop-down
+// where no typing belongs go on to the code box; the keys that reach the
+// window's own focus control go to the window's key map.
 //
 // It watches the whole application's events (a key or a press may arrive at
 // the window's holder, or with no active window after a dialog) and knows of
@@ -35,6 +38,8 @@ class BillFocus : public QObject
         std::function<bool(int key, Qt::KeyboardModifiers mods)> keyMap;
         // The code box got the focus other than by a click.
         std::function<void()> codeBoxBack;
+        // Whether the clerk may type into the grid's cell at row, col.
+        std::function<bool(int row, int col)> cellTakesTyping;
     };
     explicit BillFocus(Parts parts);
     ~BillFocus() override;
@@ -56,8 +61,19 @@ class BillFocus : public QObject
 
   private:
     // A press on the window or its holder: counted once, and moved as the
-    // table of moves has it for the part it fell on.
-    void pressed(QWidget* w, const QEvent* event);
+    // table of moves has it for the part it fell on; true when it has been
+    // delivered here (a press on the grid's lines).
+    bool pressed(QWidget* w, QEvent* event);
+    // A press on the grid's lines, delivered to the grid, then its line made
+    // current as the table has it: the line pointed at, or the one before.
+    void pressOnLines(QWidget* viewport, QMouseEvent* press, LineMove line);
+    // A scan's key arriving at the open drop-down of one of the window's pick
+    // lists: true when it went on to the code box, the list closed as it was.
+    bool openListKey(QWidget* popup, QWidget* w, QKeyEvent* event);
+    // The pick list or date box of the window whose drop-down popup is; null for another popup.
+    QWidget* dropDownOwner(QWidget* popup) const;
+    // A drop-down of the window closed: the focus as the table has it.
+    void dropDownClosed(QWidget* popup);
     // The key judged where it arrives: true when it is used up.
     bool keyPressed(QObject* watched, QWidget* w, QKeyEvent* event);
     // Watches the sub-window that holds the window, so its coming back
@@ -70,9 +86,12 @@ class BillFocus : public QObject
     BillPart partPressed(QWidget* w, QPointF pos) const;
     // The part of the window the focus control w stands for.
     BillPart partOfFocus(QWidget* w) const;
-    // A typed key that reached a control where no typing belongs (the window
-    // itself, its holder, a button, a read-only box, a pick list) goes on to the code box.
+    // A scan's key that reached a control where no typing belongs (the
+    // window itself, its holder, a button, a read-only box, a pick list, a
+    // grid cell that takes none) goes on to the code box.
     bool redirectScanKey(QWidget* w, QKeyEvent* event);
+    // The key again, at the code box (once the focus is there).
+    bool typeAtCodeBox(QKeyEvent* event);
 
     Parts m_parts;
     bool m_homePending = false;
@@ -82,5 +101,6 @@ class BillFocus : public QObject
     int m_pressesAsked = 0;
     bool m_lastPressHome = true;
     quint64 m_lastPressTime = 0;
+    bool m_deliveringPress = false;
     QPointer<QWidget> m_holder;
 };

@@ -1,34 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <Qt>
+#include <optional>
 
 // The moves of the bill window, in one place: for each part of the window a
-// clerk can press, for typed text where no typing belongs, for each key of
-// the window's key map and for each command, the line that becomes current,
-// where the focus goes and so what the next scan does. BillFocus carries out
-// the presses and typed text, frmBill the keys and commands; both read these
-// tables and nothing else.
+// clerk can press, for the keys of a scan where no typing belongs, for each
+// column of the line grid, for each key of the window's key map and for each
+// command, the line that becomes current, where the focus goes and so what
+// the next scan does. BillFocus carries out the presses and the scan's keys,
+// frmBill the keys, the cells and the commands; both read these tables and
+// nothing else.
 
 // The part of the bill window a press falls on, or the focus stands in.
 enum class BillPart {
-    Cell,       // a line's cell: the grid's cursor, where the clerk types into the line
+    Cell,       // a line's cell that takes typing (name, spec, price, quantity, lot number, remark)
+    FixedCell,  // a line's cell that takes none (code, unit, the goods' figures, amount, location)
     RowNumber,  // a line's grey row number
     GridBlank,  // the header, the area below the rows or right of the columns, the scroll bars
     CellEditor, // the editor open in a cell
-    Field,      // a box, the date or a remark that takes typing
-    PickList,   // a pick-only list (account tag, bill type, location)
+    Field,      // a box or a remark that takes typing
+    Date,       // the bill date: takes a typed date, drops its calendar down
+    PickList,   // a pick-only list (account tag, bill type, location), closed
+    OpenList,   // an open drop-down: a pick list's list, the date's calendar
     ReadOnly,   // a read-only box (bill number, creator, partner, amount): read and copied
     Button,     // a push button ("...", "+", "-")
     Toolbar,    // a toolbar button
-    Blank,      // a label, a frame, the title band, the holder's frame
+    Blank,      // a label, a frame, the title band, the window or its holder itself
 };
 
-// Which line is current after the move.
+// Which line is current after a press.
 enum class LineMove {
-    Kept,    // the current line stays
-    Pointed, // the line under the pointer becomes current (the menu and "-" act on it)
-    Added,   // a new line at the end becomes current
+    Kept,    // the current line stays, whatever the press fell on
+    Pointed, // the line under the pointer becomes current (the menu and "-" act on it);
+             // a right press inside the selected lines keeps them (the menu acts on them)
 };
 
 // Where the focus goes, and so where the next scan lands.
@@ -45,9 +51,33 @@ struct BillMove {
 
 // A press of the left or right button on part.
 BillMove MoveOfPress(BillPart part, Qt::MouseButton button);
-// Typed text (a scan) arriving where the focus stands in part: Home where no
-// typing belongs there, else Stays.
-BillMove MoveOfTyping(BillPart part);
+
+// The keys a scan is made of, as they arrive where the focus stands.
+enum class ScanKey {
+    Text,   // a printable character other than a space (no Ctrl, no Alt)
+    Space,  // a space: it presses a focused button, opens a list
+    Return, // Return or Enter
+    Switch, // Ctrl+Z
+};
+// The scan key of a key with its mods and the text it carries; none for
+// every other key (Tab, Delete, the arrows, Shift alone...).
+std::optional<ScanKey> ScanKeyOf(int key, Qt::KeyboardModifiers mods, const QString& text);
+// Where a scan's key arriving in part goes: Home (on to the code box, where
+// it is typed), or Stays (the control, or the window's key map, takes it).
+// In an open list Home leaves the list's choice as it was.
+FocusMove MoveOfScanKey(BillPart part, ScanKey key);
+
+// Where the focus goes once the drop-down of part (PickList, Date) closes,
+// picked from or left with Esc: Home sends the next scan to the code box.
+FocusMove MoveOfDropDownClosed(BillPart part);
+
+// The line grid's columns, by key (the line field a column shows, as the
+// grid's column keys name it): whether the clerk types into its cells, and
+// the column Return puts the cursor on before the grid's Enter step moves on
+// (from the code and the unit to the weight, so the step lands in the price).
+bool ColumnTakesTyping(QStringView key);
+// The column key Return in column key jumps to; empty for none.
+QString ReturnJumpOf(QStringView key);
 
 // The window's commands, by toolbar button, push button, menu entry or key.
 enum class BillCommand {
@@ -62,6 +92,7 @@ enum class BillCommand {
     AddRow,        // "+", 增加行, Ctrl+A in the grid
     InsertRow,     // Ctrl+I in the grid
     DeleteRows,    // "-", 删除行, Ctrl+D in the grid
+    CopyCells,     // Ctrl+C in the grid
     CutCells,      // Ctrl+X in the grid
     PasteCells,    // Ctrl+V in the grid
     BatchLocation, // 批量设置库位
@@ -69,13 +100,18 @@ enum class BillCommand {
     PickGoods,     // the goods "...", Ctrl+F
 };
 
-// What a command does to the current line and the focus once it is done.
-BillMove MoveOfCommand(BillCommand command);
-// The command of a toolbar button's key ("add", "save" ...); false for none.
-bool CommandOfToolbarKey(const QString& key, BillCommand& command);
-// The command of a key: in the grid (Ctrl+A, Ctrl+I, Ctrl+D, Ctrl+X, Ctrl+V)
-// or elsewhere in the window (Ctrl+A, Ctrl+S, Ctrl+P, Ctrl+F); false for none.
-bool CommandOfKey(int key, Qt::KeyboardModifiers mods, bool inGrid, BillCommand& command);
+// Where the focus goes once a command is done. A command acts on the line
+// the clerk pointed at last (the grid's current line, as the presses left it).
+FocusMove MoveOfCommand(BillCommand command);
+// The command of a toolbar button's key ("add", "save" ...); none for another key.
+std::optional<BillCommand> CommandOfToolbarKey(const QString& key);
+// The command of a key: in the grid (Ctrl+A, Ctrl+I, Ctrl+D, Ctrl+C, Ctrl+X,
+// Ctrl+V) or elsewhere in the window (Ctrl+A, Ctrl+S, Ctrl+P, Ctrl+F); none
+// for another key.
+std::optional<BillCommand> CommandOfKey(int key, Qt::KeyboardModifiers mods, bool inGrid);
+
+// Whether mods hold Ctrl alone (no Shift, no Alt): Ctrl+Shift+S is no Ctrl+S.
+bool CtrlAlone(Qt::KeyboardModifiers mods);
 
 // Where the focus stands when a key of the window's key map arrives.
 enum class KeyPlace {
@@ -98,8 +134,8 @@ enum class KeyMove {
     ToPrice,    // F5: the price, selected
     ToLocation, // F6: the location
     EnterCode,  // the code into a line (or the picker, or the hint)
-    Next,       // the next control, a box's text selected
-    Previous,   // the previous control, a box's text selected
+    Next,       // the next control (out of the grid: its open cell committed), a box's text selected
+    Previous,   // the previous control, as Next
     Command,    // a command (CommandOfKey)
 };
 

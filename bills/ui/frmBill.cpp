@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -124,10 +125,10 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     setFocusProxy(txt_GoodsCode);
     for (QPushButton* b : {btn_searchPartner, btn_addRow, btn_DeleteRow, btn_searchGoods})
         ShowFocusMark(b);
-    m_focus = std::make_unique<BillFocus>(
-        BillFocus::Parts{this, vs_bill, txt_GoodsCode,
-                         [this](int key, Qt::KeyboardModifiers mods) { return keyDown(key, mods); },
-                         [this] { m_entry->codeBoxBack(); }});
+    m_focus = std::make_unique<BillFocus>(BillFocus::Parts{
+        this, vs_bill, txt_GoodsCode,
+        [this](int key, Qt::KeyboardModifiers mods) { return keyDown(key, mods); },
+        [this] { m_entry->codeBoxBack(); }, [this](int row, int col) { return cellTakesTyping(row, col); }});
 }
 
 frmBill::~frmBill() = default;
@@ -206,9 +207,8 @@ QWidget* frmBill::buildTitleBand()
 void frmBill::buildToolbar()
 {
     KeyedToolbar toolbar(this, QStringLiteral("utoolbar"), [this](const QString& key) {
-        BillCommand command;
-        if (CommandOfToolbarKey(key, command))
-            run(command);
+        if (const std::optional<BillCommand> command = CommandOfToolbarKey(key))
+            run(*command);
     });
     utoolbar = toolbar.bar();
     toolbar.add(Q("新增"), QStringLiteral("add"), QStyle::SP_FileIcon);
@@ -303,15 +303,16 @@ void frmBill::buildGrid()
     connect(vs_bill, &FlexGrid::BeforeEdit, this,
             [this](int row, int col, bool& cancel) { cancel = !cellTakesTyping(row, col); });
     connect(vs_bill, &FlexGrid::KeyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
-        BillCommand command;
-        if (CommandOfKey(key, mods, true, command)) {
+        if (const std::optional<BillCommand> command = CommandOfKey(key, mods, true)) {
             key = 0;
-            run(command);
+            run(*command);
             return;
         }
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            (vs_bill->Col() == m_cols.goodsCode || vs_bill->Col() == m_cols.unit))
-            vs_bill->setCol(m_cols.weight);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QString jump = ReturnJumpOf(vs_bill->ColKey(vs_bill->Col()));
+            if (!jump.isEmpty())
+                vs_bill->setCol(vs_bill->ColIndex(jump));
+        }
     });
     connect(vs_bill, &FlexGrid::KeyPressEdit, this, [this](int, int col, int& ascii) {
         if (col != m_cols.packQty && col != m_cols.weight && col != m_cols.price && col != m_cols.qty)
@@ -1103,16 +1104,17 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
         return true;
     case KeyMove::Next:
     case KeyMove::Previous:
+        // Out of the grid an open cell is committed first.
+        if (place == KeyPlace::Grid)
+            vs_bill->FinishEdit();
         focusNextPrevChild(MoveOfKey(key, mods, place) == KeyMove::Next);
         if (auto* edit = qobject_cast<QLineEdit*>(m_focus->control()))
             edit->selectAll();
         return true;
-    case KeyMove::Command: {
-        BillCommand command;
-        if (CommandOfKey(key, mods, false, command))
-            run(command);
+    case KeyMove::Command:
+        if (const std::optional<BillCommand> command = CommandOfKey(key, mods, false))
+            run(*command);
         return true;
-    }
     }
     return false;
 }
@@ -1141,8 +1143,9 @@ void frmBill::save_Bill()
     QList<int> lineRows; // the grid row of each line
     QList<BillLine> lines = linesForSave(lineRows);
     const m_DBresult result = stored ? m_store.Update_All(h, lines) : m_store.Add(h, lines);
-    set_PassInfor(0);
     if (!result.isResult) {
+        // The mark shows the bill as stored (audited elsewhere, say).
+        showStoredPass();
         // An entry deleted at another desk leaves the lists, so the clerk
         // picks again instead of meeting the same refusal (a location's
         // refusal names its line).
@@ -1153,6 +1156,7 @@ void frmBill::save_Bill()
         MsgBox::Warn(result.str_MsgBox, title, this);
         return;
     }
+    set_PassInfor(0);
     showSaved(h, lines, lineRows);
     MsgBox::Info(Q("保存成功!"), title, this);
 }
@@ -1184,11 +1188,19 @@ bool frmBill::checkHeadForSave(const QString& title)
 // up; the first refused cell is selected.
 bool frmBill::checkLinesForSave(const QString& title)
 {
+    // The lines left after rows were dropped are numbered 1..n again, in the
+    // grid and so in the file, whether or not a line is refused.
+    bool dropped = false;
+    const auto renumber = qScopeGuard([&] {
+        if (dropped)
+            SetGridRowNo(vs_bill, 1, vs_bill->Rows() - 1, 0, 350, 1);
+    });
     for (int r = vs_bill->Rows() - 1; r >= 1; --r) {
         // Only a row that names no goods item is dropped; a line the clerk
         // sees (a goods item without a type too) is saved.
         if (!rowHasGoods(r)) {
             vs_bill->RemoveItem(r);
+            dropped = true;
             continue;
         }
         auto refuse = [&](const QString& text, int col) {
@@ -1291,6 +1303,18 @@ void frmBill::showSaved(const BillHead& h, const QList<BillLine>& lines, const Q
     markSaved();
 }
 
+void frmBill::showStoredPass()
+{
+    if (!m_billId) {
+        set_PassInfor(0);
+        return;
+    }
+    // A bill deleted elsewhere keeps the mark it showed.
+    const BillHead stored = m_store.GetModel(*m_billId);
+    if (stored.id > 0)
+        set_PassInfor(stored.ispass);
+}
+
 void frmBill::Form_Pass()
 {
     const QString title = windowTitle();
@@ -1342,6 +1366,7 @@ void frmBill::delete_Bill()
         return;
     const m_DBresult r = m_store.Delete(*m_billId, {m_rowVersion, direction().rights.remove});
     if (!r.isResult) {
+        showStoredPass();
         MsgBox::Warn(r.str_MsgBox, title, this);
         return;
     }
@@ -1381,17 +1406,10 @@ void frmBill::print_Bill()
     RunPrint(PrintToolCommand(PrintKind::Bill, templ) + file);
 }
 
-void frmBill::toolbarClicked(const QString& key)
-{
-    BillCommand command;
-    if (CommandOfToolbarKey(key, command))
-        doCommand(command);
-}
-
 void frmBill::run(BillCommand command)
 {
     Guarded(this, [&] { doCommand(command); });
-    if (MoveOfCommand(command).focus == FocusMove::Home)
+    if (MoveOfCommand(command) == FocusMove::Home)
         m_focus->home();
 }
 
@@ -1423,6 +1441,8 @@ void frmBill::doCommand(BillCommand command)
         return m_uvg->uInsertRow();
     case BillCommand::DeleteRows:
         return m_uvg->uDeleteRow();
+    case BillCommand::CopyCells:
+        return m_uvg->uCopy();
     case BillCommand::CutCells:
         return m_uvg->uCut();
     case BillCommand::PasteCells:
@@ -1451,8 +1471,5 @@ bool frmBill::cellTakesTyping(int row, int col) const
 {
     if (row < 1 || row >= vs_bill->Rows() || col < 1 || col >= m_cols.count || vs_bill->ColHidden(col))
         return false;
-    return col != m_cols.goodsCode && col != m_cols.goodsTypeName && col != m_cols.unit &&
-           col != m_cols.packQty && col != m_cols.weight && col != m_cols.amount &&
-           col != m_cols.locationCode && col != m_cols.locationId &&
-           !(col == m_cols.inPrice && m_cols.price != m_cols.inPrice);
+    return ColumnTakesTyping(vs_bill->ColKey(col));
 }

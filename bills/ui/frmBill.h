@@ -93,8 +93,6 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     void searchGoods(const QString& keyWord = {});
     void addGoodsInforToVg(const m_goods_detail& goods, int row, bool isAddRow = false);
     void Batch_setLocation(const m_location& location);
-    // The toolbar button's command (by its key), with nothing after it.
-    void toolbarClicked(const QString& key);
     // A command, then the focus where the table of moves sends it.
     void run(BillCommand command);
     // The ids of the line in a grid row; all 0 for a row without.
@@ -135,8 +133,8 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     bool keyDown(int key, Qt::KeyboardModifiers mods);
     void doCommand(BillCommand command);
     void openBillList();
-    // Whether the clerk may type into the cell: a line's cell that is no
-    // code, unit, figure of the goods, amount or location.
+    // Whether the clerk may type into the cell: a shown cell of a line, in a
+    // column the table of moves lets the clerk type into.
     bool cellTakesTyping(int row, int col) const;
     // The bill's amount (本单金额): the sum of the lines' amounts shown. It
     // follows every change to the lines (a row deleted, inserted, moved,
@@ -185,6 +183,8 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // and the window brought up to the stored bill.
     bool checkHeadForSave(const QString& title);
     bool checkLinesForSave(const QString& title);
+    // The audit mark of the bill as stored (a new bill's: not audited).
+    void showStoredPass();
     BillHead headForSave() const;
     QList<BillLine> linesForSave(QList<int>& rows) const;
     void showSaved(const BillHead& head, const QList<BillLine>& lines, const QList<int>& rows);

@@ -13,6 +13,61 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.');
 }
 
+// A key pressed alone to change the next one (Shift for ":", Ctrl, Alt...):
+// it types nothing and ends nothing.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The drop-down calendar of a date box: Esc closes it with the box's date
+// as it was when it opened, whatever day the arrow keys moved to (each move
+// shows at once in the box); Return or a click picks the day.
+class CalendarEscape : public QObject
+{
+  public:
+    // Watches popup, open now with the box's date as it was before.
+    CalendarEscape(QDateTimeEdit* box, QWidget* popup, const QDateTime& opened)
+        : QObject(box), m_box(box), m_opened(opened)
+    {
+        popup->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_opened = m_box->dateTime();
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            m_box->setDateTime(m_opened);
+            static_cast<QWidget*>(watched)->close();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QDateTimeEdit* m_box;
+    QDateTime m_opened;
+};
+
 int sectionOf(QDateTimeEdit::Section section, const QString& digits, bool& ok)
 {
     // A year takes four digits, every other part one or two.
@@ -126,6 +181,11 @@ template <class Base> class DateBox : public Base
             event->accept();
             return;
         }
+        // Shift (for ":"), Ctrl or Alt alone: the next key types, nothing ends.
+        if (m_typing && text.isEmpty() && isModifierKey(event->key())) {
+            event->accept();
+            return;
+        }
         if (m_typing) {
             switch (event->key()) {
             case Qt::Key_Backspace:
@@ -143,13 +203,17 @@ template <class Base> class DateBox : public Base
                 break;
             }
         }
+        const QDateTime before = Base::dateTime();
         Base::keyPressEvent(event);
+        watchCalendar(before);
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
         commitTyped();
+        const QDateTime before = Base::dateTime();
         Base::mousePressEvent(event);
+        watchCalendar(before);
     }
 
     void focusInEvent(QFocusEvent* event) override
@@ -165,6 +229,15 @@ template <class Base> class DateBox : public Base
     }
 
   private:
+    // The calendar the box dropped down, once it first opens, gets its Esc.
+    void watchCalendar(const QDateTime& before)
+    {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (m_calendarWatched || !popup || popup->parentWidget() != this)
+            return;
+        m_calendarWatched = true;
+        new CalendarEscape(this, popup, before);
+    }
     void stepToNextPart()
     {
         const int next = Base::currentSectionIndex() + 1;
@@ -194,6 +267,7 @@ template <class Base> class DateBox : public Base
     }
 
     bool m_typing = false;
+    bool m_calendarWatched = false;
     QString m_typed;
     QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
 };

@@ -11,8 +11,11 @@
 // the part the typing began in. A text that is no date brings the date back
 // as it was, with a beep. A separator typed before any digit steps to the
 // next part. One Tab or Shift+Tab leaves the box, as the window's tab order
-// has it, and Return goes on to the window; no other key leaves it. The
-// arrow keys move between its parts (year, month, day, time).
+// has it, and Return goes on to the window; no other key leaves it, and a
+// key that types nothing (Shift for ":", Ctrl or Alt alone) ends no typing.
+// The arrow keys move between its parts (year, month, day, time). In the
+// drop-down calendar the day the arrow keys reach shows at once; Esc closes
+// it with the date as it was when it opened, Return or a click picks.
 
 // A date box (yyyy-MM-dd) named name (its object name) in parent.
 QDateEdit* MakeDateBox(QWidget* parent, const QString& name);

@@ -72,6 +72,8 @@ class BillEntryTest : public DbTest
     static void enterGoods(frmBill* w, const QString& code, const QString& qty = {},
                            const QString& price = {})
     {
+        // F3 and F5 act from the strip (in the grid they are the grid's).
+        ui::focusOn(bill::txt_GoodsCode(w));
         if (!qty.isEmpty()) {
             ui::press(Qt::Key_F3);
             ui::type(qty);
@@ -96,10 +98,11 @@ class BillEntryTest : public DbTest
     }
 };
 
-// "8.125" Tab "3.5" Enter in the price cell (reached by Ctrl+Z) gives the
+// "8.125" Enter "3.5" Tab in the price cell (reached by Ctrl+Z) gives the
 // price 8.125 and the quantity 3.5, in both bill windows, also when no window
-// is active; the price cell refuses a second point.
-TEST_F(BillEntryTest, TabBetweenTwoValuesPutsThemInTwoCells)
+// is active: Enter walks on to the quantity, Tab commits it and leaves the
+// grid for 本单金额, appending no line. The price cell refuses a second point.
+TEST_F(BillEntryTest, EnterBetweenTwoValuesPutsThemInTwoCellsAndTabLeaves)
 {
     for (const bool outbound : {false, true}) {
         for (const bool activeWindow : {true, false}) {
@@ -113,9 +116,11 @@ TEST_F(BillEntryTest, TabBetweenTwoValuesPutsThemInTwoCells)
             const char* price = outbound ? "salePrice" : "inPrice";
             EXPECT_EQ(bill::vs_bill(w)->Col(), bill::vs_bill(w)->ColIndex(QLatin1String(price)));
             ui::type(QStringLiteral("8.125"));
-            ui::press(Qt::Key_Tab);
-            ui::type(QStringLiteral("3.5"));
             ui::press(Qt::Key_Return);
+            ui::type(QStringLiteral("3.5"));
+            ui::press(Qt::Key_Tab);
+            EXPECT_EQ(w->focusWidget(), bill::txt_BillAmount(w));
+            EXPECT_EQ(bill::vs_bill(w)->Rows(), 2);
             EXPECT_EQ(cell(w, 1, price), QStringLiteral("8.125"));
             EXPECT_EQ(cell(w, 1, "qty"), QStringLiteral("3.5"));
             EXPECT_EQ(cell(w, 1, "totalAmount"), QStringLiteral("28.438"));

@@ -1,5 +1,4 @@
-#include "BillControls.h"
-#include "TestEnv.h"
+#include "BillMovesFixture.h"
 
 #include "DialogRunner.h"
 #include "FlexGrid.h"
@@ -27,95 +26,22 @@
 namespace
 {
 
-// A scan: the code and Return, wherever the keys go.
-void scan(const char* code)
-{
-    ui::type(QString::fromLatin1(code));
-    ui::press(Qt::Key_Return);
-}
-// Each line's cells that a clerk sees, the ids with them.
-QStringList lines(frmBill* w)
-{
-    QStringList out;
-    FlexGrid* g = bill::vs_bill(w);
-    for (int r = 1; r < g->Rows(); ++r) {
-        QStringList cells{QString::number(w->lineIds(r).goodsId)};
-        for (int c = 1; c < g->Cols(); ++c)
-            cells << g->TextMatrix(r, c);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-// The head's and the strip's texts, each by its box's name.
-QStringList boxes(frmBill* w)
-{
-    QStringList out;
-    for (QLineEdit* e : w->findChildren<QLineEdit*>())
-        if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !bill::vs_bill(w)->isAncestorOf(e))
-            out << e->objectName() + QLatin1Char('=') + e->text();
-    out << QStringLiteral("remark=") + bill::txt_remark(w)->toPlainText();
-    out << QStringLiteral("date=") + bill::dt_createDate(w)->date().toString(Qt::ISODate);
-    for (QComboBox* c : w->findChildren<QComboBox*>())
-        out << c->objectName() + QLatin1Char('=') + c->currentText();
-    return out;
-}
-void closePopups()
-{
-    for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
-        ui::press(Qt::Key_Escape);
-        QApplication::processEvents();
-    }
-}
+using namespace bill_moves;
 
 // The bill window's moves, walked as a clerk makes them: a click or a
 // right-click on each part of the window, then a key or a command, then a
 // scan. The scan is a new line unless the clerk put the focus where typing
 // belongs, a command acts on the line pointed at last, and no other line
 // changes.
-class BillMovesTest : public DbTest, public ::testing::WithParamInterface<BillDirection>
+class BillMovesTest : public BillMovesFixture
 {
-  protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        exec(QStringLiteral(
-            "insert into tb_dictionary (id,utype,uname,isstart) values (5,'goodsType','饮料',1)"));
-        exec(QStringLiteral("insert into tb_goods_head (id,goodsTypeId,goodsCode,goodsName,goodsDesc,pinyin) "
-                            "values (1,5,'G001','可口可乐','330ml','KKKL'),(2,5,'G002','雪碧','500ml','XB'),"
-                            "(3,5,'G003','芬达','500ml','FD'),(4,5,'G009','美年达','500ml','MND')"));
-        exec(QStringLiteral(
-            "insert into tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,"
-            "weight,inPrice,salePrice) values (1,1,1,1,'6901','瓶',1,0.35,2.5,3.5),"
-            "(2,2,1,1,'6903','瓶',1,0.5,2,3),(3,3,1,1,'6905','瓶',1,0.5,4,5),(4,4,1,1,'6909','瓶',1,0.5,4,"
-            "5)"));
-        exec(QStringLiteral(
-            "insert into tb_location (id,locationCode,uname,state) values (1,'A-01','一号',1)"));
-        exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (1,1)"));
-        exec(QStringLiteral("insert into tb_customer (id,utype,customerCode,uname,status) values "
-                            "(7,3,'ct-2403-00001','华联超市',1)"));
-        loginAs(1);
-    }
-
-    // A new bill to the partner with three lines (6901, 6903, 6905), the
-    // window standing alone as after a dialog closed with no window active.
-    frmBill* threeLines()
-    {
-        frmBill* w = GetParam() == BillDirection::In ? static_cast<frmBill*>(new frmImport)
-                                                     : static_cast<frmBill*>(new frmExport);
-        w->resize(1000, 620);
-        w->show();
-        ui::activate(w);
-        w->NewBillFor(7, QStringLiteral("华联超市"));
-        for (const char* code : {"6901", "6903", "6905"})
-            scan(code);
-        return w;
-    }
 };
 
 // A place the clerk presses: its widget and point, the line it points at (0:
 // none) and whether it takes no keys at all.
 struct Place {
     const char* name;
+    const char* part; // the row of the table of moves it presses
     std::function<std::pair<QWidget*, QPoint>(frmBill*)> where;
     int pointsAt;
     bool blank;
@@ -143,50 +69,50 @@ QLabel* label(frmBill* w, const char* text)
 }
 
 const Place kPlaces[] = {
-    {"a name cell", [](frmBill* w) { return cell(w, 2, "goodsName"); }, 2, false},
-    {"a code cell", [](frmBill* w) { return cell(w, 2, "goodsCode"); }, 2, false},
-    {"a row number",
+    {"a name cell", "Cell", [](frmBill* w) { return cell(w, 2, "goodsName"); }, 2, false},
+    {"a code cell", "FixedCell", [](frmBill* w) { return cell(w, 2, "goodsCode"); }, 2, false},
+    {"a row number", "RowNumber",
      [](frmBill* w) {
          FlexGrid* g = bill::vs_bill(w);
          return std::pair<QWidget*, QPoint>(g->viewport(), g->visualRect(g->model()->index(1, 0)).center());
      },
      2, true},
-    {"the header",
+    {"the header", "GridBlank",
      [](frmBill* w) {
          QHeaderView* h = bill::vs_bill(w)->horizontalHeader();
          return std::pair<QWidget*, QPoint>(h->viewport(), QPoint(h->sectionViewportPosition(7) + 5, 5));
      },
      0, true},
-    {"below the rows",
+    {"below the rows", "GridBlank",
      [](frmBill* w) {
          FlexGrid* g = bill::vs_bill(w);
          return std::pair<QWidget*, QPoint>(g->viewport(), QPoint(30, g->viewport()->height() - 5));
      },
      0, true},
-    {"the partner", [](frmBill* w) { return centre(bill::txt_partnerName(w)); }, 0, false},
-    {"the partner's ...", [](frmBill* w) { return centre(bill::btn_searchPartner(w)); }, 0, false},
-    {"the account tag", [](frmBill* w) { return centre(bill::cobo_accountType(w)); }, 0, false},
-    {"the bill type", [](frmBill* w) { return centre(bill::cobo_billType(w)); }, 0, false},
-    {"the bill number", [](frmBill* w) { return centre(bill::txt_billNo(w)); }, 0, false},
-    {"the partner's bill number", [](frmBill* w) { return centre(bill::txt_ubillNo(w)); }, 0, false},
-    {"the remark", [](frmBill* w) { return centre(bill::txt_remark(w)); }, 0, false},
-    {"the date's year",
+    {"the partner", "ReadOnly", [](frmBill* w) { return centre(bill::txt_partnerName(w)); }, 0, false},
+    {"the partner's ...", "Button", [](frmBill* w) { return centre(bill::btn_searchPartner(w)); }, 0, false},
+    {"the account tag", "PickList", [](frmBill* w) { return centre(bill::cobo_accountType(w)); }, 0, false},
+    {"the bill type", "PickList", [](frmBill* w) { return centre(bill::cobo_billType(w)); }, 0, false},
+    {"the bill number", "ReadOnly", [](frmBill* w) { return centre(bill::txt_billNo(w)); }, 0, false},
+    {"the partner's bill number", "Field", [](frmBill* w) { return centre(bill::txt_ubillNo(w)); }, 0, false},
+    {"the remark", "Field", [](frmBill* w) { return centre(bill::txt_remark(w)); }, 0, false},
+    {"the date's year", "Date",
      [](frmBill* w) {
          auto* edit = bill::dt_createDate(w)->findChild<QLineEdit*>();
          return std::pair<QWidget*, QPoint>(edit, QPoint(6, edit->height() / 2));
      },
      0, false},
-    {"the creator", [](frmBill* w) { return centre(bill::txt_creator(w)); }, 0, false},
-    {"a caption", [](frmBill* w) { return centre(label(w, "原始单号:")); }, 0, true},
-    {"the title band", [](frmBill* w) { return centre(w->findChild<QWidget*>(QStringLiteral("pic_title"))); },
-     0, true},
-    {"the code box", [](frmBill* w) { return centre(bill::txt_GoodsCode(w)); }, 0, false},
-    {"the quantity", [](frmBill* w) { return centre(bill::txt_Qty(w)); }, 0, false},
-    {"the price", [](frmBill* w) { return centre(bill::txt_price(w)); }, 0, false},
-    {"the location", [](frmBill* w) { return centre(bill::cobo_location(w)); }, 0, false},
-    {"the bill's amount", [](frmBill* w) { return centre(bill::txt_BillAmount(w)); }, 0, false},
-    {"the key hints", [](frmBill* w) { return centre(w->findChild<QLabel*>(QStringLiteral("lab_keys"))); }, 0,
-     true},
+    {"the creator", "ReadOnly", [](frmBill* w) { return centre(bill::txt_creator(w)); }, 0, false},
+    {"a caption", "Blank", [](frmBill* w) { return centre(label(w, "原始单号:")); }, 0, true},
+    {"the title band", "Blank",
+     [](frmBill* w) { return centre(w->findChild<QWidget*>(QStringLiteral("pic_title"))); }, 0, true},
+    {"the code box", "Field", [](frmBill* w) { return centre(bill::txt_GoodsCode(w)); }, 0, false},
+    {"the quantity", "Field", [](frmBill* w) { return centre(bill::txt_Qty(w)); }, 0, false},
+    {"the price", "Field", [](frmBill* w) { return centre(bill::txt_price(w)); }, 0, false},
+    {"the location", "PickList", [](frmBill* w) { return centre(bill::cobo_location(w)); }, 0, false},
+    {"the bill's amount", "ReadOnly", [](frmBill* w) { return centre(bill::txt_BillAmount(w)); }, 0, false},
+    {"the key hints", "Blank",
+     [](frmBill* w) { return centre(w->findChild<QLabel*>(QStringLiteral("lab_keys"))); }, 0, true},
 };
 
 // A press of the left or right button at the place; a menu or list it
@@ -207,7 +133,10 @@ bool takesTyping(frmBill* w, QWidget* focus)
 {
     if (!focus)
         return false;
-    if (focus == bill::vs_bill(w) || bill::vs_bill(w)->isAncestorOf(focus))
+    // A cell takes it where its column does; an open editor always.
+    if (focus == bill::vs_bill(w))
+        return typingColumn(w, bill::vs_bill(w)->Col());
+    if (bill::vs_bill(w)->isAncestorOf(focus))
         return true;
     if (auto* e = qobject_cast<QLineEdit*>(focus))
         return !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget());
@@ -284,7 +213,7 @@ TEST_P(BillMovesTest, EachPressAndKeyLeavesTheScanWhereTheClerkPutTheFocus)
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             for (const auto& k : kKeys) {
                 SCOPED_TRACE(std::string(button == Qt::LeftButton ? "click on " : "right-click on ") +
-                             p.name + ", " + k.name);
+                             p.name + " (" + p.part + "), " + k.name);
                 frmBill* w = threeLines();
                 if (isButton(p.where(w).first) && button == Qt::LeftButton) {
                     delete w;
@@ -454,7 +383,7 @@ TEST_P(BillMovesTest, AfterEachCommandTheScanIsANewLineAndOnlyThePointedLineIsAc
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             for (const auto& c : kCommands) {
                 SCOPED_TRACE(std::string(button == Qt::LeftButton ? "click on " : "right-click on ") +
-                             p.name + ", " + c.name);
+                             p.name + " (" + p.part + "), " + c.name);
                 frmBill* w = threeLines();
                 pressAt(w, p, button);
                 closePopups();
@@ -495,8 +424,6 @@ TEST_P(BillMovesTest, AfterEachCommandTheScanIsANewLineAndOnlyThePointedLineIsAc
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, BillMovesTest,
-                         ::testing::Values(BillDirection::In, BillDirection::Out), [](const auto& info) {
-                             return std::string(info.param == BillDirection::In ? "Inbound" : "Outbound");
-                         });
+                         ::testing::Values(BillDirection::In, BillDirection::Out), directionName);
 
 } // namespace

@@ -329,7 +329,11 @@ TEST_F(BillWindowTest, SaveRefusesWhatItMustAndAuditDeleteFollowTheState)
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "delete");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("当前单据已审核,不能删除!"));
+    // The refusal shows the bill as stored: audited.
+    EXPECT_EQ(bill::passAction(w)->text(), QStringLiteral("反审"));
     exec(QStringLiteral("update tb_rk_head set ispass=0"));
+    ui::clickToolbar(w, "refresh");
+    EXPECT_EQ(bill::passAction(w)->text(), QStringLiteral("审核"));
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "delete");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("删除成功!"));

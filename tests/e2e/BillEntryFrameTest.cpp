@@ -77,11 +77,11 @@ TEST_F(BillEntryFrameTest, KeysComeBackWithTheBillWindow)
     EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("9.0"));
     EXPECT_FALSE(bill::vs_bill(in)->IsEditing());
     EXPECT_EQ(frame().focusWidget(), bill::txt_GoodsCode(in));
-    // Back on the price cell: "8.125" Tab "3.5" lands in two cells.
+    // Back on the price cell: "8.125" Enter "3.5" Enter lands in two cells.
     ui::clickCell(bill::vs_bill(in), 1, bill::vs_bill(in)->ColIndex(QStringLiteral("inPrice")));
     QApplication::setActiveWindow(nullptr);
     ui::type(QStringLiteral("8.125"));
-    ui::press(Qt::Key_Tab);
+    ui::press(Qt::Key_Return);
     ui::type(QStringLiteral("3.5"));
     ui::press(Qt::Key_Return);
     EXPECT_EQ(bill::vs_bill(in)->TextMatrix(1, QStringLiteral("inPrice")), QStringLiteral("8.125"));
@@ -326,10 +326,12 @@ TEST_F(BillEntryFrameTest, ClosingABillWithUnsavedLinesAsks)
     }
 }
 
-// Shift+Tab in the bill grids and the goods window's unit grid moves back a
-// cell, with an editor open or not, as Tab moves on: the figures typed next
-// go into that cell, never into a field outside the grid.
-TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
+// Shift+Tab in a bill grid commits an open cell and leaves the grid for the
+// control before it (备注), as Tab leaves it for 本单金额; Tab and Shift+Tab
+// come back into the grid at the cell left, and no line is appended. In the
+// goods window's unit grid Shift+Tab moves back a cell as Tab moves on: the
+// figures typed next go into that cell.
+TEST_F(BillEntryFrameTest, ShiftTabLeavesABillGridAndMovesBackInTheUnitGrid)
 {
     menu("menu_rk");
     auto* in = window<frmImport>("frmImport");
@@ -344,25 +346,28 @@ TEST_F(BillEntryFrameTest, ShiftTabMovesBackACellInEachGrid)
         enterGoods(w, QStringLiteral("6903"));
         const int qty = bill::vs_bill(w)->ColIndex(QStringLiteral("qty"));
         const QString priceKey = w == out ? QStringLiteral("salePrice") : QStringLiteral("inPrice");
-        const int price = bill::vs_bill(w)->ColIndex(priceKey);
-        ui::clickCell(bill::vs_bill(w), 1, qty);
+        FlexGrid* grid = bill::vs_bill(w);
+        const int rows = grid->Rows();
+        const QString linePrice = grid->TextMatrix(1, priceKey);
+        ui::clickCell(grid, 1, qty);
         QApplication::setActiveWindow(nullptr);
         ui::type(QStringLiteral("4"));
         ui::press(Qt::Key_Backtab);
-        EXPECT_EQ(bill::vs_bill(w)->Col(), price);
-        ui::type(QStringLiteral("2.5"));
-        ui::press(Qt::Key_Return);
-        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, qty), QStringLiteral("4"));
-        EXPECT_EQ(bill::vs_bill(w)->TextMatrix(1, priceKey), QStringLiteral("2.5"));
-        EXPECT_EQ(bill::txt_remark(w)->toPlainText(), QString());
-        // No editor open: back again from 数量.
-        ui::press(Qt::Key_Escape);
-        ui::clickCell(bill::vs_bill(w), 1, qty);
-        ui::press(Qt::Key_Escape);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->TextMatrix(1, qty), QStringLiteral("4"));
+        EXPECT_EQ(frame().focusWidget(), static_cast<QWidget*>(bill::txt_remark(w)));
+        ui::press(Qt::Key_Tab);
+        EXPECT_EQ(frame().focusWidget(), static_cast<QWidget*>(grid));
+        EXPECT_EQ(grid->Col(), qty);
+        // No editor open: Tab on to 本单金额, Shift+Tab back.
+        ui::press(Qt::Key_Tab);
+        EXPECT_EQ(frame().focusWidget(), bill::txt_BillAmount(w));
         ui::press(Qt::Key_Backtab);
-        EXPECT_EQ(bill::vs_bill(w)->Col(), price);
-        EXPECT_TRUE(frame().focusWidget() == bill::vs_bill(w) ||
-                    bill::vs_bill(w)->isAncestorOf(frame().focusWidget()));
+        EXPECT_EQ(frame().focusWidget(), static_cast<QWidget*>(grid));
+        EXPECT_EQ(grid->Col(), qty);
+        EXPECT_EQ(grid->Rows(), rows);
+        EXPECT_EQ(grid->TextMatrix(1, priceKey), linePrice);
+        EXPECT_EQ(bill::txt_remark(w)->toPlainText(), QString());
     }
 
     menu("menu_goods");

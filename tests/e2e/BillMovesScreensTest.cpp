@@ -1,6 +1,7 @@
 #include "BillControls.h"
 #include "DateDriver.h"
 #include "DayFixture.h"
+#include "GridDriver.h"
 #include "ScreenShots.h"
 
 #include <QDateEdit>
@@ -77,6 +78,30 @@ TEST_F(BillMovesScreensTest, Screenshots)
     pickRowWith(QStringLiteral("箱"));
     enterGoods(in, QStringLiteral("G010"));
     shot("price-of-a-box");
+}
+
+// The clerk's most common move: line 2's 数量 clicked, 2 typed, Return,
+// then a scan; the scan is line 4, line 2 holds 2 pieces.
+TEST_F(BillMovesScreensTest, QuantityThenScan)
+{
+    const ScreenShots shots;
+    if (!shots.wanted())
+        GTEST_SKIP() << "WMS_SCREENSHOT_DIR not set";
+    menu("menu_rk");
+    auto* in = window<frmImport>("frmImport");
+    ASSERT_NE(in, nullptr);
+    in->Import_Add(7, QStringLiteral("华联超市"));
+    for (const char* code : {"6901", "6903", "6910"})
+        enterGoods(in, QString::fromLatin1(code));
+    FlexGrid* g = bill::vs_bill(in);
+    ui::clickCell(g, 2, g->ColIndex(QStringLiteral("qty")));
+    ui::type(QStringLiteral("2"));
+    ui::press(Qt::Key_Return);
+    ui::type(QStringLiteral("6909"));
+    ui::press(Qt::Key_Return);
+    EXPECT_EQ(g->Rows(), 5);
+    EXPECT_EQ(g->TextMatrix(2, g->ColIndex(QStringLiteral("qty"))), QStringLiteral("2"));
+    EXPECT_TRUE(shots.take("bill-after-quantity-return-scan"));
 }
 
 } // namespace

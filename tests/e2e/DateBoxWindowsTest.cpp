@@ -58,7 +58,8 @@ TEST_F(DateBoxWindowsTest, AReportsDatesTakeADateTypedAsWritten)
 }
 
 // The schedule's entry dialog takes a typed date in its date and time box,
-// which keeps its time; Esc then leaves it with nothing saved.
+// which keeps its time, and a date and time typed as a clerk writes them;
+// Esc then leaves it with nothing saved.
 TEST_F(DateBoxWindowsTest, TheScheduleEntrysDateTakesADateTypedAsWritten)
 {
     const int entries = count(QStringLiteral("tb_events"));
@@ -72,6 +73,11 @@ TEST_F(DateBoxWindowsTest, TheScheduleEntrysDateTakesADateTypedAsWritten)
                 const QTime time = box->time();
                 ui::checkTypedDates(entry, box);
                 EXPECT_EQ(box->time(), time);
+                // A time typed after the date, Shift pressed alone for ":".
+                ui::clickDatePart(box, 1);
+                ui::type(QStringLiteral("2027-03-14 08:05"));
+                ui::press(Qt::Key_Tab);
+                EXPECT_EQ(box->dateTime(), QDateTime(QDate(2027, 3, 14), QTime(8, 5)));
                 checked = true;
             }
             ui::activate(entry);

@@ -42,12 +42,22 @@ inline void clickDatePart(QDateTimeEdit* box, int at)
     QApplication::processEvents();
 }
 
+// Drops box's calendar down as a clerk does, by a click on its arrow at the
+// box's right end; the calendar is then the open popup.
+inline void openCalendar(QDateTimeEdit* box)
+{
+    activate(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the calendar is open";
+}
+
 // The texts of the window's boxes, so a test sees that typing reached no other.
 inline QStringList boxTexts(QWidget* window)
 {
     QStringList texts;
     for (QLineEdit* e : window->findChildren<QLineEdit*>())
-        if (!qobject_cast<QDateTimeEdit*>(e->parentWidget()))
+        if (!qobject_cast<QDateTimeEdit*>(e->parentWidget()) && e->window() == window->window())
             texts << e->objectName() + QLatin1Char('=') + e->text();
     for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>())
         texts << e->objectName() + QLatin1Char('=') + e->toPlainText();
@@ -89,6 +99,7 @@ inline void checkTypedDates(QWidget* window, QDateTimeEdit* box)
     } texts[] = {
         {"2026-12-13", QDate(2026, 12, 13)},
         {"2026/12/13", QDate(2026, 12, 13)},
+        {"2026.12.13", QDate(2026, 12, 13)},
         {"20261213", QDate(2026, 12, 13)},
         {"2025-1-7", QDate(2025, 1, 7)},
         {"20251107", QDate(2025, 11, 7)},

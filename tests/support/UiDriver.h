@@ -131,24 +131,54 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::processEvents();
 }
 
+// Whether a US keyboard types c with Shift held.
+inline bool typedWithShift(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           QStringLiteral("~!@#$%^&*()_+{}|:\"<>?").contains(c);
+}
+
 // Types text at the focus widget of the active window, key by key (Chinese too).
 // Each key carries the key code a keyboard gives it (Chinese, from an input
-// method, an unknown key), since some editors take no key without one.
+// method, an unknown key), since some editors take no key without one. A
+// shifted character comes as an X server gives it: Shift pressed alone (no
+// text), the character with Shift held, Shift released.
 inline void type(const QString& text)
 {
+    const auto target = []() -> QWidget* {
+        // An open drop-down holds the keyboard.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        QWidget* w = QApplication::focusWidget();
+        if (!w && keyboardWindow() && keyboardWindow()->isVisible())
+            w = keyboardWindow()->focusWidget();
+        return w;
+    };
+    const auto send = [](QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                         const QString& t) {
+        QKeyEvent event(type, key, mods, t);
+        QApplication::sendEvent(to, &event);
+    };
     for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        if (!target && keyboardWindow() && keyboardWindow()->isVisible())
-            target = keyboardWindow()->focusWidget();
-        if (!target) {
+        const bool shift = typedWithShift(c);
+        if (shift) {
+            if (QWidget* to = target())
+                send(to, QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, QString());
+        }
+        QWidget* to = target();
+        if (!to) {
             ADD_FAILURE() << "no focus widget to type into";
             return;
         }
         const int key = c.unicode() < 128 ? c.toUpper().unicode() : int(Qt::Key_unknown);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QApplication::sendEvent(target, &release);
+        const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        send(to, QEvent::KeyPress, key, mods, QString(c));
+        if (QWidget* at = target())
+            send(at, QEvent::KeyRelease, key, mods, QString(c));
+        if (shift) {
+            if (QWidget* at = target())
+                send(at, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, QString());
+        }
     }
     QApplication::processEvents();
 }
