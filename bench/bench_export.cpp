@@ -1,28 +1,46 @@
 // A whole report exported to a workbook, end to end: the inbound line detail
-// of the store (LineStore, 20,000 goods) over a span of months (the last 2:
-// 200,000 lines; the last 10: 1,000,000), searched once, then read in its
-// kept order with its 24 export columns and written to .xlsx as the report
-// window exports it: each column of one kind, numbers where every value is a
-// number a spreadsheet holds as the window shows it (with its decimals), else
-// texts as the window shows them; codes and numbers of things texts.
+// of a shop's store (LineStore::OpenShop, 500,000 goods items, the lines
+// spread over all of them, 75,000 inbound lines a month) over the last
+// months (3: 225,000 lines; 5: 375,000; 12: 900,000), searched once, then
+// read in its kept order with its 24 export columns and written to .xlsx as
+// the report window exports it: each column of one kind, numbers where every
+// value is a number a spreadsheet holds as the window shows it (with its
+// decimals), else texts as the window shows them; codes and numbers of
+// things texts.
 //
-// Beside it, interleaved (Paired.h), the bare twin is a plain writer that
-// knows each column's kind: before the timed runs it reads every line once
-// (untimed) and finds the kinds on its own. Each timed run then reads the
-// same lines in the same order from the same file through a kept table of
-// keys (the C API, the statement prepared once), works out the same exact
-// figures in scaled integers (the products and their 3-place roundings, half
-// away from zero) and writes each cell at once, as its row is read, in its
-// column's kind with a plain libxlsxwriter in its constant-memory mode, with
-// no spool or temporary file of its own: the same title, headings, texts and
-// blanks, every number as a number with the same display format, font size
-// 10 through the workbook's default format. After the loop the two
-// workbooks are read back cell by cell (reference, kind, text or value,
-// display format and font size, and the sheet's range) and must agree.
-// ours_MB and bare_MB are how far each side raised the process's peak memory
-// above what it held before its export; ours_file_MB and bare_file_MB the
-// workbooks' sizes; ours_readings how often the program read the rows (1:
-// in one pass, or all kept in memory; 2: read again in two passes).
+// Beside it, interleaved (Paired.h), the bare twin: the fastest honest
+// program we know that writes the same cells. Why each of its choices is
+// the fastest:
+// - It reads the search's kept result (a table of the lines' ids in the
+//   search's order, made before the timed runs as the search makes the
+//   program's), each line and its bill by their keys, with the C API and the
+//   statement prepared once. Running the search's query again with its
+//   ORDER BY instead sorts every row first and read 225,000 lines more
+//   slowly (2.6 s against 2.4 s in the sqlite3 shell). It shares the
+//   program's connection, so the engine's own settings are the same.
+// - It reads the figures raw (the quantity, the price, the pieces, the
+//   weight and the default unit's pieces) and works out the products and
+//   their 3-place roundings in scaled 128-bit integers: no SQL function and
+//   no decimal text goes between the row and the cell.
+// - It knows each column's kind before it writes: it reads every line once
+//   before the timed runs and finds the kinds on its own. A writer that
+//   found them as it went would write the same cells in the same one pass
+//   (no value of these lines breaks a column's kind), so the knowledge is
+//   free to it, never a cost the program pays and it does not.
+// - It writes each cell at once, as its row is read, in its column's kind
+//   with a plain libxlsxwriter in its constant-memory mode, with no spool
+//   or temporary file of its own: the same title, headings, texts and
+//   blanks, every number as a number with the same display format, font
+//   size 10 through the workbook's default format. Most of either side's
+//   time is libxlsxwriter's own: writing the cells and compressing the
+//   sheet when the workbook closes.
+// After the loop the two workbooks are read back cell by cell (reference,
+// kind, text or value, display format and font size, and the sheet's range)
+// and must agree before the times count. ours_MB and bare_MB are how far each
+// side raised the process's peak memory above what it held before its
+// export; ours_file_MB and bare_file_MB the workbooks' sizes; ours_readings
+// how often the program read the rows (1: in one pass, or all kept in
+// memory; 2: read again in two passes).
 //
 // With WMS_BENCH_CHECK set the benchmark runs once on a store of 3,000 lines
 // of its own (in WMS_BENCH_DATA) whose figures hold 16 and 17 significant
@@ -70,7 +88,7 @@ const QStringList kHeadings =
 const QString kTitle = QStringLiteral("入库明细");
 
 // The sizes the benchmark runs at, in one place: the months of the store's
-// line detail exported (the store holds 100,000 lines a month, the check
+// line detail exported (the store holds 75,000 lines a month, the check
 // store 250) and the iterations.
 struct Sizes {
     std::vector<int> months;
@@ -78,7 +96,7 @@ struct Sizes {
 };
 const Sizes& BenchSizes()
 {
-    static const Sizes sizes = BenchChecking() ? Sizes{{2, 10}, 1} : Sizes{{2, 10}, 4};
+    static const Sizes sizes = BenchChecking() ? Sizes{{2, 10}, 1} : Sizes{{3, 5, 12}, 4};
     return sizes;
 }
 
@@ -141,7 +159,7 @@ void BuildCheckStore(BenchData& data)
 BenchData& Store()
 {
     if (!BenchChecking())
-        return LineStore::Open(LineStore::kFewGoods);
+        return LineStore::OpenShop(LineStore::kManyGoods);
     static std::unique_ptr<BenchData> store;
     BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
     data.UseIfElsewhere();
@@ -828,8 +846,8 @@ void BM_ExportLineDetail(benchmark::State& state)
     QFile::remove(plain);
 }
 
-// 2 months (200,000 lines) and 10 months (1,000,000); 500 and 2,500 lines
-// in check mode.
+// 3 months (225,000 lines), 5 (375,000) and 12 (900,000); 500 and 2,500
+// lines in check mode.
 const bool kRegistered = [] {
     benchmark::internal::Benchmark* b =
         benchmark::RegisterBenchmark("BM_ExportLineDetail", BM_ExportLineDetail);
