@@ -89,6 +89,10 @@ int RealDecimals(double value)
         return -1;
     if (value == 0)
         return 0;
+    // A whole number is shown without decimals (its shortest form is its
+    // digits up to the last that is not 0); a cell holds it up to 11 digits.
+    if (value == std::trunc(value))
+        return std::fabs(value) < 1e11 ? 0 : -1;
     char text[32];
     const std::to_chars_result written =
         std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
