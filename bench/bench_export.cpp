@@ -269,6 +269,10 @@ bool Normal(Int128 units, int scale, Scaled& out)
 // plain form of a large whole number writes every digit of its binary value).
 bool ScaledOf(double value, Scaled& out)
 {
+    // A whole number below 2^53 is its own shortest form: every other whole
+    // number of at most as many digits is another double.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+        return Normal(Int128(std::int64_t(value)), 0, out);
     char text[40];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     const char* p = text;
@@ -441,6 +445,36 @@ constexpr bool kIdentifier[24] = {false, false, true,  true,  false, false, fals
                                   false, false, false, false, false, false, false, false,
                                   false, false, false, true,  true,  false, false, false};
 
+// A figure as the window shows it: its value with at least minPlaces
+// places, zero written "0" where zeroWhole.
+struct Figure {
+    Scaled value;
+    int minPlaces = 0;
+    bool zeroWhole = false;
+
+    // Its text, followed by a 0 byte.
+    std::string_view text(char* buffer) const
+    {
+        return TextOf(value, minPlaces, buffer, zeroWhole ? "0" : nullptr);
+    }
+    // The places of its text.
+    int places() const { return zeroWhole && value.units == 0 ? 0 : std::max(value.scale, minPlaces); }
+    // Its value read to the nearest double straight from the scaled digits
+    // where that is exact (both parts exact doubles, so the one division
+    // rounds as reading the text does); false otherwise.
+    bool number(double& out) const
+    {
+        constexpr Int128 kExact = Int128(1) << 53;
+        if (value.units >= kExact || value.units <= -kExact || value.scale > 22)
+            return false;
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        out = double(std::int64_t(value.units)) / kPowers[value.scale];
+        return true;
+    }
+};
+
 class BareExport
 {
   public:
@@ -499,7 +533,7 @@ class BareExport
         bool written = true;
         while (written && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             const auto at = lxw_row_t(r + 2);
-            written = cells([&](int c, std::string_view text) {
+            const auto write = [&](int c, std::string_view text) {
                 const auto col = lxw_col_t(c);
                 if (text.empty()) {
                     worksheet_write_blank(m_sheet, at, col, m_default);
@@ -519,6 +553,17 @@ class BareExport
                                 value);
                 worksheet_write_number(m_sheet, at, col, value + 0.0, number(places));
                 return true;
+            };
+            written = cells(write, [&](int c, const Figure& figure) {
+                // A figure of a number column goes to its cell without its
+                // text where its value is exact as a double.
+                double value = 0;
+                if (!m_text[size_t(c)] && figure.number(value)) {
+                    worksheet_write_number(m_sheet, at, lxw_col_t(c), value + 0.0, number(figure.places()));
+                    return true;
+                }
+                char buffer[128];
+                return write(c, figure.text(buffer));
             });
             ++r;
         }
@@ -544,11 +589,15 @@ class BareExport
         int rc;
         bool exact = true;
         while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            exact = cells([this](int c, std::string_view text) {
+            const auto judge = [this](int c, std::string_view text) {
                 int places = 0;
                 if (!text.empty() && !m_text[size_t(c)] && !NumberShown(text, places))
                     m_text[size_t(c)] = true;
                 return true;
+            };
+            exact = cells(judge, [&judge](int c, const Figure& figure) {
+                char buffer[128];
+                return judge(c, figure.text(buffer));
             });
         }
         sqlite3_reset(m_stmt);
@@ -556,11 +605,11 @@ class BareExport
     }
 
     // Gives each cell of the current row to cell(column, text) as the window
-    // shows it (empty for a blank; followed by a 0 byte); false when a figure
-    // is past 127 bits or cell answers false.
-    template <class Cell> bool cells(Cell&& cell)
+    // shows it (empty for a blank; followed by a 0 byte), a figure worked out
+    // here to figure(column, Figure) without its text; false when a figure
+    // is past 127 bits or a callback answers false.
+    template <class Cell, class FigureCell> bool cells(Cell&& cell, FigureCell&& figure)
     {
-        char buffer[128];
         const auto isNull = [this](int k) { return sqlite3_column_type(m_stmt, k) == SQLITE_NULL; };
         const auto textOf = [this](int k) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, k));
@@ -591,45 +640,48 @@ class BareExport
             Scaled qty;
             if (!ScaledOf(m_stmt, factor, value) || (timesQty && !ScaledOf(m_stmt, kQty, qty)))
                 return false;
-            std::string_view shown;
+            Figure shown;
             switch (kColumns[c]) {
             case Column::Stored:
-                shown = TextOf(value, 0, buffer);
+                shown = {value, 0, false};
                 break;
             case Column::Price: {
                 // A price too small for 3 places is written whole.
                 Scaled rounded;
                 if (!RoundedTo3(value, rounded))
                     return false;
-                shown = rounded.units == 0 && value.units != 0 ? TextOf(value, 0, buffer)
-                                                               : TextOf(rounded, 1, buffer);
+                shown = rounded.units == 0 && value.units != 0 ? Figure{value, 0, false}
+                                                               : Figure{rounded, 1, false};
                 break;
             }
             case Column::Amount:
                 if (!Product(qty, value, value) || !RoundedTo3(value, value))
                     return false;
-                shown = TextOf(value, 1, buffer, "0");
+                shown = {value, 1, true};
                 break;
             case Column::Product:
                 if (!Product(value, qty, value))
                     return false;
-                shown = TextOf(value, 0, buffer);
+                shown = {value, 0, false};
                 break;
             case Column::PerDefault: {
                 Scaled perUnit;
                 if (!Product(value, qty, value) || !ScaledOf(m_stmt, kDefault, perUnit))
                     return false;
-                if (perUnit.units == 0)
-                    break; // a blank
+                if (perUnit.units == 0) {
+                    if (!cell(c, std::string_view()))
+                        return false;
+                    continue; // a blank
+                }
                 if (!QuotientTo3(value, perUnit, value))
                     return false;
-                shown = TextOf(value, 1, buffer, "0");
+                shown = {value, 1, true};
                 break;
             }
             case Column::Text:
                 break;
             }
-            if (!cell(c, shown))
+            if (!figure(c, shown))
                 return false;
         }
         return true;
