@@ -1,28 +1,46 @@
 // A whole report exported to a workbook, end to end: the inbound line detail
-// of the store (LineStore, 20,000 goods) over a span of months (the last 2:
-// 200,000 lines; the last 10: 1,000,000), searched once, then read in its
-// kept order with its 24 export columns and written to .xlsx as the report
-// window exports it: each column of one kind, numbers where every value is a
-// number a spreadsheet holds as the window shows it (with its decimals), else
-// texts as the window shows them; codes and numbers of things texts.
+// of a shop's store (LineStore::OpenShop, 500,000 goods items, the lines
+// spread over all of them, 75,000 inbound lines a month) over the last
+// months (3: 225,000 lines; 5: 375,000; 12: 900,000), searched once, then
+// read in its kept order with its 24 export columns and written to .xlsx as
+// the report window exports it: each column of one kind, numbers where every
+// value is a number a spreadsheet holds as the window shows it (with its
+// decimals), else texts as the window shows them; codes and numbers of
+// things texts.
 //
-// Beside it, interleaved (Paired.h), the bare twin is a plain writer that
-// knows each column's kind: before the timed runs it reads every line once
-// (untimed) and finds the kinds on its own. Each timed run then reads the
-// same lines in the same order from the same file through a kept table of
-// keys (the C API, the statement prepared once), works out the same exact
-// figures in scaled integers (the products and their 3-place roundings, half
-// away from zero) and writes each cell at once, as its row is read, in its
-// column's kind with a plain libxlsxwriter in its constant-memory mode, with
-// no spool or temporary file of its own: the same title, headings, texts and
-// blanks, every number as a number with the same display format, font size
-// 10 through the workbook's default format. After the loop the two
-// workbooks are read back cell by cell (reference, kind, text or value,
-// display format and font size, and the sheet's range) and must agree.
-// ours_MB and bare_MB are how far each side raised the process's peak memory
-// above what it held before its export; ours_file_MB and bare_file_MB the
-// workbooks' sizes; ours_readings how often the program read the rows (1:
-// in one pass, or all kept in memory; 2: read again in two passes).
+// Beside it, interleaved (Paired.h), the bare twin: the fastest honest
+// program we know that writes the same cells. Why each of its choices is
+// the fastest:
+// - It reads the search's kept result (a table of the lines' ids in the
+//   search's order, made before the timed runs as the search makes the
+//   program's), each line and its bill by their keys, with the C API and the
+//   statement prepared once. Running the search's query again with its
+//   ORDER BY instead sorts every row first and read 225,000 lines more
+//   slowly (2.6 s against 2.4 s in the sqlite3 shell). It shares the
+//   program's connection, so the engine's own settings are the same.
+// - It reads the figures raw (the quantity, the price, the pieces, the
+//   weight and the default unit's pieces) and works out the products and
+//   their 3-place roundings in scaled 128-bit integers: no SQL function and
+//   no decimal text goes between the row and the cell.
+// - It knows each column's kind before it writes: it reads every line once
+//   before the timed runs and finds the kinds on its own. A writer that
+//   found them as it went would write the same cells in the same one pass
+//   (no value of these lines breaks a column's kind), so the knowledge is
+//   free to it, never a cost the program pays and it does not.
+// - It writes each cell at once, as its row is read, in its column's kind
+//   with a plain libxlsxwriter in its constant-memory mode, with no spool
+//   or temporary file of its own: the same title, headings, texts and
+//   blanks, every number as a number with the same display format, font
+//   size 10 through the workbook's default format. Most of either side's
+//   time is libxlsxwriter's own: writing the cells and compressing the
+//   sheet when the workbook closes.
+// After the loop the two workbooks are read back cell by cell (reference,
+// kind, text or value, display format and font size, and the sheet's range)
+// and must agree before the times count. ours_MB and bare_MB are how far each
+// side raised the process's peak memory above what it held before its
+// export; ours_file_MB and bare_file_MB the workbooks' sizes; ours_readings
+// how often the program read the rows (1: in one pass, or all kept in
+// memory; 2: read again in two passes).
 //
 // With WMS_BENCH_CHECK set the benchmark runs once on a store of 3,000 lines
 // of its own (in WMS_BENCH_DATA) whose figures hold 16 and 17 significant
@@ -70,7 +88,7 @@ const QStringList kHeadings =
 const QString kTitle = QStringLiteral("入库明细");
 
 // The sizes the benchmark runs at, in one place: the months of the store's
-// line detail exported (the store holds 100,000 lines a month, the check
+// line detail exported (the store holds 75,000 lines a month, the check
 // store 250) and the iterations.
 struct Sizes {
     std::vector<int> months;
@@ -78,7 +96,7 @@ struct Sizes {
 };
 const Sizes& BenchSizes()
 {
-    static const Sizes sizes = BenchChecking() ? Sizes{{2, 10}, 1} : Sizes{{2, 10}, 4};
+    static const Sizes sizes = BenchChecking() ? Sizes{{2, 10}, 1} : Sizes{{3, 5, 12}, 4};
     return sizes;
 }
 
@@ -141,7 +159,7 @@ void BuildCheckStore(BenchData& data)
 BenchData& Store()
 {
     if (!BenchChecking())
-        return LineStore::Open(LineStore::kFewGoods);
+        return LineStore::OpenShop(LineStore::kManyGoods);
     static std::unique_ptr<BenchData> store;
     BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
     data.UseIfElsewhere();
@@ -251,6 +269,10 @@ bool Normal(Int128 units, int scale, Scaled& out)
 // plain form of a large whole number writes every digit of its binary value).
 bool ScaledOf(double value, Scaled& out)
 {
+    // A whole number below 2^53 is its own shortest form: every other whole
+    // number of at most as many digits is another double.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
+        return Normal(Int128(std::int64_t(value)), 0, out);
     char text[40];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     const char* p = text;
@@ -423,6 +445,36 @@ constexpr bool kIdentifier[24] = {false, false, true,  true,  false, false, fals
                                   false, false, false, false, false, false, false, false,
                                   false, false, false, true,  true,  false, false, false};
 
+// A figure as the window shows it: its value with at least minPlaces
+// places, zero written "0" where zeroWhole.
+struct Figure {
+    Scaled value;
+    int minPlaces = 0;
+    bool zeroWhole = false;
+
+    // Its text, followed by a 0 byte.
+    std::string_view text(char* buffer) const
+    {
+        return TextOf(value, minPlaces, buffer, zeroWhole ? "0" : nullptr);
+    }
+    // The places of its text.
+    int places() const { return zeroWhole && value.units == 0 ? 0 : std::max(value.scale, minPlaces); }
+    // Its value read to the nearest double straight from the scaled digits
+    // where that is exact (both parts exact doubles, so the one division
+    // rounds as reading the text does); false otherwise.
+    bool number(double& out) const
+    {
+        constexpr Int128 kExact = Int128(1) << 53;
+        if (value.units >= kExact || value.units <= -kExact || value.scale > 22)
+            return false;
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        out = double(std::int64_t(value.units)) / kPowers[value.scale];
+        return true;
+    }
+};
+
 class BareExport
 {
   public:
@@ -481,7 +533,7 @@ class BareExport
         bool written = true;
         while (written && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
             const auto at = lxw_row_t(r + 2);
-            written = cells([&](int c, std::string_view text) {
+            const auto write = [&](int c, std::string_view text) {
                 const auto col = lxw_col_t(c);
                 if (text.empty()) {
                     worksheet_write_blank(m_sheet, at, col, m_default);
@@ -501,6 +553,17 @@ class BareExport
                                 value);
                 worksheet_write_number(m_sheet, at, col, value + 0.0, number(places));
                 return true;
+            };
+            written = cells(write, [&](int c, const Figure& figure) {
+                // A figure of a number column goes to its cell without its
+                // text where its value is exact as a double.
+                double value = 0;
+                if (!m_text[size_t(c)] && figure.number(value)) {
+                    worksheet_write_number(m_sheet, at, lxw_col_t(c), value + 0.0, number(figure.places()));
+                    return true;
+                }
+                char buffer[128];
+                return write(c, figure.text(buffer));
             });
             ++r;
         }
@@ -526,11 +589,15 @@ class BareExport
         int rc;
         bool exact = true;
         while (exact && (rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
-            exact = cells([this](int c, std::string_view text) {
+            const auto judge = [this](int c, std::string_view text) {
                 int places = 0;
                 if (!text.empty() && !m_text[size_t(c)] && !NumberShown(text, places))
                     m_text[size_t(c)] = true;
                 return true;
+            };
+            exact = cells(judge, [&judge](int c, const Figure& figure) {
+                char buffer[128];
+                return judge(c, figure.text(buffer));
             });
         }
         sqlite3_reset(m_stmt);
@@ -538,11 +605,11 @@ class BareExport
     }
 
     // Gives each cell of the current row to cell(column, text) as the window
-    // shows it (empty for a blank; followed by a 0 byte); false when a figure
-    // is past 127 bits or cell answers false.
-    template <class Cell> bool cells(Cell&& cell)
+    // shows it (empty for a blank; followed by a 0 byte), a figure worked out
+    // here to figure(column, Figure) without its text; false when a figure
+    // is past 127 bits or a callback answers false.
+    template <class Cell, class FigureCell> bool cells(Cell&& cell, FigureCell&& figure)
     {
-        char buffer[128];
         const auto isNull = [this](int k) { return sqlite3_column_type(m_stmt, k) == SQLITE_NULL; };
         const auto textOf = [this](int k) {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, k));
@@ -573,45 +640,48 @@ class BareExport
             Scaled qty;
             if (!ScaledOf(m_stmt, factor, value) || (timesQty && !ScaledOf(m_stmt, kQty, qty)))
                 return false;
-            std::string_view shown;
+            Figure shown;
             switch (kColumns[c]) {
             case Column::Stored:
-                shown = TextOf(value, 0, buffer);
+                shown = {value, 0, false};
                 break;
             case Column::Price: {
                 // A price too small for 3 places is written whole.
                 Scaled rounded;
                 if (!RoundedTo3(value, rounded))
                     return false;
-                shown = rounded.units == 0 && value.units != 0 ? TextOf(value, 0, buffer)
-                                                               : TextOf(rounded, 1, buffer);
+                shown = rounded.units == 0 && value.units != 0 ? Figure{value, 0, false}
+                                                               : Figure{rounded, 1, false};
                 break;
             }
             case Column::Amount:
                 if (!Product(qty, value, value) || !RoundedTo3(value, value))
                     return false;
-                shown = TextOf(value, 1, buffer, "0");
+                shown = {value, 1, true};
                 break;
             case Column::Product:
                 if (!Product(value, qty, value))
                     return false;
-                shown = TextOf(value, 0, buffer);
+                shown = {value, 0, false};
                 break;
             case Column::PerDefault: {
                 Scaled perUnit;
                 if (!Product(value, qty, value) || !ScaledOf(m_stmt, kDefault, perUnit))
                     return false;
-                if (perUnit.units == 0)
-                    break; // a blank
+                if (perUnit.units == 0) {
+                    if (!cell(c, std::string_view()))
+                        return false;
+                    continue; // a blank
+                }
                 if (!QuotientTo3(value, perUnit, value))
                     return false;
-                shown = TextOf(value, 1, buffer, "0");
+                shown = {value, 1, true};
                 break;
             }
             case Column::Text:
                 break;
             }
-            if (!cell(c, shown))
+            if (!figure(c, shown))
                 return false;
         }
         return true;
@@ -828,8 +898,8 @@ void BM_ExportLineDetail(benchmark::State& state)
     QFile::remove(plain);
 }
 
-// 2 months (200,000 lines) and 10 months (1,000,000); 500 and 2,500 lines
-// in check mode.
+// 3 months (225,000 lines), 5 (375,000) and 12 (900,000); 500 and 2,500
+// lines in check mode.
 const bool kRegistered = [] {
     benchmark::internal::Benchmark* b =
         benchmark::RegisterBenchmark("BM_ExportLineDetail", BM_ExportLineDetail);

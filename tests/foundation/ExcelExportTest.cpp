@@ -679,6 +679,51 @@ TEST_F(ExcelExportTest, StoredValuesGiveTheCellsOfTheirTexts)
         EXPECT_EQ(book.text(QString::fromLatin1(ref)), QString()) << ref;
 }
 
+// A stored whole number as a double is a number cell without decimals up to
+// 11 digits; one of 12 digits makes its column texts, as its text does.
+TEST_F(ExcelExportTest, StoredWholeRealsAreNumbersUpToElevenDigits)
+{
+    exec(QStringLiteral("CREATE TABLE w (id INTEGER PRIMARY KEY, a REAL, b REAL)"));
+    const struct {
+        const char* a;
+        const char* b;
+    } rows[] = {
+        {"1.0", "5.0"}, {"99999999999.0", "-99999999999.0"}, {"100000000000.0", "-0.0"}, {"2.0", "1e10"}};
+    for (const auto& r : rows)
+        exec(QStringLiteral("INSERT INTO w (a, b) VALUES (%1, %2)")
+                 .arg(QLatin1String(r.a), QLatin1String(r.b)));
+    const QStringList before = exports();
+    {
+        const std::unique_ptr<RowReader> stored =
+            OpenRowReader(QStringLiteral("SELECT a, b FROM w ORDER BY id"));
+        ExportToExcel(*stored, QStringLiteral("明细"), QStringLiteral("a,b"));
+    }
+    QStringList files = exports();
+    for (const QString& f : before)
+        files.removeOne(f);
+    ASSERT_EQ(files.size(), 1);
+    const Workbook book(exportDir() + files.value(0));
+    const struct {
+        const char* ref;
+        bool isNumber;
+        const char* text;
+    } cells[] = {{"A3", false, "1"},
+                 {"A4", false, "99999999999"},
+                 {"A5", false, "100000000000"},
+                 {"A6", false, "2"},
+                 {"B3", true, "5"},
+                 {"B4", true, "-99999999999"},
+                 {"B5", true, "0"},
+                 {"B6", true, "10000000000"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.ref);
+        const Cell cell = book.cells().value(QString::fromLatin1(c.ref));
+        EXPECT_EQ(cell.isNumber, c.isNumber);
+        EXPECT_EQ(cell.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(cell.numberFormat, QString::fromUtf8(c.isNumber ? "0" : "General"));
+    }
+}
+
 // A stored text goes to its cell as its bytes only where they are UTF-8
 // that the window's text gives back unchanged, however long the ASCII before
 // a byte that is not (a stray continuation byte, an overlong form, U+FFFE, a
