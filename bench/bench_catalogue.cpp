@@ -25,14 +25,20 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -440,13 +446,14 @@ struct BareListRows {
     }
     int Rows() const { return cols ? int(cells.size() / size_t(cols)) : 0; }
     int Cols() const { return cols; }
-    std::string Cell(int row, int col) const
+    std::string Cell(int row, int col) const { return std::string(CellView(row, col)); }
+    std::string_view CellView(int row, int col) const
     {
         const size_t k = size_t(row) * size_t(cols) + size_t(col);
         const std::uint32_t block = cells[k] >> kPlaceBits, start = cells[k] & (kBlock - 1);
         const bool last = k + 1 == cells.size() || cells[k + 1] >> kPlaceBits != block;
         const size_t end = last ? blocks[block].size() : cells[k + 1] & (kBlock - 1);
-        return blocks[block].substr(start, end - start);
+        return std::string_view(blocks[block]).substr(start, end - start);
     }
 };
 
@@ -544,8 +551,226 @@ BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply([](benchmark::internal::Benchmark* b) 
         b->MinTime(3);
 });
 
-// The clerk's next moves on the open window: a header click on 货品名称
-// (Chinese order), the list scrolled to its end, a keyword search. Each is
+// ---- A header click on 库存上限, 库存下限 or 货品名称 of the open 货品信息
+// (every goods item listed), each click turning the direction. The twin
+// holds the same rows (BareGoodsList) and the order they show in, and sorts
+// that order the fastest honest way for the column, ties keeping their
+// places as the grid keeps them:
+//   a limit: every distinct text is read once (a hash of the texts: the
+//     column holds a few values over 500,000 rows), as an exact number
+//     scaled to a 128-bit integer (the shop's limits are plain decimals; a
+//     text of another shape stops the measure), the distinct values ranked
+//     (one value's texts by their bytes), and the rows put in rank order by
+//     one stable counting pass, O(rows);
+//   a name: ICU's Chinese collation key made once per row (zh_CN, case
+//     aside, as the grid orders names) into one buffer, the rows sorted by
+//     the key's first eight bytes, the key, then their place.
+// Both give every row's id in the same order, compared after each click.
+
+// The twin's sorts of its shown order (positions into its rows).
+class BareListSort
+{
+  public:
+    // Sorts order by field (a column of BareListRows) as a limit.
+    static bool ByNumber(const BareListRows& rows, int field, std::vector<std::uint32_t>& order, bool desc)
+    {
+        struct Distinct {
+            int kind; // 0 blank, 1 number
+            __int128 value;
+            std::string_view text;
+        };
+        std::unordered_map<std::string_view, std::uint32_t> index;
+        std::vector<Distinct> distinct;
+        std::vector<std::uint32_t> of(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string_view text = rows.CellView(int(order[i]), field);
+            const auto [at, added] = index.try_emplace(text, std::uint32_t(distinct.size()));
+            if (added) {
+                Distinct d{0, 0, text};
+                if (!text.empty() && !parse(text, d.value))
+                    return false;
+                d.kind = text.empty() ? 0 : 1;
+                distinct.push_back(d);
+            }
+            of[i] = at->second;
+        }
+        std::vector<std::uint32_t> byValue(distinct.size());
+        for (std::uint32_t k = 0; k < byValue.size(); ++k)
+            byValue[k] = k;
+        std::sort(byValue.begin(), byValue.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const Distinct& x = distinct[a];
+            const Distinct& y = distinct[b];
+            if (x.kind != y.kind)
+                return desc ? x.kind > y.kind : x.kind < y.kind;
+            if (x.value != y.value)
+                return desc ? x.value > y.value : x.value < y.value;
+            return desc ? x.text > y.text : x.text < y.text;
+        });
+        std::vector<std::uint32_t> rank(distinct.size());
+        for (std::uint32_t r = 0; r < byValue.size(); ++r)
+            rank[byValue[r]] = r;
+        // One stable counting pass: each rank's rows in their places.
+        std::vector<std::uint32_t> start(distinct.size() + 1, 0);
+        for (const std::uint32_t d : of)
+            ++start[rank[d] + 1];
+        for (size_t r = 1; r < start.size(); ++r)
+            start[r] += start[r - 1];
+        std::vector<std::uint32_t> sorted(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[start[rank[of[i]]]++] = order[i];
+        order = std::move(sorted);
+        return true;
+    }
+
+    // Sorts order by field as a name (every text of the column a name).
+    static void ByName(const BareListRows& rows, int field, std::vector<std::uint32_t>& order, bool desc)
+    {
+        struct Item {
+            std::uint64_t head;
+            std::uint32_t key;
+            std::uint32_t place;
+        };
+        std::vector<Item> items(order.size());
+        std::string keys;
+        std::u16string wide;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const std::string_view text = rows.CellView(int(order[i]), field);
+            wide.resize(text.size());
+            int32_t length = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            u_strFromUTF8(reinterpret_cast<UChar*>(wide.data()), int32_t(wide.size()), &length, text.data(),
+                          int32_t(text.size()), &status);
+            const size_t at = keys.size();
+            keys.resize(at + size_t(length) * 4 + 16);
+            int size = ucol_getSortKey(collator(), reinterpret_cast<const UChar*>(wide.data()), length,
+                                       reinterpret_cast<uint8_t*>(keys.data() + at), int(keys.size() - at));
+            if (size_t(size) > keys.size() - at) {
+                keys.resize(at + size_t(size));
+                size = ucol_getSortKey(collator(), reinterpret_cast<const UChar*>(wide.data()), length,
+                                       reinterpret_cast<uint8_t*>(keys.data() + at), size);
+            }
+            keys.resize(at + size_t(size));
+            std::uint64_t head = 0;
+            for (size_t b = 0; b < 8; ++b)
+                head = head << 8 | (at + b < keys.size() ? static_cast<unsigned char>(keys[at + b]) : 0);
+            items[i] = {head, std::uint32_t(at), std::uint32_t(i)};
+        }
+        std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            if (a.head != b.head)
+                return desc ? a.head > b.head : a.head < b.head;
+            const int c = std::strcmp(keys.data() + a.key, keys.data() + b.key);
+            return c != 0 ? (desc ? c > 0 : c < 0) : a.place < b.place;
+        });
+        std::vector<std::uint32_t> sorted(order.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            sorted[i] = order[items[i].place];
+        order = std::move(sorted);
+    }
+
+  private:
+    // zh_CN, case aside (secondary strength), normalised, punctuation counted.
+    static const UCollator* collator()
+    {
+        static UCollator* const c = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UCollator* made = ucol_open("zh_CN", &status);
+            ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(made, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+            return made;
+        }();
+        return c;
+    }
+    // "[-]digits[.digits]" as a count of 10^-18.
+    static bool parse(std::string_view text, __int128& value)
+    {
+        size_t i = text.front() == '-' ? 1 : 0;
+        __int128 v = 0;
+        int digits = 0, fraction = -1;
+        for (; i < text.size(); ++i) {
+            if (text[i] == '.' && fraction < 0) {
+                fraction = 0;
+                continue;
+            }
+            if (text[i] < '0' || text[i] > '9' || ++digits > 36)
+                return false;
+            v = v * 10 + (text[i] - '0');
+            if (fraction >= 0)
+                ++fraction;
+        }
+        for (int k = std::max(fraction, 0); k < 18; ++k)
+            v *= 10;
+        value = text.front() == '-' ? -v : v;
+        return digits > 0 && fraction <= 18;
+    }
+};
+
+enum GoodsSortColumn { ByUpper, ByLower, ByGoodsName };
+const char* const kGoodsSortKeys[] = {"upqty", "downqty", "goodsName"};
+// The twin's field of each: its select's columns (BareGoodsList).
+const int kGoodsSortFields[] = {7, 8, 4};
+
+void BM_Shop_GoodsHeaderSort(benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+    const GoodsSortColumn column = GoodsSortColumn(state.range(1));
+    const RecordSetPtr admin = ExecuteSql(QStringLiteral("select * from v_user where id=1"));
+    CurrentUser = ReadUserRow(*admin);
+    init_SysVar();
+    BareGoodsList bare;
+    const BareListRows bareRows = bare.Run();
+    std::vector<std::uint32_t> order(size_t(bareRows.Rows()));
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    frmGoods window;
+    window.show();
+    QCoreApplication::processEvents();
+    auto* list = window.findChild<FlexGrid*>(QStringLiteral("vsGoodsList"));
+    const int col = list->ColIndex(QString::fromLatin1(kGoodsSortKeys[column]));
+    const int idCol = list->ColIndex(QStringLiteral("id"));
+    Qt::SortOrder sorted = Qt::AscendingOrder;
+    QObject::connect(list, &FlexGrid::AfterSort, list, [&](int, Qt::SortOrder o) { sorted = o; });
+    Paired pair(1e3);
+    bool desc = true;
+    for (auto _ : state) {
+        desc = !desc;
+        bool shaped = true;
+        pair.Run(
+            state,
+            [&] {
+                emit list->horizontalHeader()->sectionClicked(col);
+                QCoreApplication::processEvents();
+            },
+            [&] {
+                if (column == ByGoodsName)
+                    BareListSort::ByName(bareRows, kGoodsSortFields[column], order, desc);
+                else
+                    shaped = BareListSort::ByNumber(bareRows, kGoodsSortFields[column], order, desc);
+            });
+        bool same =
+            shaped && (sorted == Qt::DescendingOrder) == desc && list->Rows() - 1 == int(order.size());
+        for (int r = 0; same && r < int(order.size()); ++r)
+            same = list->TextMatrix(r + 1, idCol).toStdString() == bareRows.Cell(int(order[size_t(r)]), 1);
+        if (!same) {
+            state.SkipWithError("the sorts left different orders");
+            break;
+        }
+    }
+    pair.Report(state);
+    state.counters["rows"] = double(order.size());
+    state.SetLabel(std::string("货品信息 by ") + kGoodsSortKeys[column]);
+}
+BENCHMARK(BM_Shop_GoodsHeaderSort)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const std::int64_t goods : LineStore::ShopSizes())
+            for (int column : {ByUpper, ByLower, ByGoodsName})
+                b->Args({goods, column});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchChecking() ? 2 : 8)
+    ->UseManualTime();
+
+// The clerk's next moves on the open window: a header click on 库存上限,
+// one on 货品名称 (Chinese order), the list scrolled to its end, a keyword search. Each is
 // timed alone; with WMS_SCREENSHOT_DIR set the window is saved after each.
 void BM_Shop_GoodsWindowWork(benchmark::State& state)
 {
@@ -572,6 +797,10 @@ void BM_Shop_GoodsWindowWork(benchmark::State& state)
             QCoreApplication::processEvents();
             state.counters[counter] = double(clock.nsecsElapsed()) / 1e6;
         };
+        timed("sort_upqty_ms", [&] {
+            emit list->horizontalHeader()->sectionClicked(list->ColIndex(QStringLiteral("upqty")));
+        });
+        shot(window, "sorted-upqty");
         timed("sort_ms", [&] {
             emit list->horizontalHeader()->sectionClicked(list->ColIndex(QStringLiteral("goodsName")));
         });

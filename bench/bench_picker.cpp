@@ -16,8 +16,10 @@
 #include "frm_select.h"
 #include "mod_public.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -133,6 +135,7 @@ class BarePicker
             m_page[k] = prepare(select + from + where + order + QStringLiteral(" LIMIT 200"));
             m_count[k] = prepare(QStringLiteral("SELECT COUNT(*)") + countFrom + where);
         }
+        m_all = prepare(select + from + keyword + order);
     }
     ~BarePicker()
     {
@@ -140,6 +143,7 @@ class BarePicker
             sqlite3_finalize(m_page[k]);
             sqlite3_finalize(m_count[k]);
         }
+        sqlite3_finalize(m_all);
     }
     BarePicker(const BarePicker&) = delete;
     BarePicker& operator=(const BarePicker&) = delete;
@@ -151,47 +155,64 @@ class BarePicker
         sqlite3_stmt* page = m_page[k];
         if (k)
             sqlite3_bind_text(page, 1, pattern.data(), int(pattern.size()), SQLITE_STATIC);
-        rows.clear();
-        const int cols = sqlite3_column_count(page);
-        int rc;
-        while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
-            std::vector<std::string>& row = rows.emplace_back();
-            row.reserve(size_t(cols) + 1);
-            row.push_back(std::to_string(rows.size()));
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(page, c)) {
-                case SQLITE_INTEGER:
-                    row.push_back(std::to_string(sqlite3_column_int64(page, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.push_back(BarePlainNumber(sqlite3_column_double(page, c)));
-                    break;
-                case SQLITE_NULL:
-                    row.emplace_back();
-                    break;
-                default:
-                    row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(page, c)),
-                                     size_t(sqlite3_column_bytes(page, c)));
-                }
-            }
-        }
-        check(rc, page);
+        readRows(page, false);
         long long found = (long long)rows.size();
         if (found >= 200) {
             sqlite3_stmt* count = m_count[k];
             if (k)
                 sqlite3_bind_text(count, 1, pattern.data(), int(pattern.size()), SQLITE_STATIC);
-            rc = sqlite3_step(count);
+            const int rc = sqlite3_step(count);
             found = rc == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
             check(rc == SQLITE_ROW ? sqlite3_step(count) : rc, count);
         }
         info = "当前找到[ " + std::to_string(found) + " ]条记录";
     }
 
+    // Every match of the keyword (not blank) in the list's order, one
+    // statement from the first to the last, as Run's rows; marked: each
+    // row's mark column "-1", as 全选 leaves it. The fastest honest form of
+    // the whole list: one pass of the keyword over the entries in the
+    // units' order, no page and no count (the list holds every match).
+    void RunAll(const std::string& pattern, bool marked)
+    {
+        sqlite3_bind_text(m_all, 1, pattern.data(), int(pattern.size()), SQLITE_STATIC);
+        readRows(m_all, marked);
+    }
+
     std::vector<std::vector<std::string>> rows;
     std::string info;
 
   private:
+    void readRows(sqlite3_stmt* stmt, bool marked)
+    {
+        rows.clear();
+        const int cols = sqlite3_column_count(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::vector<std::string>& row = rows.emplace_back();
+            row.reserve(size_t(cols) + 1);
+            row.push_back(std::to_string(rows.size()));
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    row.push_back(std::to_string(sqlite3_column_int64(stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.push_back(BarePlainNumber(sqlite3_column_double(stmt, c)));
+                    break;
+                case SQLITE_NULL:
+                    row.emplace_back();
+                    break;
+                default:
+                    row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                     size_t(sqlite3_column_bytes(stmt, c)));
+                }
+            }
+            if (marked)
+                row[2] = "-1"; // after the row number and the id
+        }
+        check(rc, stmt);
+    }
     static sqlite3_stmt* prepare(const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
@@ -209,19 +230,16 @@ class BarePicker
     }
     sqlite3_stmt* m_page[2] = {};
     sqlite3_stmt* m_count[2] = {};
+    sqlite3_stmt* m_all = nullptr;
 };
 
-// Whether the picker's list and count line show what the twin made: every
-// row, every column's text.
-bool SameList(const frm_select& picker, const BarePicker& bare)
+// Whether the list shows the twin's rows, every column's text.
+bool SameRows(const frm_select& picker, const BarePicker& bare)
 {
-    if (picker.Lblinfor->text().toStdString() != bare.info)
-        return false;
     const FlexGrid& grid = *picker.vgInput;
-    const int shown = bare.rows.empty() ? 0 : grid.Rows() - grid.FixedRows();
-    if (shown != int(bare.rows.size()))
+    if (grid.Rows() - grid.FixedRows() != int(bare.rows.size()))
         return false;
-    for (int r = 0; r < shown; ++r) {
+    for (int r = 0; r < int(bare.rows.size()); ++r) {
         const std::vector<std::string>& row = bare.rows[size_t(r)];
         if (grid.Cols() != int(row.size()))
             return false;
@@ -230,6 +248,14 @@ bool SameList(const frm_select& picker, const BarePicker& bare)
                 return false;
     }
     return true;
+}
+
+// Whether the picker's list and count line show what the twin made.
+bool SameList(const frm_select& picker, const BarePicker& bare)
+{
+    // No match leaves one blank row.
+    return picker.Lblinfor->text().toStdString() == bare.info &&
+           (bare.rows.empty() || SameRows(picker, bare));
 }
 
 // Each iteration types the keyword into a picker whose box held another text:
@@ -325,6 +351,84 @@ BENCHMARK(BM_Shop_FirstCharacter)->Apply(LineStore::ShopArgs);
 BENCHMARK(BM_Shop_Word)->Apply(LineStore::ShopArgs);
 BENCHMARK(BM_Shop_Barcode)->Apply(LineStore::ShopArgs);
 BENCHMARK(BM_Shop_Cleared)->Apply(LineStore::ShopArgs);
+
+// ---- Every match of a keyword (LineStore::OpenShop), in the list: the list
+// scrolled to its end, a page read each time the bar reaches it
+// (frm_select::fetchMore), and 全选, which reads every match not read yet
+// and marks them all. Beside it the twin reads every match in one statement
+// (BarePicker::RunAll); after each run both lists are compared cell by cell.
+// The keywords: a brand with a product (about 1 item in 192: some 10,000
+// entries at 500,000 goods) and a product (1 in 16: some 120,000).
+const char* const kReadKeywords[] = {"康师傅方便", "方便"};
+
+void readEveryMatch(benchmark::State& state, bool selectAll)
+{
+    shop(state);
+    const QString keyword = QString::fromUtf8(kReadKeywords[state.range(1)]);
+    const std::string pattern = (QStringLiteral("%") + keyword + QStringLiteral("%")).toStdString();
+    BarePicker bare(QStringLiteral("inputGoods"));
+    Paired pair(1e3);
+    int rows = 0;
+    for (auto _ : state) {
+        frm_select picker;
+        picker.utbName = QStringLiteral("inputGoods");
+        picker.isHideCheckCol = !selectAll;
+        picker.utxtkeyword->blockSignals(true);
+        picker.utxtkeyword->setText(keyword);
+        picker.utxtkeyword->blockSignals(false);
+        picker.RunSearch();
+        pair.RunMeasured(
+            state,
+            [&] {
+                if (selectAll) {
+                    picker.B_AllSelect->click();
+                } else {
+                    while (picker.canFetchMore())
+                        picker.fetchMore();
+                }
+            },
+            [&] { bare.RunAll(pattern, selectAll); });
+        if (!SameRows(picker, bare)) {
+            state.SkipWithError("the lists show different rows");
+            break;
+        }
+        rows = int(bare.rows.size());
+        // With WMS_SCREENSHOT_DIR set, the picker shown at the end of the list.
+        const QString shots = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            picker.show();
+            picker.vgInput->setTopRow(picker.vgInput->Rows() - 1);
+            picker.vgInput->setRow(picker.vgInput->Rows() - 1);
+            QCoreApplication::processEvents();
+            picker.grab().save(shots + QStringLiteral("/picker-%1-%2-%3.png")
+                                           .arg(state.range(0))
+                                           .arg(state.range(1))
+                                           .arg(selectAll ? QStringLiteral("all") : QStringLiteral("end")));
+            picker.hide();
+        }
+    }
+    pair.Report(state);
+    state.counters["rows"] = rows;
+    state.SetLabel((selectAll ? "全选, " : "scrolled to the end, ") + keyword.toStdString());
+}
+
+void BM_Shop_ScrollToEnd(benchmark::State& s)
+{
+    readEveryMatch(s, false);
+}
+void BM_Shop_SelectAll(benchmark::State& s)
+{
+    readEveryMatch(s, true);
+}
+void ReadArgs(benchmark::internal::Benchmark* b)
+{
+    for (const std::int64_t goods : LineStore::ShopSizes())
+        for (int keyword = 0; keyword < 2; ++keyword)
+            b->Args({goods, keyword});
+    b->Unit(benchmark::kMillisecond)->Iterations(BenchChecking() ? 2 : 6)->UseManualTime();
+}
+BENCHMARK(BM_Shop_ScrollToEnd)->Apply(ReadArgs);
+BENCHMARK(BM_Shop_SelectAll)->Apply(ReadArgs);
 
 void BM_Goods_FirstCharacter(benchmark::State& s)
 {

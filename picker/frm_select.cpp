@@ -228,16 +228,11 @@ m_recordSet frm_select::search(QString& format)
     m_query =
         PickerQuery(name, conds, utxtkeyword->text(), m_sortCol - 1, m_sortOrder == Qt::DescendingOrder);
     m_recordSet result;
-    result.recordSet = page(0);
+    result.recordSet = m_query.FirstPage(kPageRows);
     result.recordCount = result.recordSet ? result.recordSet->RecordCount() : 0;
     if (result.recordCount >= kPageRows)
         result.recordCount = m_query.Count();
     return result;
-}
-
-RecordSetPtr frm_select::page(int offset) const
-{
-    return m_query.Page(offset, kPageRows);
 }
 
 bool frm_select::canFetchMore() const
@@ -247,10 +242,15 @@ bool frm_select::canFetchMore() const
 
 void frm_select::fetchMore()
 {
+    fetchRows(kPageRows);
+}
+
+void frm_select::fetchRows(int count)
+{
     if (!canFetchMore())
         return;
     try {
-        const RecordSetPtr rows = page(m_fetched);
+        const RecordSetPtr rows = m_query.NextPage(count);
         if (!rows || rows->isEmpty()) {
             m_total = m_fetched; // the matches shrank since they were counted
             return;
@@ -498,15 +498,20 @@ void frm_select::vgInput_AfterSort()
 
 void frm_select::set_AllChecked(int value)
 {
+    // Drawn once when all are marked, not once a row.
+    const bool redraw = vgInput->Redraw();
+    vgInput->setRedraw(false);
+    const QString mark = QString::number(value);
     for (int r = vgInput->FixedRows(); r < vgInput->Rows(); ++r)
-        vgInput->setTextMatrix(r, kMarkCol, QString::number(value));
+        vgInput->setTextMatrix(r, kMarkCol, mark);
+    vgInput->setRedraw(redraw);
 }
 
 void frm_select::B_AllSelect_Click()
 {
-    // Every match, also those not read yet.
+    // Every match, also those not read yet: the rest in one read.
     while (canFetchMore())
-        fetchMore();
+        fetchRows(std::max(m_total - m_fetched, kPageRows));
     set_AllChecked(-1);
 }
 

@@ -98,7 +98,8 @@ class frm_select : public QDialog
     void utxtkeyword_KeyDown(int keyCode);
     // The rows of the current mode and keyword; throws DbError.
     m_recordSet search(QString& format);
-    RecordSetPtr page(int offset) const;
+    // Reads on count rows after those read.
+    void fetchRows(int count);
     void fetchMoreIfNeeded();
     void vgInput_BeforeSort(int col, Qt::SortOrder order, bool& cancel);
     void markKept(int firstRow);

@@ -3,13 +3,13 @@
 #include "Decimal.h"
 #include "FlexGrid.h"
 #include "FlexGridRows.h"
+#include "TextOrder.h"
 
-#include <QCollator>
 #include <QFont>
 #include <QHeaderView>
-#include <QLocale>
 #include <algorithm>
-#include <numeric>
+#include <deque>
+#include <string>
 
 bool FlexTextIsTrue(const QString& text)
 {
@@ -422,77 +422,47 @@ void FlexGridModel::sortData(int col, Qt::SortOrder order)
     const int n = rowCount();
     if (n < 2 || col < 0 || col >= gridCols())
         return;
-    // Cells read as every stored figure is read (ReadStored): empty cells
-    // first, then numbers by their exact value (equal numbers by their
-    // characters: "2024-01-05" before "2024-03-01"), then texts that hold
-    // no number ("nan", names) in Chinese (pinyin) order.
-    // The nearest double orders most numbers at once; equal doubles are
-    // told apart exactly. Each cell is read once: a number keeps its exact
-    // value, a text its collation key, so that a comparison reads no cell.
-    static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    struct Key {
-        int kind;
-        int at; // in numbers (kind 1) or in words (kind 2)
-        double near;
-    };
-    std::vector<Key> keys(static_cast<size_t>(n));
-    std::vector<Decimal> numbers;
-    std::vector<QCollatorSortKey> words;
-    for (int i = 0; i < n; ++i) {
-        const QString cell = text(fixedRows + i, col);
-        StoredReading r = ReadStoredText(QStringView(cell));
-        Key& k = keys[size_t(i)];
-        k.kind = r.kind == StoredReading::Blank ? 0 : (r.kind == StoredReading::Number ? 1 : 2);
-        k.near = 0;
-        k.at = -1;
-        if (k.kind == 1) {
-            k.near = r.value.toDouble();
-            k.at = int(numbers.size());
-            numbers.push_back(std::move(r.value));
-        } else if (k.kind == 2) {
-            k.at = int(words.size());
-            words.push_back(collator.sortKey(cell));
-        }
-    }
-    auto less = [&](int a, int b) {
-        const Key& x = keys[size_t(a)];
-        const Key& y = keys[size_t(b)];
-        if (x.kind != y.kind)
-            return x.kind < y.kind;
-        if (x.kind == 0)
-            return false;
-        // Texts of one number differ after it (a unit, a date's month):
-        // character order is theirs.
-        if (x.kind == 1) {
-            if (x.near != y.near)
-                return x.near < y.near;
-            const int c = numbers[size_t(x.at)].compare(numbers[size_t(y.at)]);
-            return c != 0 ? c < 0 : text(fixedRows + a, col) < text(fixedRows + b, col);
-        }
-        return words[size_t(x.at)].compare(words[size_t(y.at)]) < 0;
-    };
-    std::vector<int> sequence(static_cast<size_t>(n));
-    std::iota(sequence.begin(), sequence.end(), 0);
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(sequence.begin(), sequence.end(), less);
-    else
-        std::stable_sort(sequence.begin(), sequence.end(), [&](int a, int b) { return less(b, a); });
+    // Cells read as every stored figure is read (TextOrder): empty cells
+    // first, then numbers by their exact value, then texts that hold no
+    // number in Chinese (pinyin) order. A loaded row's text is read where it
+    // lies; a row with cells of its own lends a copy for the sort.
+    const int field = loadedField(col);
+    std::deque<std::string> own;
+    const std::vector<int> sequence = TextOrder(
+        n,
+        [&](int i) -> std::string_view {
+            const FlexRow& r = rows[size_t(fixedRows + i)];
+            if (r.loaded >= 0 && field >= 0)
+                return m_loaded->utf8(r.loaded, field);
+            return own.emplace_back(text(fixedRows + i, col).toStdString());
+        },
+        order == Qt::DescendingOrder);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<FlexRow> sorted;
-    sorted.reserve(size_t(n));
-    for (int i : sequence)
-        sorted.push_back(std::move(rows[size_t(fixedRows + i)]));
-    std::move(sorted.begin(), sorted.end(), rows.begin() + fixedRows);
     // The current cell, the selection and every other kept index follow their row.
-    std::vector<int> newRow(static_cast<size_t>(n));
-    for (int to = 0; to < n; ++to)
-        newRow[size_t(sequence[size_t(to)])] = to;
     const QModelIndexList from = persistentIndexList();
+    std::vector<int> newRow;
+    if (!from.isEmpty()) {
+        newRow.resize(static_cast<size_t>(n));
+        for (int to = 0; to < n; ++to)
+            newRow[size_t(sequence[size_t(to)])] = to;
+    }
+    // The rows moved in place, one cycle of the order at a time.
+    std::vector<bool> placed(static_cast<size_t>(n), false);
+    const auto at = [&](int i) -> FlexRow& { return rows[size_t(fixedRows + i)]; };
+    for (int start = 0; start < n; ++start) {
+        if (placed[size_t(start)] || sequence[size_t(start)] == start)
+            continue;
+        FlexRow first = std::move(at(start));
+        int to = start;
+        for (int from = sequence[size_t(to)]; from != start; from = sequence[size_t(to)]) {
+            at(to) = std::move(at(from));
+            placed[size_t(to)] = true;
+            to = from;
+        }
+        at(to) = std::move(first);
+        placed[size_t(to)] = true;
+    }
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& i : from)

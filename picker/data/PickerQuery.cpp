@@ -146,18 +146,81 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
     m_params = where.params;
     m_select = source->select;
     m_fields = selectFields(source->select);
+    m_ties = source->tieOrder.split(QLatin1Char(','));
     m_order = QStringLiteral(" order by ") + source->tieOrder;
-    if (sortField >= 2 && sortField < m_fields.size())
-        m_order = QStringLiteral(" order by ") + m_fields.at(sortField) +
+    if (sortField >= 2 && sortField < m_fields.size()) {
+        m_sortField = m_fields.at(sortField);
+        m_descending = descending;
+        m_order = QStringLiteral(" order by ") + m_sortField +
                   (descending ? QStringLiteral(" desc,") : QStringLiteral(",")) + source->tieOrder;
+    }
 }
 
-RecordSetPtr PickerQuery::Page(int offset, int rows) const
+RecordSetPtr PickerQuery::FirstPage(int rows)
+{
+    m_last.clear();
+    return read(QString(), {}, rows);
+}
+
+RecordSetPtr PickerQuery::NextPage(int rows)
+{
+    if (m_last.isEmpty())
+        return FirstPage(rows);
+    // After the last row: a later tie (the ties are whole numbers, never
+    // Null), or on a sort field a later value. The order puts Null first
+    // ascending and last descending, as the database sorts; a value compares
+    // with the field's own collation, as the order does.
+    ParamMap params;
+    QStringList tieNames;
+    for (int k = 0; k < m_ties.size(); ++k) {
+        tieNames << QStringLiteral("@pageTie%1").arg(k);
+        params.Add(tieNames.last(), m_last.at(m_last.size() - m_ties.size() + k));
+    }
+    const QString laterTie = QStringLiteral("(") + m_ties.join(QLatin1Char(',')) + QStringLiteral(") > (") +
+                             tieNames.join(QLatin1Char(',')) + QStringLiteral(")");
+    QString after = laterTie;
+    if (!m_sortField.isEmpty()) {
+        const QVariant& value = m_last.first();
+        const QString& f = m_sortField;
+        if (value.isNull()) {
+            after = m_descending ? f + QStringLiteral(" is null and ") + laterTie
+                                 : QStringLiteral("(") + f + QStringLiteral(" is null and ") + laterTie +
+                                       QStringLiteral(") or ") + f + QStringLiteral(" is not null");
+        } else {
+            params.Add(QStringLiteral("@pageSort"), value);
+            after = f +
+                    (m_descending ? QStringLiteral(" < @pageSort or ") + f + QStringLiteral(" is null")
+                                  : QStringLiteral(" > @pageSort")) +
+                    QStringLiteral(" or (") + f + QStringLiteral(" = @pageSort and ") + laterTie +
+                    QStringLiteral(")");
+        }
+    }
+    return read(QStringLiteral(" and (") + after + QStringLiteral(")"), params, rows);
+}
+
+RecordSetPtr PickerQuery::read(const QString& after, const ParamMap& params, int rows)
 {
     if (m_select.isEmpty())
         return {};
-    return ExecuteSql(
-        m_select + m_from + m_order + QStringLiteral(" limit %1 offset %2").arg(rows).arg(offset), m_params);
+    // The order's values ride after the list's fields and are taken off again.
+    QString keys = m_sortField.isEmpty() ? QString()
+                                         : QStringLiteral(",") + m_sortField + QStringLiteral(" as pageSort");
+    for (int k = 0; k < m_ties.size(); ++k)
+        keys += QStringLiteral(",%1 as pageTie%2").arg(m_ties.at(k)).arg(k);
+    ParamMap all = m_params;
+    all.Merge(params);
+    const RecordSetPtr read = ExecuteSql(m_select.trimmed() + keys + QLatin1Char(' ') + m_from + after +
+                                             m_order + QStringLiteral(" limit %1").arg(rows),
+                                         all);
+    if (!read || read->isEmpty())
+        return read;
+    const int shown = int(m_fields.size());
+    QList<QVariantList> kept = read->rows();
+    const QVariantList& last = kept.last();
+    m_last = last.mid(shown);
+    for (QVariantList& row : kept)
+        row.resize(shown);
+    return std::make_shared<RecordSet>(read->fields().mid(0, shown), std::move(kept));
 }
 
 int PickerQuery::Count() const

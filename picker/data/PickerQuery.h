@@ -27,8 +27,14 @@ class PickerQuery
                 bool descending);
     PickerQuery() = default;
 
-    // rows rows from offset on. Database errors are thrown as DbError.
-    RecordSetPtr Page(int offset, int rows) const;
+    // The first rows rows in the list's order. Database errors are thrown as
+    // DbError.
+    RecordSetPtr FirstPage(int rows);
+    // The rows rows after the last row the pages so far read, found by that
+    // row's place in the order (its sort field and ties): a page reads only
+    // its own rows, and a row added or removed meanwhile neither shifts nor
+    // repeats the rest. The first page when none was read.
+    RecordSetPtr NextPage(int rows);
     // How many rows match.
     int Count() const;
     // The number of fields of a row (the id and the mark column included).
@@ -37,10 +43,18 @@ class PickerQuery
     const QStringList& Fields() const { return m_fields; }
 
   private:
+    RecordSetPtr read(const QString& after, const ParamMap& params, int rows);
+
     QString m_select;
     QString m_from;
     QString m_countFrom; // the same rows, read for their number only
     QString m_order;
     QStringList m_fields;
+    // The order's fields: the sort field (none when empty), then the ties.
+    QString m_sortField;
+    bool m_descending = false;
+    QStringList m_ties;
+    // The order's values of the last row read; empty before the first page.
+    QVariantList m_last;
     ParamMap m_params; // the values of the conditions in m_from
 };

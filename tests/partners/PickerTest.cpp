@@ -2,6 +2,7 @@
 #include "UiDriver.h"
 
 #include "BillRecords.h"
+#include "Decimal.h"
 #include "DialogRunner.h"
 #include "FlexGrid.h"
 #include "frm_select.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <tuple>
 
 namespace
 {
@@ -461,6 +463,84 @@ TEST_F(PickerTest, GoodsEntriesKeepTheUnitsOrderAcrossPagesAndEdits)
         EXPECT_EQ(listed.join(QLatin1Char(' ')), c.expected.join(QLatin1Char(' ')))
             << c.keyword << " / " << c.sortClicks;
         EXPECT_EQ(picker->Lblinfor->text(), QStringLiteral("当前找到[ %1 ]条记录").arg(c.expected.size()));
+    }
+}
+
+// Each page reads on from the last row listed, in the list's own order and
+// sorted either way by a column of ties and blanks: a keystroke starts the
+// reading anew, and rows deleted or added between two pages neither skip nor
+// repeat a row (a row deleted before it is read is not listed, every other
+// row once, all in the list's order).
+TEST_F(PickerTest, PagesReadOnFromTheLastRowAfterKeystrokesAndEdits)
+{
+    exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<699) "
+        "INSERT INTO tb_customer (id,utype,customerCode,uname,pinyin,contact,status) "
+        "SELECT i,1,'ct-2406-'||i,'客户'||i,'KH',CASE WHEN i%3=0 THEN NULL ELSE '联系'||(i%7) END,1 "
+        "FROM n"));
+    const QString contact = QStringLiteral("contact");
+    for (int clicks = 0; clicks <= 2; ++clicks) {
+        SCOPED_TRACE(clicks);
+        exec(QStringLiteral("DELETE FROM tb_customer WHERE id >= 1000"));
+        auto picker = open(QStringLiteral("customer"), QStringLiteral("客户"));
+        for (int k = 0; k < clicks; ++k)
+            clickHeader(*picker, picker->vgInput->ColIndex(contact));
+        picker->fetchMore();
+        picker->utxtkeyword->setText(QStringLiteral("客户6"));
+        ASSERT_EQ(picker->vgInput->Rows() - 1, 100);
+        picker->utxtkeyword->setText(QStringLiteral("客户"));
+        ASSERT_EQ(picker->vgInput->Rows() - 1, frm_select::kPageRows);
+        picker->fetchMore();
+        ASSERT_EQ(picker->vgInput->Rows() - 1, 2 * frm_select::kPageRows);
+        // Between two pages: a listed row and the first unread row deleted,
+        // rows added at both ends of the order.
+        QStringList before;
+        const RecordSetPtr stored = ExecuteSql(QStringLiteral(
+            "select id from v_customer where utype in (1,2) and status=1 and uname like '%客户%'"));
+        for (int r = 0; r < stored->RecordCount(); ++r)
+            before << stored->value(r, 0).toString();
+        const QString listed = picker->vgInput->TextMatrix(5, QStringLiteral("id"));
+        exec(QStringLiteral("DELETE FROM tb_customer WHERE id=") + listed);
+        const QString unread =
+            ExecuteSql(QStringLiteral("select id from v_customer where utype in (1,2) and status=1 and "
+                                      "uname like '%客户%' order by ") +
+                       (clicks == 0 ? QStringLiteral("id")
+                                    : QStringLiteral("contact") +
+                                          (clicks == 2 ? QStringLiteral(" desc") : QString()) +
+                                          QStringLiteral(",id")) +
+                       QStringLiteral(" limit 1 offset %1").arg(2 * frm_select::kPageRows - 1))
+                ->value(0, 0)
+                .toString();
+        exec(QStringLiteral("DELETE FROM tb_customer WHERE id=") + unread);
+        exec(QStringLiteral(
+            "INSERT INTO tb_customer (id,utype,customerCode,uname,pinyin,contact,status) VALUES "
+            "(1000,1,'ct-2406-1000','客户1000','KH',NULL,1),"
+            "(1001,1,'ct-2406-1001','客户1001','KH','联系9',1)"));
+        ui::activate(picker.get());
+        scrollToEnd(*picker);
+        QStringList ids;
+        QSet<QString> seen;
+        for (int r = 1; r < picker->vgInput->Rows(); ++r) {
+            ids << picker->vgInput->TextMatrix(r, QStringLiteral("id"));
+            ASSERT_FALSE(seen.contains(ids.last())) << "row " << r << " listed twice";
+            seen.insert(ids.last());
+        }
+        EXPECT_FALSE(seen.contains(unread));
+        for (const QString& id : before)
+            EXPECT_TRUE(seen.contains(id) || id == unread) << id.toStdString();
+        // Every row in the order's place: Null first ascending, last descending, ties by id.
+        for (int r = 2; r < picker->vgInput->Rows(); ++r) {
+            const auto key = [&](int row) {
+                const QString c = picker->vgInput->TextMatrix(row, contact);
+                return std::make_tuple(clicks == 0 ? 0 : (c.isEmpty() ? 0 : 1) * (clicks == 2 ? -1 : 1),
+                                       clicks == 0 ? QString() : c,
+                                       ReadId(picker->vgInput->TextMatrix(row, QStringLiteral("id"))));
+            };
+            const auto [ka, ca, ia] = key(r - 1);
+            const auto [kb, cb, ib] = key(r);
+            const bool inOrder = ka != kb ? ka < kb : ca != cb ? (clicks == 2 ? ca > cb : ca < cb) : ia < ib;
+            ASSERT_TRUE(inOrder) << r;
+        }
     }
 }
 
