@@ -237,72 +237,7 @@ class DeleteRefTest : public DbTest
         exec(QStringLiteral("INSERT INTO tb_ck_head (id, userId) VALUES (1, 7), (2, 7)"));
         exec(QStringLiteral("INSERT INTO tb_customer (id, userId) VALUES (1, 8)"));
     }
-    static QString check(const char* msg, const char* table, const char* column)
-    {
-        return QStringLiteral("select '%1' as strMsg,Count(*) as fkCount from %2 where %3=@userId")
-            .arg(QString::fromUtf8(msg), QString::fromLatin1(table), QString::fromLatin1(column));
-    }
 };
-
-TEST_F(DeleteRefTest, TheFirstRefusingCheckInBatchOrderWins)
-{
-    struct Case {
-        int userId;
-        QList<QString> checks;
-        const char* msg;
-        int count;
-    } cases[] = {
-        {7,
-         {check("当前用户在往来单位表已经建账,不能删除!", "tb_customer", "userId"),
-          check("当前用户在入库表已经建账,不能删除!", "tb_rk_head", "userId"),
-          check("当前用户在出库表已经建账,不能删除!", "tb_ck_head", "userId")},
-         "当前用户在入库表已经建账,不能删除!",
-         1},
-        {7,
-         {check("当前用户在出库表已经建账,不能删除!", "tb_ck_head", "userId"),
-          check("当前用户在入库表已经建账,不能删除!", "tb_rk_head", "userId")},
-         "当前用户在出库表已经建账,不能删除!",
-         2},
-        {8,
-         {check("当前用户在入库表已经建账,不能删除!", "tb_rk_head", "userId"),
-          check("当前用户在往来单位表已经建账,不能删除!", "tb_customer", "userId")},
-         "当前用户在往来单位表已经建账,不能删除!",
-         1},
-        // Two checks with the same text and count: the first answers.
-        {7, {check("x", "tb_rk_head", "userId"), check("x", "tb_rk_head", "userId")}, "x", 1},
-        {9, {check("当前用户在入库表已经建账,不能删除!", "tb_rk_head", "userId")}, "", 0},
-        {9, {}, "", 0},
-    };
-    for (const Case& c : cases) {
-        KeyValue batch;
-        int k = 0;
-        for (const QString& sql : c.checks)
-            batch.AddItem(QString::number(++k) + QLatin1Char('|') + sql,
-                          QVariant::fromValue(ParamMap{{QStringLiteral("@userId"), c.userId}}));
-        const RefCheckResult r = CheckDeleteRef(batch);
-        EXPECT_EQ(r.strMsg, QString::fromUtf8(c.msg));
-        EXPECT_EQ(r.fkCount, c.count) << c.msg;
-        EXPECT_EQ(r.isOK, c.count == 0) << c.msg;
-    }
-}
-
-TEST_F(DeleteRefTest, EachCheckKeepsItsOwnParameters)
-{
-    KeyValue batch;
-    batch.AddItem(check("a", "tb_customer", "userId"),
-                  QVariant::fromValue(ParamMap{{QStringLiteral("@userId"), 7}}));
-    batch.AddItem(check("b", "tb_ck_head", "userId"),
-                  QVariant::fromValue(ParamMap{{QStringLiteral("@userId"), 7}}));
-    batch.AddItem(QStringLiteral("0|") + check("c", "tb_customer", "userId"),
-                  QVariant::fromValue(ParamMap{{QStringLiteral("@userId"), 8}}));
-    const RefCheckResult r = CheckDeleteRef(batch);
-    EXPECT_EQ(r.strMsg, QStringLiteral("b"));
-    EXPECT_EQ(r.fkCount, 2);
-
-    KeyValue broken;
-    broken.AddItem(QStringLiteral("select 'x' as strMsg, Count(*) as fkCount from no_such_table"));
-    EXPECT_THROW(CheckDeleteRef(broken), DbError);
-}
 
 // The checks and the delete share one transaction: a refusal leaves every
 // row, a failing delete takes back what it already removed.

@@ -150,19 +150,6 @@ TEST_F(SqlRunnerTest, BatchIsAllOrNothing)
     EXPECT_TRUE(ExecuteTrans(KeyValue()).isResult);
 }
 
-TEST_F(SqlRunnerTest, UpdateThatReachesNoRowFailsTheBatch)
-{
-    exec(QStringLiteral("INSERT INTO t (id, txt) VALUES (1, 'a')"));
-    KeyValue batch;
-    batch.AddItem(QStringLiteral("INSERT INTO t (id, txt) VALUES (2, 'b')"));
-    batch.AddItem(QStringLiteral("UPDATE t SET txt='x' WHERE id=@id"),
-                  QVariant::fromValue(ParamMap{{QStringLiteral("@id"), 99}}.RequireRow()));
-    const m_DBresult r = ExecuteTrans(batch);
-    EXPECT_FALSE(r.isResult);
-    EXPECT_EQ(r.str_MsgBox, QStringLiteral("当前记录不存在!"));
-    EXPECT_EQ(count(QStringLiteral("t")), 1);
-}
-
 TEST_F(SqlRunnerTest, ProgramMadeListsGoIntoTheTextOnlyWhenClean)
 {
     for (int i = 1; i <= 3; ++i)

@@ -42,8 +42,8 @@ TEST(ValueHelperTest, MonthFirstDayAndStringBulider)
 
     StringBulider sb;
     EXPECT_EQ(sb.ToString(), QString());
-    sb.Append(QStringLiteral("select *")).NewLine().Append(QStringLiteral("from t"));
-    EXPECT_EQ(sb.ToString(), QStringLiteral("select *\r\nfrom t"));
+    sb.Append(QStringLiteral("select *")).Append(QStringLiteral(" from t"));
+    EXPECT_EQ(sb.ToString(), QStringLiteral("select * from t"));
     sb.Clear();
     EXPECT_EQ(sb.ToString(), QString());
 }

@@ -191,6 +191,13 @@ TEST_P(DetailTest, ExportCarriesTheHiddenTotals)
 // and otherwise all the texts shown: a column is one kind. A stored figure
 // shows with every digit of its shortest form, on screen and in the
 // workbook alike (a weight of 1/3 is not cut to 15 digits there).
+// The digits of a plain number text from the first that is not 0.
+static int significantDigits(const char* text)
+{
+    const std::string digits = QString::fromUtf8(text).remove(QLatin1Char('.')).toStdString();
+    return int(digits.size() - std::min(digits.find_first_not_of('0'), digits.size()));
+}
+
 TEST_P(DetailTest, StoredNumbersShowEveryDigit)
 {
     const struct {
@@ -221,7 +228,7 @@ TEST_P(DetailTest, StoredNumbersShowEveryDigit)
     for (const auto& c : cases) {
         for (const auto& [column, text] :
              {std::pair{'M', c.weightShown}, {'Q', c.totalQty}, {'S', c.totalWeight}}) {
-            if (SignificantDigits(QString::fromUtf8(text)) > 15)
+            if (significantDigits(text) > 15)
                 textColumns.insert(column);
         }
     }

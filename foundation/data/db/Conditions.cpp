@@ -176,33 +176,4 @@ double GetCountValue(const QString& field, const QString& table, const Condition
     return GetCountValue(field, table, where.sql, where.params);
 }
 
-RefCheckResult CheckDeleteRef(const KeyValue& batch)
-{
-    RefCheckResult result;
-    if (batch.Count() == 0)
-        return result;
-    // Each check keeps its own parameters: they are turned into positional
-    // values in text order, so two checks may both use "@id" with different values.
-    QStringList parts;
-    QVariantList values;
-    int ordinal = 0;
-    for (const auto& [key, value] : batch.Items()) {
-        const ParamMap params = value.canConvert<ParamMap>() ? value.value<ParamMap>() : ParamMap();
-        const Prepared p = prepare(GetSqlFromKey(key), &params);
-        parts.append(QStringLiteral("SELECT %1 AS ord, strMsg, fkCount FROM (%2)").arg(++ordinal).arg(p.sql));
-        values.append(p.values);
-    }
-    Prepared all;
-    all.sql = QStringLiteral("SELECT strMsg, fkCount FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-              QStringLiteral(") AS tbTemp WHERE tbTemp.fkCount>0 ORDER BY ord LIMIT 1");
-    all.values = values;
-    const RecordSetPtr rs = runPrepared(all);
-    if (!rs || rs->isEmpty())
-        return result;
-    result.strMsg = rs->text(0, QStringLiteral("strMsg"));
-    result.fkCount = rs->value(0, QStringLiteral("fkCount")).toInt();
-    result.isOK = false;
-    return result;
-}
-
 } // namespace dbrun

@@ -72,13 +72,6 @@ QVariant ParamMap::value(const QString& name) const
     return {};
 }
 
-ParamMap& ParamMap::RequireRow(const QString& failureText)
-{
-    m_requireRow = true;
-    m_requireRowText = failureText;
-    return *this;
-}
-
 void KeyValue::AddItem(const QString& strKey, const QVariant& objValue)
 {
     if (Exists(strKey))

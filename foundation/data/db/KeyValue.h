@@ -53,17 +53,8 @@ class ParamMap
     const QList<std::pair<QString, QVariant>>& items() const { return m_items; }
     bool isEmpty() const { return m_items.isEmpty(); }
 
-    // Inside a batch: the statement must change at least one row, otherwise
-    // the batch fails with the given text (the record was deleted elsewhere,
-    // or a bill was audited meanwhile).
-    ParamMap& RequireRow(const QString& failureText = QStringLiteral("当前记录不存在!"));
-    bool requiresRow() const { return m_requireRow; }
-    const QString& requireRowText() const { return m_requireRowText; }
-
   private:
     QList<std::pair<QString, QVariant>> m_items;
-    bool m_requireRow = false;
-    QString m_requireRowText;
 };
 Q_DECLARE_METATYPE(ParamMap)
 

@@ -698,9 +698,7 @@ m_DBresult ExecuteTrans(const KeyValue& batch)
         for (const auto& [key, value] : batch.Items()) {
             const QString sql = GetSqlFromKey(key);
             const ParamMap params = value.canConvert<ParamMap>() ? value.value<ParamMap>() : ParamMap();
-            const int changed = ExecuteParaSql(sql, params);
-            if (params.requiresRow() && changed <= 0)
-                throw DbError(params.requireRowText());
+            ExecuteParaSql(sql, params);
         }
     });
 }

@@ -11,11 +11,6 @@ class StringBulider
         m_text += Str;
         return *this;
     }
-    StringBulider& NewLine()
-    {
-        m_text += QStringLiteral("\r\n");
-        return *this;
-    }
     QString ToString() const { return m_text; }
     void Clear() { m_text.clear(); }
 

@@ -44,12 +44,6 @@ double GetCountValue(const QString& field, const QString& table, const QString& 
                      const ParamMap& params = {});
 double GetCountValue(const QString& field, const QString& table, const ConditionSql& where);
 
-// Runs the reference checks of a delete. Each entry is one check: key the
-// check's SQL ("prefix|sql" or "sql"), value its ParamMap; a check selects
-// the refusal text as strMsg and Count(*) as fkCount. The first check in the
-// batch's order that counts a row decides the answer.
-RefCheckResult CheckDeleteRef(const KeyValue& batch);
-
 // The ids below id in a tree table (each row's parent in column parentId), in
 // depth-first order, each followed by ",", then id itself: for 2 and 3 under
 // 1 and 4 under 2, GetChildIds(1, ...) is "2,4,3,1". field is the column

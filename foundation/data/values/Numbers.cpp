@@ -23,34 +23,6 @@ double ReadNumber(const QString& text)
     return FiniteOrZero(Decimal::Leading(QStringView(text)).toDouble());
 }
 
-int SignificantDigits(const QString& text)
-{
-    const std::string t = NumberAscii(text);
-    size_t i = 0;
-    const size_t n = t.size();
-    while (i < n && (t[i] == ' ' || t[i] == '\t'))
-        ++i;
-    if (i < n && (t[i] == '-' || t[i] == '+'))
-        ++i;
-    std::string whole;
-    std::string fraction;
-    bool point = false;
-    for (; i < n; ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9')
-            (point ? fraction : whole).push_back(c);
-        else if (c == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    const std::string digits = whole + fraction;
-    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
-    return int(digits.size() - first);
-}
-
 double ReadNumber(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
@@ -168,15 +140,6 @@ QString WholeNumber(double value)
     if (const std::optional<Decimal> d = Decimal::FromDouble(value))
         return d->toString();
     return QString::number(value);
-}
-
-QString NumberText(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    // The 15 significant digits a double holds, so that no binary noise shows
-    // (0.1 × 3 reads 0.3).
-    return DecimalOf(value).roundedSignificant(kExactDigits).toString();
 }
 
 void DecimalSum::add(double value)

@@ -20,10 +20,6 @@ double ReadNumber(const QString& text);
 
 // The most significant digits a number keeps exactly (a double holds 15).
 constexpr int kExactDigits = 15;
-// The significant digits of the number a text starts with, as typed: leading
-// zeros and the fraction's trailing zeros do not count ("0012.50" has 3,
-// "100" has 3); 0 for a text without a number.
-int SignificantDigits(const QString& text);
 // A value from a database row: Null, empty or unreadable text gives 0.
 double ReadNumber(const QVariant& value);
 
@@ -68,11 +64,6 @@ QString PlainNumber(const Decimal& value, int decimals = 3);
 // "1234567890123.456", never an exponent and never "-0"); read back it is
 // the same double. An infinity or NaN shows as "inf", "-inf" or "nan".
 QString WholeNumber(double value);
-
-// A stored number as a list shows it as text: every digit a double holds (15
-// significant), no trailing zeros, no exponent, never "-0" ("0.08325",
-// "0.333333333333333", "24").
-QString NumberText(double value);
 
 // Exact decimal sums: each value is rounded half away from zero to places
 // decimals (from its shortest decimal form, so 1.005 counts as 1.01 at two

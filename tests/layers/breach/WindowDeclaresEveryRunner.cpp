@@ -49,7 +49,6 @@ QVariant GetMaxValue(const QString& field, const QString& table, const QString& 
                      const ParamMap& params);
 double GetCountValue(const QString& field, const QString& table, const QString& where,
                      const ParamMap& params);
-RefCheckResult CheckDeleteRef(const KeyValue& batch);
 QString GetChildIds(qint64 id, const QString& table, const QString& field);
 m_recordSet GetRecordSetInfo(const QString& sql, const QString& countSql, const ParamMap& params);
 int GetRecordCount(const QString& sql, const ParamMap& params);
@@ -92,7 +91,6 @@ int RunEveryRunner()
     n += GetFieldValue(text, text, text, none).toInt();
     n += GetMaxValue(text, text, text, none).toInt();
     n += int(GetCountValue(text, text, text, none));
-    n += CheckDeleteRef(KeyValue()).isOK;
     n += int(GetChildIds(1, text, text).size());
     n += GetRecordSetInfo(text, text, none).recordCount;
     n += GetRecordCount(text, none);
