@@ -306,7 +306,7 @@ void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setPen(opt.palette.color(
             group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         const bool cut =
-            FlexTextIsFigure(text) && painter->fontMetrics().horizontalAdvance(text) > textRect.width();
+            m_grid->isFigureText(text) && painter->fontMetrics().horizontalAdvance(text) > textRect.width();
         painter->drawText(textRect, int(opt.displayAlignment),
                           cut ? painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width())
                               : text);
@@ -319,7 +319,7 @@ void FlexGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     QStyledItemDelegate::initStyleOption(option, index);
     // A figure cut by a column made narrower by hand ends in a mark, so it is
     // never read as another number.
-    if (option->rect.width() > 0 && FlexTextIsFigure(option->text) &&
+    if (option->rect.width() > 0 && m_grid->isFigureText(option->text) &&
         option->fontMetrics.horizontalAdvance(option->text) > option->rect.width() - 2 * m_grid->textMargin())
         option->textElideMode = Qt::ElideRight;
     if (index.column() < m_grid->FixedCols()) {

@@ -259,14 +259,14 @@ QString detailColumns(const BillSetup& t)
                " AS utype, a.%1, a.%2, a.userId, l.rowNo, l.goodsTypeId, l.goodsTypeName, l.goodsId, "
                "l.goodsCode, l.goodsDetailCode, l.goodsName, (SELECT g.pinyin FROM tb_goods_head AS g "
                "WHERE g.id = l.goodsId) AS pinyin, l.goodsDesc, l.unit, "
-               "rpt_num(l.inPrice, '#0.0##') AS inPrice, ")
+               "rpt_price(l.inPrice, '#0.0##') AS inPrice, ")
                .arg(t.partnerIdCol, t.partnerNameCol) +
-           (sale ? QStringLiteral("rpt_num(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
+           (sale ? QStringLiteral("rpt_price(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
            QStringLiteral("l.packQty, l.weight, l.qty, dec_mul(l.packQty, l.qty) AS totalQty, "
-                          "rpt_num(dec_div(dec_mul(l.packQty, l.qty), ") +
+                          "rpt_div(dec_mul(l.packQty, l.qty), ") +
            pack +
            QStringLiteral(
-               ", 3, 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
+               ", '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
                "rpt_num(line_amount(l.qty, l.%1), '#0.0##', '0') AS totalAmount, l.locationId, "
                "(SELECT c.locationCode FROM tb_location AS c WHERE c.id = l.locationId) AS locationCode, "
                "l.lotNo, l.remark, a.creator, substr(a.createTime, 1, 10) AS createTime")

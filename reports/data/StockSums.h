@@ -68,6 +68,13 @@ enum class DefaultUnitRule {
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits = {});
 
+// A balance as stored: in - out of two exact sums (SQL expressions; Null
+// counts 0), divided by packQty (the default unit's pieces) when given,
+// rounded once to places in plain form; a balance that is not 0 never reads
+// 0 ("0.0001"). The rule itself is the number core's BalanceText, which a
+// balance worked out in C++ calls alike.
+QString BalanceText(const QString& in, const QString& out, int places, const QString& packQty = {});
+
 // The names of the three sum columns of a direction's goods sums and of the
 // stock report: total<word>Qty, total<word>DefaultQty and total<word>Weight,
 // where the word is the direction's sumWord, or "Blance" for the stock

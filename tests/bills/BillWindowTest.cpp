@@ -426,7 +426,7 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
     MsgBox::ClearShown();
     ui::focusOn(bill::txt_GoodsCode(w));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("数量位数过多,最多15位有效数字!")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("数量数值过大,整数部分最多15位!")});
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
     ui::press(Qt::Key_F3);
     ui::type(QStringLiteral("0.000001"));
@@ -840,8 +840,8 @@ TEST_F(BillWindowTest, TypedNumbersBeyondFifteenDigitsAreRefused)
         const char* amount;
         const char* refusal;
     } cases[] = {
-        {"qty", "￥200,000,000,000,000,000,000.0", "数量位数过多,最多15位有效数字!"},
-        {"inPrice", "￥100,000,000,000,000,000,000.0", "价格位数过多,最多15位有效数字!"},
+        {"qty", "￥200,000,000,000,000,000,000.0", "数量数值过大,整数部分最多15位!"},
+        {"inPrice", "￥100,000,000,000,000,000,000.0", "价格数值过大,整数部分最多15位!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
