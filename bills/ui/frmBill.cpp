@@ -748,7 +748,7 @@ QString frmBill::figureText(int col, const StoredFigure& figure) const
 {
     if (figure.value().typeId() != QMetaType::Double)
         return figure.text();
-    const std::optional<Decimal> exact = Decimal::FromDouble(figure.number());
+    const std::optional<Decimal> exact = figure.exact();
     return col == m_cols.price && exact ? priceText(*exact) : figure.text();
 }
 

@@ -334,16 +334,17 @@ ConditionSql GoodsSumRows(const BillSetup& t, const ReportFill& fill)
     // counts. A second default unit, or one of 0 pieces, leaves the
     // default-unit count without a value.
     sql.sql = QStringLiteral("WITH c AS MATERIALIZED (") + PerGoods(t, scope) + QStringLiteral(") ");
-    sql.sql += QStringLiteral("SELECT b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-               QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, "
-                              "b.downqty, b.status, 1 AS isDefault, a.unit, ") +
-               PiecesText(QStringLiteral("c.pieces")) + QStringLiteral(" AS ") + sums.qty +
-               QStringLiteral(", ") +
-               DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
-                                QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
-               QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
-               WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
-               QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
+    sql.sql +=
+        QStringLiteral("SELECT b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
+        QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+        LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") + LimitColumn(QStringLiteral("downqty")) +
+        QStringLiteral(", b.status, 1 AS isDefault, a.unit, ") + PiecesText(QStringLiteral("c.pieces")) +
+        QStringLiteral(" AS ") + sums.qty + QStringLiteral(", ") +
+        DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
+                         QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
+        QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
+        WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
+        QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
     return sql;
 }
 
@@ -413,9 +414,11 @@ ConditionSql GoodsSumsFill(const BillSetup& t, const QString& table, const Repor
 QString GoodsColumns()
 {
     return QStringLiteral("b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, "
-                          "b.downqty, b.status, 1 AS isDefault, ") +
-           DefaultUnitField(QStringLiteral("unit")) + QStringLiteral(" AS unit");
+           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
+           StockSums::LimitColumn(QStringLiteral("downqty")) +
+           QStringLiteral(", b.status, 1 AS isDefault, ") + DefaultUnitField(QStringLiteral("unit")) +
+           QStringLiteral(" AS unit");
 }
 
 // The full columns of a goods sums row from the goods "b" and the sums table

@@ -95,6 +95,13 @@ QString BalanceText(const QString& in, const QString& out, int places, const QSt
                : QStringLiteral("rpt_diff(%1, %2, %3, %4)").arg(in, out).arg(places).arg(packQty);
 }
 
+QString LimitColumn(const QString& field)
+{
+    // Blanks: spaces, tabs and the ideographic space.
+    return QStringLiteral("CASE WHEN trim(b.%1, ' ' || char(9, 12288)) = '' THEN NULL ELSE b.%1 END AS %1")
+        .arg(field);
+}
+
 SumColumns SumColumns::Of(const QString& word)
 {
     const QString total = QStringLiteral("total") + word;

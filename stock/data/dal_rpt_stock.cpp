@@ -143,9 +143,10 @@ QString RowColumns(const QString& sums, const QString& packQty, bool withKeys)
 {
     return QStringLiteral(
                "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
-               " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty,"
-               " b.status, 1 AS isDefault, a.unit") +
-           FigureColumns(sums, packQty, withKeys);
+               " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
+           StockSums::LimitColumn(QStringLiteral("downqty")) +
+           QStringLiteral(", b.status, 1 AS isDefault, a.unit") + FigureColumns(sums, packQty, withKeys);
 }
 
 // A kept key names a default unit and orders its rows as the goods id and

@@ -210,6 +210,46 @@ TEST_P(OneRoundingTest, TextQuantitiesShowWholeInTheDetailAndTheBill)
     }
 }
 
+// A stock limit stored as blanks is no figure: the goods sums' grid and its
+// workbook show it alike, as nothing, and the column's other limits stay
+// number cells.
+TEST_P(OneRoundingTest, ABlankLimitReadsAsNothingInTheGridAndTheWorkbook)
+{
+    exec(QStringLiteral("UPDATE tb_goods_head SET upqty = '  ', downqty = char(12288) WHERE id = 1"));
+    exec(QStringLiteral("UPDATE tb_goods_head SET upqty = 12.5 WHERE id = 2"));
+    ReportFrame* sums = openSum();
+    const int codeCol = ColumnOf(sums, QStringLiteral("goodsCode"));
+    std::map<QString, std::pair<QString, QString>> shown;
+    for (int r = 0; r < dataRows(sums); ++r)
+        shown[cell(sums, r, codeCol)] = {cell(sums, r, ColumnOf(sums, QStringLiteral("upqty"))),
+                                         cell(sums, r, ColumnOf(sums, QStringLiteral("downqty")))};
+    EXPECT_EQ(shown[QStringLiteral("G001")], std::make_pair(QString(), QString()));
+    EXPECT_EQ(shown[QStringLiteral("G002")].first, QStringLiteral("12.5"));
+    ui::clickToolbar(sums, "export");
+    const XlsxSheet sheet = ReadXlsxSheet(lastExport());
+    const QStringList fields = GoodsSumSetup(dir()).exportColumns.split(QLatin1Char(','));
+    const int code = int(fields.indexOf(QStringLiteral("goodsCode")));
+    const int up = int(fields.indexOf(QStringLiteral("upqty")));
+    const int down = int(fields.indexOf(QStringLiteral("downqty")));
+    int seen = 0;
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const QStringList& row = sheet.rows.at(r);
+        const QString ref = QChar(u'A' + up) + QString::number(r + 1);
+        if (row.value(code) == QLatin1String("G001")) {
+            EXPECT_EQ(row.value(up), QString());
+            EXPECT_EQ(row.value(down), QString());
+            EXPECT_TRUE(sheet.cells.value(ref).isEmpty()) << "a blank cell";
+            ++seen;
+        } else if (row.value(code) == QLatin1String("G002")) {
+            EXPECT_EQ(row.value(up), QStringLiteral("12.5"));
+            EXPECT_TRUE(sheet.numbers.contains(ref)) << "a number cell";
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 2);
+    delete sums;
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, OneRoundingTest,
                          ::testing::Values(BillDirection::In, BillDirection::Out), DirectionName);
 

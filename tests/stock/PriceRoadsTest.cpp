@@ -15,6 +15,7 @@
 #include "UiDriver.h"
 #include "dal_rpt_Report.h"
 #include "frmBill.h"
+#include "sqlHelper.h"
 
 #include <QDomElement>
 #include <memory>
