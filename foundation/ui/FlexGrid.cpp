@@ -1612,6 +1612,11 @@ bool FlexGrid::isFigureText(const QString& text) const
     return figureEstimate(text) >= 0;
 }
 
+bool FlexGrid::marksCut(const QString& text, Qt::Alignment alignment) const
+{
+    return (alignment & (Qt::AlignRight | Qt::AlignHCenter)) || isFigureText(text);
+}
+
 int FlexGrid::figurePixels(int row, int col, const QString& text) const
 {
     QFont cellFont = font();

@@ -400,6 +400,10 @@ class FlexGrid : public QTableView
     int figureEstimate(std::string_view utf8) const;
     // Whether a text is a figure a column shows whole (figureEstimate).
     bool isFigureText(const QString& text) const;
+    // Whether a text too wide for its cell is drawn with a mark at its end:
+    // a figure, and any text that is not aligned to the left (it would lose
+    // its start, as "45.25kg" reads "5.25kg").
+    bool marksCut(const QString& text, Qt::Alignment alignment) const;
     // Per column, the row whose cell is the figure of the largest estimate
     // beyond the column's kept estimate, from fromRow on (-1: none); the
     // kept estimates rise to theirs.

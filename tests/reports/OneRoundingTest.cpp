@@ -128,9 +128,11 @@ TEST_P(OneRoundingTest, DefaultUnitsReadTheirExactQuotientRoundedOnceOnEveryRoad
                 return desc ? y < x : x < y;
             });
             EXPECT_EQ(shown, sorted) << (desc ? "descending" : "ascending");
-            for (int i = 0; i < rows->RecordCount(); ++i)
-                if (rows->text(i, QStringLiteral("goodsCode")) == QLatin1String("DP1"))
+            for (int i = 0; i < rows->RecordCount(); ++i) {
+                if (rows->text(i, QStringLiteral("goodsCode")) == QLatin1String("DP1")) {
                     EXPECT_EQ(rows->text(i, StockSums::SumColumns::Of(t()).qty), QStringLiteral("0.0004999"));
+                }
+            }
         }
     }
 
