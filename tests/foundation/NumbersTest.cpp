@@ -324,7 +324,6 @@ TEST(Numbers, FiguresAreRoundedOnceFromTheirExactValues)
         {"2.0004", "2.0003", "1", 3, "0.0001"},
         {"24.0006", "12", "12", 3, "1"},
         {"1", "0", "0", 3, "0"},
-        {"1e-400", "0", nullptr, 3, "0." + std::string(399, '0') + "1"},
     };
     for (const auto& b : balances) {
         const std::optional<Decimal> perUnit = b.perUnit ? std::optional(D(b.perUnit)) : std::nullopt;
@@ -347,6 +346,7 @@ TEST(Numbers, FiguresAreRoundedOnceFromTheirExactValues)
         ASSERT_TRUE(figure) << q.x;
         EXPECT_EQ(FigureText(*figure, pieces), q.shown) << q.x << " / " << q.y;
     }
+    EXPECT_EQ(BalanceText(D("1e-400"), Decimal(), 3), "0." + std::string(399, '0') + "1");
     EXPECT_FALSE(QuotientAt(D("1"), D("0"), 3));
     EXPECT_EQ(FigureText(FigureAt(D("0.00001"), 3), pieces), "0.00001");
     EXPECT_EQ(FigureText(FigureAt(D("1.0005"), 3), pieces), "1.001");
