@@ -14,16 +14,6 @@ namespace
 
 const QString kAcc = QStringLiteral("2,0");
 
-m_PageInfor Page(const SortKey& key, bool desc)
-{
-    m_PageInfor page;
-    page.sortKey = key;
-    page.isDesc = desc;
-    page.int_PageSize = 50;
-    page.int_currentPageIndex = 1;
-    return page;
-}
-
 } // namespace
 
 // Inbound and outbound sums that read alike (2.0004 and 2.0003 pieces, 2.0
