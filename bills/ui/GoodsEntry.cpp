@@ -44,8 +44,8 @@ bool GoodsEntry::askNegativeStock(const m_goods_detail& goods, double qty)
     const Decimal diff = (*stock - out).rounded(3);
     if (!diff.isNegative())
         return true;
-    return MsgBox::Ask(Q("货品[") + goods.goodsName + Q("]的库存总数(") + stock->toString() +
-                           Q(")-出库数(") + PlainNumber(out, 3) + Q(") = ") + PlainNumber(diff, 3) +
+    return MsgBox::Ask(Q("货品[") + goods.goodsName + Q("]的库存总数(") + stock->toString() + Q(")-出库数(") +
+                           PlainNumber(out, 3) + Q(") = ") + PlainNumber(diff, 3) +
                            Q(" 出现负数,是否继续出库?"),
                        m_parts.window->windowTitle(), m_parts.window);
 }
