@@ -319,13 +319,12 @@ void BM_LastPrice(benchmark::State& state)
         const qint64 goods = 1 + n % 2000;
         const QString unit = QStringLiteral("箱");
         ++n;
-        double price = 0;
         bool found = false;
         int bareFound = 0;
         pair.Run(
             state,
             [&] {
-                found = bills.GetLastPrice(partner, {goods, QString(), unit}, price);
+                found = bills.GetLastPrice(partner, {goods, QString(), unit}).has_value();
             },
             [&] {
                 bareFound = probe.Run({partner, goods, unit});

@@ -9,7 +9,7 @@ namespace printtool
 {
 
 DetailReader::DetailReader(const PrintJob& job, int cellChars)
-    : m_job(job), m_columns(int(job.detail.columns.size())),
+    : m_job(job), m_columns(int(job.detail.columns.size())), m_cellChars(cellChars),
       m_store(job.dataFile.isEmpty() ? &job.detail.rows : nullptr)
 {
     m_facts.resize(size_t(m_columns));
@@ -33,6 +33,21 @@ void DetailReader::fail(const QString& why)
     m_complete = true;
 }
 
+namespace
+{
+const QChar kCutMark(0x2026); // "…"
+} // namespace
+
+void DetailReader::markCuts(QStringList& row) const
+{
+    for (QString& cell : row) {
+        if (cell.size() > m_cellChars) {
+            cell.truncate(m_cellChars);
+            cell.append(kCutMark);
+        }
+    }
+}
+
 void DetailReader::note(const QStringList& row)
 {
     for (int c = 0; c < m_columns; ++c) {
@@ -43,6 +58,8 @@ void DetailReader::note(const QStringList& row)
             continue;
         if (!t.isEmpty())
             f.seen = true;
+        if (t.size() == m_cellChars + 1 && t.back() == kCutMark)
+            f.cut = true;
         const Decimal value = ReadStoredText(QStringView(t)).value;
         const qsizetype point = t.indexOf(QLatin1Char('.'));
         if (point >= 0 && IsNumberText(t))
@@ -72,6 +89,7 @@ void DetailReader::readMore(int count)
             m_reader.reset(); // the file is closed
             break;
         }
+        markCuts(row);
         note(row);
         if (!m_store.append(row))
             fail(QStringLiteral("无法写入临时文件: ") + QDir::toNativeSeparators(QDir::tempPath()));
@@ -138,7 +156,9 @@ QStringList DetailReader::columnTotals() const
         if (!fromHead.isEmpty())
             out.append(fromHead);
         else
-            out.append(f.seen ? QString::fromStdString(f.sum.fixed(f.decimals)) : QString());
+            out.append(f.seen
+                           ? QString::fromStdString(f.sum.fixed(f.decimals)) + (f.cut ? kCutMark : QString())
+                           : QString());
     }
     return out;
 }

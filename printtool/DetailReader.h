@@ -23,6 +23,7 @@ struct ColumnFacts {
     bool summed = false; // the column is marked Sum
     int decimals = 0;    // of the most precise value, as written or as its value needs
     Decimal sum;         // the column's exact sum
+    bool cut = false;    // a cell was cut at reading: the sum is not the column's
 };
 
 // The detail rows: the job's own, or those of its data file, read forward as
@@ -33,8 +34,9 @@ struct ColumnFacts {
 class DetailReader
 {
   public:
-    // Cells are read up to cellChars characters (and one more, so that a cut
-    // cell shows it goes on). The job outlives the reader.
+    // Cells are read up to cellChars characters; a longer one keeps them and
+    // ends in "…", so that it never reads as another figure. The job outlives
+    // the reader.
     DetailReader(const PrintJob& job, int cellChars);
 
     // The rows read so far.
@@ -59,7 +61,8 @@ class DetailReader
     const std::vector<ColumnFacts>& facts() const { return m_facts; }
     // The totals of the columns marked Sum, each the exact sum with as many
     // decimals as its most precise value (0.0000001 + 0.0000002 is
-    // 0.0000003); empty when no column is totalled.
+    // 0.0000003), ending in "…" when a cell of the column was cut; empty when
+    // no column is totalled.
     QStringList columnTotals() const;
 
   private:
@@ -68,8 +71,12 @@ class DetailReader
     // The widths of a cell's number or words noted in its column's facts.
     void noteWidths(ColumnFacts& f, const QString& text) const;
 
+    // Marks the cells of a row that were cut at reading.
+    void markCuts(QStringList& row) const;
+
     const PrintJob& m_job;
     const int m_columns;
+    const int m_cellChars;
     RowStore m_store;
     std::unique_ptr<DataReader> m_reader; // none for the job's own rows
     bool m_complete = false;

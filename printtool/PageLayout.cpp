@@ -123,8 +123,11 @@ CellLines PageLayout::lay(QString text, double width, const QFont& f, bool numbe
         }
         return out;
     }
-    if (text.size() > PrintPages::kCellChars)
+    if (text.size() > PrintPages::kCellChars) {
+        // Read no further: the cell shows it goes on.
         text.truncate(PrintPages::kCellChars);
+        text.back() = QChar(0x2026);
+    }
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     if (std::optional<CellLines> early = layStart(text, width, f, fm, maxLines))
         return *early;

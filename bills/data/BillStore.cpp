@@ -631,7 +631,7 @@ m_recordSet BillStore::GetBillLines(qint64 headId)
                                Q(" order by rowNo,id"));
 }
 
-bool BillStore::GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price)
+std::optional<Decimal> BillStore::GetLastPrice(qint64 partnerId, const LastPriceUnit& unit)
 {
     // Straight from the tables: the newest line of this partner with this
     // packing unit (its goods item, barcode and unit name; a goods code
@@ -648,9 +648,8 @@ bool BillStore::GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double
                  {Q("@barcode"), unit.barcode},
                  {Q("@unit"), unit.unit}});
     if (!rs || rs->isEmpty())
-        return false;
-    price = ReadNumber(rs->value(0, 0));
-    return true;
+        return std::nullopt;
+    return ReadDecimal(rs->value(0, 0));
 }
 
 // ---------------------------------------------------------------- printing

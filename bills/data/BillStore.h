@@ -2,6 +2,7 @@
 
 #include "BillRecords.h"
 #include "BillSetup.h"
+#include "Decimal.h"
 #include "RecordSet.h"
 #include "m_DBresult.h"
 #include "m_condition.h"
@@ -10,6 +11,7 @@
 #include <QDomElement>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // What a clerk acts on when auditing or deleting a bill: the change stamp of
 // the bill as the clerk's window read it (below 0: not compared) and the
@@ -121,9 +123,9 @@ class BillStore
         QString unit;
     };
     // The price of the newest line (highest bill id, then highest line id) that
-    // the partner had of exactly this packing unit, audited or not; false when
-    // there is none.
-    bool GetLastPrice(qint64 partnerId, const LastPriceUnit& unit, double& price);
+    // the partner had of exactly this packing unit, audited or not, exactly as
+    // stored (a figure without a number reads 0); none when there is none.
+    std::optional<Decimal> GetLastPrice(qint64 partnerId, const LastPriceUnit& unit);
 
     // ---- printing ----
 

@@ -44,8 +44,8 @@ bool GoodsEntry::askNegativeStock(const m_goods_detail& goods, double qty)
     const Decimal diff = (*stock - out).rounded(3);
     if (!diff.isNegative())
         return true;
-    return MsgBox::Ask(Q("货品[") + goods.goodsName + Q("]的库存总数(") + PlainNumber(*stock, 3) +
-                           Q(")-出库数(") + PlainNumber(out, 3) + Q(") = ") + PlainNumber(diff, 3) +
+    return MsgBox::Ask(Q("货品[") + goods.goodsName + Q("]的库存总数(") + stock->toString() + Q(")-出库数(") +
+                           PlainNumber(out, 3) + Q(") = ") + PlainNumber(diff, 3) +
                            Q(" 出现负数,是否继续出库?"),
                        m_parts.window->windowTitle(), m_parts.window);
 }
@@ -95,7 +95,7 @@ void GoodsEntry::enterOne(m_goods_detail g)
         keepCode();
         return;
     }
-    g.qty = ReadNumber(m_parts.qtyBox->text());
+    g.qty = Decimal::Leading(QStringView(m_parts.qtyBox->text())).toDouble();
     const bool go = askNegativeStock(g, g.qty);
     // After the question the clerk goes on in the code box, line or not.
     m_parts.backToCode();
@@ -125,21 +125,32 @@ bool GoodsEntry::checkStrip()
     return false;
 }
 
-void GoodsEntry::fillLine(m_goods_detail& g)
+Decimal GoodsEntry::proposedPrice(m_goods_detail& g) const
 {
-    double last = 0;
+    // A typed price has passed the strip's gate: it is the line's as typed.
+    if (!m_parts.priceBox->text().isEmpty())
+        return Decimal::Leading(QStringView(m_parts.priceBox->text()));
+    std::optional<Decimal> price;
     try {
-        if (m_parts.lastPrice(g, last))
-            linePrice(g) = last;
+        price = m_parts.lastPrice(g);
     } catch (const DbError&) {
         // the catalogue price stays
     }
-    // A typed price is the line's as typed; the catalogue's or the last
-    // one is taken to the price format's places.
-    if (!m_parts.priceBox->text().isEmpty())
-        linePrice(g) = ReadNumber(m_parts.priceBox->text());
-    else
-        linePrice(g) = RoundHalfAway(linePrice(g), FormatDecimals(SysVar.Sys_PriceFormat));
+    if (!price)
+        price = Decimal::FromDouble(linePrice(g));
+    // One price rule for every price a line takes: the last or catalogue
+    // price is kept as stored, as a typed one is kept as typed; only one
+    // with more places than a line takes (another tool's) is rounded, once.
+    if (!price)
+        return Decimal();
+    if (FitOfNumber(price->toString(), kLinePlaces) == NumberFit::TooManyPlaces)
+        return price->rounded(kLinePlaces);
+    return *price;
+}
+
+void GoodsEntry::fillLine(m_goods_detail& g)
+{
+    linePrice(g) = proposedPrice(g).toDouble();
     const QString locationCode = m_parts.locationBox->currentText();
     if (!locationCode.trimmed().isEmpty()) {
         try {

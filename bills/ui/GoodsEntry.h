@@ -37,8 +37,8 @@ class GoodsEntry
         QLineEdit* priceBox = nullptr;
         QComboBox* locationBox = nullptr;
         QLabel* noGoods = nullptr;
-        // The price of the packing unit on the bill partner's last bill; false: none.
-        std::function<bool(const m_goods_detail& unit, double& price)> lastPrice;
+        // The price of the packing unit on the bill partner's last bill, as stored; none: none.
+        std::function<std::optional<Decimal>(const m_goods_detail& unit)> lastPrice;
         // The goods item's live stock balance (in pieces); nullopt: not known.
         std::function<std::optional<Decimal>(qint64 goodsId)> stockOf;
         // Adds the goods item as the bill's new last line and empties the strip.
@@ -68,6 +68,9 @@ class GoodsEntry
     // The line's price and location as the strip and the partner's last bill
     // of the same packing unit give them.
     void fillLine(m_goods_detail& goods);
+    // The price a new line takes: the typed one, else the partner's last or
+    // the catalogue's, kept as stored.
+    Decimal proposedPrice(m_goods_detail& goods) const;
     // Outbound, before a line takes a goods item's stock below zero: whether
     // the clerk goes on.
     bool askNegativeStock(const m_goods_detail& goods, double qty);

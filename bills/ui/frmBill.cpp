@@ -95,8 +95,7 @@ constexpr int kLinePlaces = GoodsEntry::kLinePlaces;
 // it ("12" shows "12.0"), else whole, as stored or typed ("1.0005").
 QString priceText(const Decimal& price)
 {
-    const QString formatted = FormatNumber(price, SysVar.Sys_PriceFormat);
-    return Decimal::Leading(QStringView(formatted)) == price ? formatted : price.toString();
+    return PriceText(price, SysVar.Sys_PriceFormat);
 }
 } // namespace
 
@@ -146,9 +145,9 @@ void frmBill::startGoodsEntry()
         .locationBox = cobo_location,
         .noGoods = lb_NoGoods,
         .lastPrice =
-            [this](const m_goods_detail& unit, double& price) {
+            [this](const m_goods_detail& unit) {
                 return m_store.GetLastPrice(m_partnerId.value_or(0),
-                                            {unit.headId, unit.goodsDetailCode, unit.unit}, price);
+                                            {unit.headId, unit.goodsDetailCode, unit.unit});
             },
         .stockOf = [](qint64 goodsId) { return s_stockProbe ? s_stockProbe(goodsId) : std::nullopt; },
         .addLine =
@@ -650,9 +649,17 @@ void frmBill::set_totalAmount(int row)
     m_inTotal = false;
     if (before != row && vs_bill->Rows() > 1)
         paintRequired();
-    const QString price = vs_bill->TextMatrix(row, m_cols.price);
-    if (isNumberText(price))
-        vs_bill->setTextMatrix(row, m_cols.price, priceText(Decimal::Leading(QStringView(price))));
+    // One gate for every number cell, typed or pasted: a text that spells a
+    // number alone ("4.", "-0", "7.25" and a line end) is shown in its
+    // column's form, a price in the price form, a quantity plainly; any
+    // other text stays as it is, for the save to take or refuse.
+    for (const int col : {m_cols.price, m_cols.qty}) {
+        const QString text = vs_bill->TextMatrix(row, col);
+        if (!isNumberText(text) || storedFigure(row, col).isRead())
+            continue;
+        const Decimal number = Decimal::Leading(QStringView(text));
+        vs_bill->setTextMatrix(row, col, col == m_cols.price ? priceText(number) : number.toString());
+    }
     // The bill's amount by the one rule of the reports, views and prints:
     // each line's exact product rounded once, the lines summed exactly.
     const auto cell = [this](int r, int col) {
@@ -742,7 +749,7 @@ QString frmBill::figureText(int col, const StoredFigure& figure) const
 {
     if (figure.value().typeId() != QMetaType::Double)
         return figure.text();
-    const std::optional<Decimal> exact = Decimal::FromDouble(figure.number());
+    const std::optional<Decimal> exact = figure.exact();
     return col == m_cols.price && exact ? priceText(*exact) : figure.text();
 }
 

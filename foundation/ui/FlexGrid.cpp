@@ -1,5 +1,6 @@
 #include "FlexGrid.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "FlexGridModel.h"
@@ -1537,16 +1538,37 @@ int FlexGrid::textMargin() const
     return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
+namespace
+{
+// The most characters of a unit after a figure ("45.25kg", "3 箱") that
+// still make the text a figure a column is widened to.
+constexpr int kFigureUnitChars = 4;
+
+// A full-width digit, point or sign, as a Chinese input method types them.
+bool FullWidthFigureChar(char16_t u)
+{
+    return (u >= u'\uFF10' && u <= u'\uFF19') || u == u'\uFF0E' || u == u'\uFF0D' || u == u'\uFF0B';
+}
+} // namespace
+
 int FlexGrid::figureEstimate(const QString& text) const
 {
     // One pass: the figure test of FlexTextIsFigure and the sum of advances.
+    // A figure as a stored one can read is one too: full-width, or with a
+    // short unit after its digits ("45.25kg"), which must show whole as well.
     int sum = 0;
     bool digit = false;
+    int unit = -1; // the unit's characters so far; -1: none began
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (!FlexFigureChar(u))
+        if (unit < 0 && (FlexFigureChar(u) || FullWidthFigureChar(u))) {
+            digit = digit || (u >= '0' && u <= '9') || (u >= u'\uFF10' && u <= u'\uFF19');
+        } else if (digit && (c.isLetter() || (unit < 0 && u == ' '))) {
+            if (++unit > kFigureUnitChars)
+                return -1;
+        } else {
             return -1;
-        digit = digit || (u >= '0' && u <= '9');
+        }
         int& advance = u < 128 ? m_asciiAdvances[u] : m_advances[u];
         if (advance <= 0)
             advance = fontMetrics().horizontalAdvance(c);
@@ -1562,16 +1584,20 @@ int FlexGrid::figureEstimate(std::string_view utf8) const
     for (size_t k = 0; k < utf8.size(); ++k) {
         const auto u = static_cast<unsigned char>(utf8[k]);
         if (u >= 128) {
-            // A currency sign (U+00A5, U+FFE5) is the only figure mark
-            // beyond ASCII; any other character makes no figure, and a name
-            // or a word is told so without being converted.
+            // A currency sign (U+00A5, U+FFE5), a full-width figure or a unit
+            // after digits go the long way; any other character makes no
+            // figure, and a name or a word is told so without being converted.
             const std::string_view rest = utf8.substr(k);
-            if (rest.substr(0, 2) != "\xC2\xA5" && rest.substr(0, 3) != "\xEF\xBF\xA5")
+            if (!digit && rest.substr(0, 2) != "\xC2\xA5" && rest.substr(0, 2) != "\xEF\xBC" &&
+                rest.substr(0, 3) != "\xEF\xBF\xA5")
                 return -1;
             return figureEstimate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
         }
-        if (!FlexFigureChar(u))
+        if (!FlexFigureChar(u)) {
+            if (digit && (std::isalpha(u) || u == ' '))
+                return figureEstimate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
             return -1;
+        }
         digit = digit || (u >= '0' && u <= '9');
         int& advance = m_asciiAdvances[u];
         if (advance <= 0)
@@ -1579,6 +1605,16 @@ int FlexGrid::figureEstimate(std::string_view utf8) const
         sum += advance;
     }
     return digit ? sum : -1;
+}
+
+bool FlexGrid::isFigureText(const QString& text) const
+{
+    return figureEstimate(text) >= 0;
+}
+
+bool FlexGrid::marksCut(const QString& text, Qt::Alignment alignment) const
+{
+    return (alignment & (Qt::AlignRight | Qt::AlignHCenter)) || isFigureText(text);
 }
 
 int FlexGrid::figurePixels(int row, int col, const QString& text) const

@@ -64,9 +64,10 @@
 // until its window is entered again, so the focus comes back to the grid's
 // cell. KeyPressEdit sees typed characters, Backspace and Enter; Tab and
 // Delete are no typing.
-// A column is shown at least as wide as its widest figure (FlexTextIsFigure),
-// so a number is read whole; a column made narrower by hand shows a cut
-// figure with a mark ("…") at its end, never as other digits.
+// A column is shown at least as wide as its widest figure (FlexTextIsFigure,
+// and a figure as a stored one can read: full-width, or with a short unit
+// after it, "45.25kg"), so a number is read whole; a column made narrower by
+// hand shows a cut figure with a mark ("…") at its end, never as other digits.
 // Key codes are Qt key codes; KeyPress and KeyPressEdit carry the typed
 // character's code (13 for Enter, 8 for Backspace), as the windows test them.
 // A helper such as the bill grid helper attaches itself with setHelper and sees
@@ -397,6 +398,12 @@ class FlexGrid : public QTableView
     void refitColumns(int fromRow);
     int figureEstimate(const QString& text) const;
     int figureEstimate(std::string_view utf8) const;
+    // Whether a text is a figure a column shows whole (figureEstimate).
+    bool isFigureText(const QString& text) const;
+    // Whether a text too wide for its cell is drawn with a mark at its end:
+    // a figure, and any text that is not aligned to the left (it would lose
+    // its start, as "45.25kg" reads "5.25kg").
+    bool marksCut(const QString& text, Qt::Alignment alignment) const;
     // Per column, the row whose cell is the figure of the largest estimate
     // beyond the column's kept estimate, from fromRow on (-1: none); the
     // kept estimates rise to theirs.

@@ -305,8 +305,8 @@ void FlexGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         painter->setPen(opt.palette.color(
             group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        const bool cut =
-            FlexTextIsFigure(text) && painter->fontMetrics().horizontalAdvance(text) > textRect.width();
+        const bool cut = m_grid->marksCut(text, opt.displayAlignment) &&
+                         painter->fontMetrics().horizontalAdvance(text) > textRect.width();
         painter->drawText(textRect, int(opt.displayAlignment),
                           cut ? painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width())
                               : text);
@@ -318,8 +318,9 @@ void FlexGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 {
     QStyledItemDelegate::initStyleOption(option, index);
     // A figure cut by a column made narrower by hand ends in a mark, so it is
-    // never read as another number.
-    if (option->rect.width() > 0 && FlexTextIsFigure(option->text) &&
+    // never read as another number; so does any text aligned to the right
+    // or centre, which would otherwise lose its start.
+    if (option->rect.width() > 0 && m_grid->marksCut(option->text, option->displayAlignment) &&
         option->fontMetrics.horizontalAdvance(option->text) > option->rect.width() - 2 * m_grid->textMargin())
         option->textElideMode = Qt::ElideRight;
     if (index.column() < m_grid->FixedCols()) {

@@ -108,13 +108,11 @@ void rptNum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
     }
     const Decimal value = SqlDecimal(argv[0]).value_or(Decimal());
-    // A figure that is not 0 never reads 0: one too small for the form's
-    // places (a stock of 0.00001) is written whole.
-    const bool roundsToZero = value.rounded(form.format.decimals()).isZero();
+    // Rounded once to the form's places; a figure that is not 0 never reads
+    // 0: one too small for them (a stock of 0.00001) is written whole.
     const std::string text = form.hasZero && value.isZero()
                                  ? std::string(form.zero.constData(), size_t(form.zero.size()))
-                             : roundsToZero && !value.isZero() ? value.toStdString()
-                                                               : form.format.write(value);
+                                 : FigureText(FigureAt(value, form.format.decimals()), form.format);
     if (!kept) {
         if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
             SqlResult(ctx, text);
@@ -132,11 +130,11 @@ void rptNum(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, kept->emplace(key, QByteArray(text.data(), qsizetype(text.size()))).first->second);
 }
 
-void rptDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+void rptDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const int places = qBound(0, sqlite3_value_int(argv[2]), 3);
-    // Two stored texts (the stock's sums) by their characters: the same
-    // pairs come again and again.
+    // Two stored texts (the stock's exact sums) by their characters, with
+    // the pieces of the default unit: the same come again and again.
     static std::unordered_map<std::string, std::string> kept;
     std::string key;
     const bool texts =
@@ -146,19 +144,19 @@ void rptDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
         key += '\0';
         key.append(textOf(argv[1]), size_t(sqlite3_value_bytes(argv[1])));
         key += char('0' + places);
+        if (argc > 3)
+            key.append(textOf(argv[3]), size_t(sqlite3_value_bytes(argv[3])));
         const auto it = kept.find(key);
         if (it != kept.end()) {
             SqlResult(ctx, it->second);
             return;
         }
     }
+    // The balance of the exact values, rounded once (BalanceText).
     const Decimal a = SqlDecimal(argv[0]).value_or(Decimal());
     const Decimal b = SqlDecimal(argv[1]).value_or(Decimal());
-    // A balance that is not 0 never reads 0: one too small for the places is
-    // kept whole.
-    const Decimal difference = a - b;
-    const Decimal rounded = difference.rounded(places);
-    const std::string diff = (rounded.isZero() && !difference.isZero() ? difference : rounded).toStdString();
+    const std::string diff = BalanceText(
+        a, b, places, argc > 3 ? std::optional(SqlDecimal(argv[3]).value_or(Decimal())) : std::nullopt);
     if (texts) {
         if (kept.size() >= kKeptTexts)
             kept.clear();
@@ -284,28 +282,6 @@ void decMul(sqlite3_context* ctx, int, sqlite3_value** argv)
     SqlResult(ctx, *x * *y);
 }
 
-// The most places a quotient too small for its places is carried to.
-constexpr int kMaxSmallQuotientPlaces = 4000;
-
-// x / y (neither 0) rounded half away from zero to digits significant
-// digits: the place of its first digit is found by dividing to ever more
-// places. None when it lies beyond kMaxSmallQuotientPlaces.
-std::optional<Decimal> significantQuotient(const Decimal& x, const Decimal& y, int places, int digits)
-{
-    for (int wider = places + 32; wider <= kMaxSmallQuotientPlaces; wider *= 2) {
-        const std::optional<Decimal> q = Decimal::Divide(x, y, wider);
-        if (!q || q->isZero())
-            continue;
-        // q below 1: "0.000008333" or "-0.000008333"; its first digit's place.
-        const std::string text = q->abs().toStdString();
-        const size_t first = text.find_first_not_of("0.");
-        if (first == std::string::npos)
-            return q;
-        return Decimal::Divide(x, y, int(first - 1) + digits - 1);
-    }
-    return std::nullopt;
-}
-
 // dec_div(x, y, places [, digits]): x / y rounded half away from zero to
 // places; Null when a value is Null or y is 0. With digits, a quotient
 // that reads 0 at places while x is not 0 is rounded to digits significant
@@ -322,10 +298,36 @@ void decDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     if (argc > 3 && q->isZero() && !x->isZero()) {
         const int digits = qBound(1, sqlite3_value_int(argv[3]), kMaxPlaces);
-        if (const std::optional<Decimal> small = significantQuotient(*x, *y, places, digits))
+        if (const std::optional<Decimal> small = QuotientAt(*x, *y, places, digits))
             q = small;
     }
     SqlResult(ctx, *q);
+}
+
+// rpt_div(x, y, format [, zeroText]): x / y rounded once (QuotientAt) and
+// written in the form (FigureText); zeroText for a quotient of 0 when given.
+// Null when a value is Null or no number, or y is 0.
+void rptDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const std::optional<Decimal> x = SqlDecimal(argv[0]);
+    const std::optional<Decimal> y = SqlDecimal(argv[1]);
+    const NumberFormat& form = formFor(textOf(argv[2]), nullptr).format;
+    const std::optional<Decimal> q = x && y ? QuotientAt(*x, *y, form.decimals()) : std::nullopt;
+    if (!q)
+        return sqlite3_result_null(ctx);
+    if (argc > 3 && q->isZero())
+        return SqlResult(ctx, std::string(textOf(argv[3]), size_t(sqlite3_value_bytes(argv[3]))));
+    SqlResult(ctx, FigureText(*q, form));
+}
+
+// rpt_price(value, format): a stored price as every road shows it
+// (PriceText), read as rpt_num reads it; Null for Null.
+void rptPrice(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    SqlResult(ctx,
+              PriceText(SqlDecimal(argv[0]).value_or(Decimal()), formFor(textOf(argv[1]), nullptr).format));
 }
 
 // ---- order keys
@@ -645,52 +647,7 @@ void decSign(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // rpt_amount_key(qty, price): the order key of the line amount line_amount
 // shows (the exact product rounded half away from zero to the amount's
-// places); Null when a value is Null. The common line is worked out in
-// 64-bit words, any other in the scaled form or the digit core.
-constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
-
-// The line amount of qty and price: in the scaled form (scaled set) or as
-// a decimal; none when a value is Null or no number.
-bool lineAmountOf(sqlite3_value** argv, ScaledNumber& scaled, std::optional<Decimal>& decimal)
-{
-    ScaledNumber q, p;
-    const SqlNumberKind qk = SqlScaled(argv[0], q);
-    const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null)
-        return false;
-    std::uint64_t word = 0;
-    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
-        (p.magnitude >> 64) == 0 &&
-        !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
-        int scale = q.scale + p.scale;
-        if (scale > kLineAmountPlaces) {
-            const int drop = scale - kLineAmountPlaces;
-            // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
-            if (drop > kWordPlaces) {
-                word = 0;
-            } else {
-                const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
-                const std::uint64_t rest = word % unit;
-                word = word / unit + (rest >= unit - rest ? 1 : 0);
-            }
-            scale = kLineAmountPlaces;
-        }
-        scaled = ScaledNumber{word, scale, q.negative != p.negative};
-        return true;
-    }
-    if (const std::optional<ScaledNumber> product = qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
-                                                        ? ScaledNumber::Multiply(q, p)
-                                                        : std::nullopt) {
-        scaled = product->rounded(kLineAmountPlaces);
-        return true;
-    }
-    const std::optional<Decimal> qty = SqlDecimal(argv[0]);
-    const std::optional<Decimal> price = SqlDecimal(argv[1]);
-    if (!qty || !price)
-        return false;
-    decimal = LineAmount(*qty, *price);
-    return true;
-}
+// places, SqlLineAmount); Null when a value is Null.
 
 // rpt_amount_key(qty, price) gives the text key; rpt_amount_key(qty, price,
 // places) and rpt_amount_rest(qty, price, places) the two keys of the same
@@ -703,7 +660,7 @@ void amountKey(sqlite3_context* ctx, sqlite3_value** argv, AmountKey kind)
     try {
         ScaledNumber scaled;
         std::optional<Decimal> decimal;
-        if (!lineAmountOf(argv, scaled, decimal))
+        if (!SqlLineAmount(argv[0], argv[1], scaled, decimal))
             return sqlite3_result_null(ctx);
         if (kind != AmountKey::Text) {
             const int places = keyPlaces(argv[2]);
@@ -821,7 +778,9 @@ void RegisterReportFunctions()
         const char* name;
         int args;
         void (*run)(sqlite3_context*, int, sqlite3_value**);
-    } functions[] = {{"rpt_num", 2, rptNum}, {"rpt_num", 3, rptNum}, {"rpt_diff", 3, rptDiff}};
+    } functions[] = {{"rpt_num", 2, rptNum},    {"rpt_num", 3, rptNum}, {"rpt_diff", 3, rptDiff},
+                     {"rpt_diff", 4, rptDiff},  {"rpt_div", 3, rptDiv}, {"rpt_div", 4, rptDiv},
+                     {"rpt_price", 2, rptPrice}};
     for (const auto& f : functions) {
         if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.run, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)

@@ -8,11 +8,20 @@
 // the number it starts with, full-width forms too),
 // and the exact results are texts in plain form ("100012.345").
 //
-//   rpt_num(value, format [, zeroText]): Null stays Null; a value that
-//     FormatNumber(value, format) rounds to 0 gives zeroText when given; any
-//     other value that text.
-//   rpt_diff(a, b, places): the plain form (PlainNumber) of a - b rounded to
-//     places (0 to 3).
+//   rpt_num(value, format [, zeroText]): Null stays Null; a value of 0
+//     gives zeroText when given; any other value is rounded once to the
+//     form's places and written in it, one that would read 0 there whole
+//     (FigureAt, FigureText).
+//   rpt_div(x, y, format [, zeroText]): x / y rounded once (QuotientAt: a
+//     quotient too small for the form's places keeps its first 3
+//     significant digits) and written in the form, never rounded again
+//     (FigureText: 1 / 2001 is "0.0005"); zeroText for 0; Null when a value
+//     is Null or y is 0. The default units of every report.
+//   rpt_diff(a, b, places [, perUnit]): a stock balance, the plain form of
+//     the exact a - b (divided by perUnit) rounded once to places (0 to 3),
+//     one that is not 0 never "0" (BalanceText).
+//   rpt_price(value, format): a price as every road shows it (PriceText):
+//     in the form where it holds the price whole, else whole.
 //   dec_sum(x [, y [, places]]) (aggregate): the exact sum of x, or of the
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is
@@ -24,7 +33,7 @@
 //     places; Null when a value is Null or y is 0. With digits, a quotient
 //     that rounds to 0 while x is not 0 is rounded to digits significant
 //     digits instead ("0.00000833" for 0.0001 / 12 and 3 digits), so that a
-//     figure that is not 0 never reads 0.
+//     figure that is not 0 never reads 0 (QuotientAt).
 //   rpt_num_key(value): the order key of a figure read as above: a text
 //     whose byte order (SQLite's BINARY order) is the order of the exact
 //     numbers, whatever their length or places; a figure that holds no number

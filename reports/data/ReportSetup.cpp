@@ -259,14 +259,14 @@ QString detailColumns(const BillSetup& t)
                " AS utype, a.%1, a.%2, a.userId, l.rowNo, l.goodsTypeId, l.goodsTypeName, l.goodsId, "
                "l.goodsCode, l.goodsDetailCode, l.goodsName, (SELECT g.pinyin FROM tb_goods_head AS g "
                "WHERE g.id = l.goodsId) AS pinyin, l.goodsDesc, l.unit, "
-               "rpt_num(l.inPrice, '#0.0##') AS inPrice, ")
+               "rpt_price(l.inPrice, '#0.0##') AS inPrice, ")
                .arg(t.partnerIdCol, t.partnerNameCol) +
-           (sale ? QStringLiteral("rpt_num(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
+           (sale ? QStringLiteral("rpt_price(l.salePrice, '#0.0##') AS salePrice, ") : QString()) +
            QStringLiteral("l.packQty, l.weight, l.qty, dec_mul(l.packQty, l.qty) AS totalQty, "
-                          "rpt_num(dec_div(dec_mul(l.packQty, l.qty), ") +
+                          "rpt_div(dec_mul(l.packQty, l.qty), ") +
            pack +
            QStringLiteral(
-               ", 3, 3), '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
+               ", '#0.0##', '0') AS totalDefaultQty, dec_mul(l.weight, l.qty) AS totalWeight, "
                "rpt_num(line_amount(l.qty, l.%1), '#0.0##', '0') AS totalAmount, l.locationId, "
                "(SELECT c.locationCode FROM tb_location AS c WHERE c.id = l.locationId) AS locationCode, "
                "l.lotNo, l.remark, a.creator, substr(a.createTime, 1, 10) AS createTime")
@@ -334,16 +334,17 @@ ConditionSql GoodsSumRows(const BillSetup& t, const ReportFill& fill)
     // counts. A second default unit, or one of 0 pieces, leaves the
     // default-unit count without a value.
     sql.sql = QStringLiteral("WITH c AS MATERIALIZED (") + PerGoods(t, scope) + QStringLiteral(") ");
-    sql.sql += QStringLiteral("SELECT b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-               QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, "
-                              "b.downqty, b.status, 1 AS isDefault, a.unit, ") +
-               PiecesText(QStringLiteral("c.pieces")) + QStringLiteral(" AS ") + sums.qty +
-               QStringLiteral(", ") +
-               DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
-                                QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
-               QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
-               WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
-               QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
+    sql.sql +=
+        QStringLiteral("SELECT b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
+        QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+        LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") + LimitColumn(QStringLiteral("downqty")) +
+        QStringLiteral(", b.status, 1 AS isDefault, a.unit, ") + PiecesText(QStringLiteral("c.pieces")) +
+        QStringLiteral(" AS ") + sums.qty + QStringLiteral(", ") +
+        DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
+                         QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
+        QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
+        WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
+        QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
     return sql;
 }
 
@@ -413,9 +414,11 @@ ConditionSql GoodsSumsFill(const BillSetup& t, const QString& table, const Repor
 QString GoodsColumns()
 {
     return QStringLiteral("b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, "
-                          "b.downqty, b.status, 1 AS isDefault, ") +
-           DefaultUnitField(QStringLiteral("unit")) + QStringLiteral(" AS unit");
+           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
+           StockSums::LimitColumn(QStringLiteral("downqty")) +
+           QStringLiteral(", b.status, 1 AS isDefault, ") + DefaultUnitField(QStringLiteral("unit")) +
+           QStringLiteral(" AS unit");
 }
 
 // The full columns of a goods sums row from the goods "b" and the sums table

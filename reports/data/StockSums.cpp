@@ -78,14 +78,28 @@ QString WeightText(const QString& sum)
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits)
 {
-    // Divided exactly and rounded half away from zero to the 3 places shown;
-    // a quotient too small for them keeps its first 3 significant digits,
-    // so that pieces that are not 0 never read 0 default units.
-    const QString divided = QStringLiteral("dec_div(COALESCE(%1, 0), %2, 3, 3)").arg(pieces, packQty);
+    // Divided exactly and rounded once, half away from zero, to the 3 places
+    // shown; a quotient too small for them keeps its first 3 significant
+    // digits, so that pieces that are not 0 never read 0 default units.
+    const QString divided =
+        QStringLiteral("rpt_div(COALESCE(%1, 0), %2, '#0.0##', '0')").arg(pieces, packQty);
     if (rule == DefaultUnitRule::ZeroForEmptyUnit)
-        return PiecesText(QStringLiteral("CASE WHEN %1 = 0 THEN 0 ELSE %2 END").arg(packQty, divided));
-    return QStringLiteral("CASE WHEN %1 = 1 AND %2 > 0 THEN %3 END")
-        .arg(defaultUnits, packQty, PiecesText(divided));
+        return QStringLiteral("CASE WHEN %1 = 0 THEN '0' ELSE %2 END").arg(packQty, divided);
+    return QStringLiteral("CASE WHEN %1 = 1 AND %2 > 0 THEN %3 END").arg(defaultUnits, packQty, divided);
+}
+
+QString BalanceText(const QString& in, const QString& out, int places, const QString& packQty)
+{
+    return packQty.isEmpty()
+               ? QStringLiteral("rpt_diff(%1, %2, %3)").arg(in, out).arg(places)
+               : QStringLiteral("rpt_diff(%1, %2, %3, %4)").arg(in, out).arg(places).arg(packQty);
+}
+
+QString LimitColumn(const QString& field)
+{
+    // Blanks: spaces, tabs and the ideographic space.
+    return QStringLiteral("CASE WHEN trim(b.%1, ' ' || char(9, 12288)) = '' THEN NULL ELSE b.%1 END AS %1")
+        .arg(field);
 }
 
 SumColumns SumColumns::Of(const QString& word)

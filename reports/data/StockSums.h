@@ -68,6 +68,19 @@ enum class DefaultUnitRule {
 QString DefaultUnitsText(DefaultUnitRule rule, const QString& pieces, const QString& packQty,
                          const QString& defaultUnits = {});
 
+// A balance as stored: in - out of two exact sums (SQL expressions; Null
+// counts 0), divided by packQty (the default unit's pieces) when given,
+// rounded once to places in plain form; a balance that is not 0 never reads
+// 0 ("0.0001"). The rule itself is the number core's BalanceText, which a
+// balance worked out in C++ calls alike.
+QString BalanceText(const QString& in, const QString& out, int places, const QString& packQty = {});
+
+// A goods item's stock limit (upqty or downqty of the goods head "b") as
+// the reports read it, named as the field: a blank figure (a text of blanks
+// only) as no value, as Null is, every other figure as stored; so the grid,
+// the export and the print show it alike, as nothing.
+QString LimitColumn(const QString& field);
+
 // The names of the three sum columns of a direction's goods sums and of the
 // stock report: total<word>Qty, total<word>DefaultQty and total<word>Weight,
 // where the word is the direction's sumWord, or "Blance" for the stock

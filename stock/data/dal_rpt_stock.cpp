@@ -91,15 +91,17 @@ QStringList FigureTexts(const QString& s, const QString& packQty)
     const auto units = [&packQty](const QString& pieces) {
         return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, packQty);
     };
+    const auto sum = [&s](const char* name) { return s + QStringLiteral(".") + QLatin1String(name); };
     QStringList f;
     for (const QString& dir : {QStringLiteral("in"), QStringLiteral("out")}) {
         const QString pieces = s + QStringLiteral(".") + dir + QStringLiteral("Pieces");
         f << PiecesText(pieces) << units(pieces)
           << WeightText(s + QStringLiteral(".") + dir + QStringLiteral("Weight"));
     }
-    // The balances are the differences of the sums' stored forms.
-    for (int i = 0; i < 3; ++i)
-        f << QStringLiteral("rpt_diff(%1, %2, %3)").arg(f[i], f[i + 3]).arg(i == 2 ? 2 : 3);
+    // The balances are worked out from the exact sums, then written once.
+    f << BalanceText(sum("inPieces"), sum("outPieces"), kPiecesPlaces)
+      << BalanceText(sum("inPieces"), sum("outPieces"), kPiecesPlaces, packQty)
+      << BalanceText(sum("inWeight"), sum("outWeight"), kWeightPlaces);
     return f;
 }
 
@@ -141,9 +143,10 @@ QString RowColumns(const QString& sums, const QString& packQty, bool withKeys)
 {
     return QStringLiteral(
                "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
-               " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty,"
-               " b.status, 1 AS isDefault, a.unit") +
-           FigureColumns(sums, packQty, withKeys);
+               " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
+           StockSums::LimitColumn(QStringLiteral("downqty")) +
+           QStringLiteral(", b.status, 1 AS isDefault, a.unit") + FigureColumns(sums, packQty, withKeys);
 }
 
 // A kept key names a default unit and orders its rows as the goods id and
@@ -322,8 +325,8 @@ RecordSetPtr dal_rpt_stock::GetStockQtyForGoodCode(const QString&, qint64 int_go
 
 std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId)
 {
-    // The rebuild's figures for one goods item: the same lines, the same
-    // rounding of each sum, the same difference.
+    // The rebuild's balance for one goods item: the same lines, the same
+    // exact sums, the same one rounding of their difference.
     RegisterReportFunctions();
     const StockSums::Scope scope{str_JoinAccountTypeId, {}};
     const QString inQty = QStringLiteral("inQty");
@@ -341,7 +344,6 @@ std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccoun
     const RecordSetPtr rs = ExecuteSql(sql, params);
     if (!rs || rs->isEmpty())
         return std::nullopt;
-    const Decimal in = ReadDecimal(rs->value(0, inQty)).rounded(3);
-    const Decimal out = ReadDecimal(rs->value(0, outQty)).rounded(3);
-    return in - out;
+    return BalanceOf(ReadDecimal(rs->value(0, inQty)), ReadDecimal(rs->value(0, outQty)),
+                     StockSums::kPiecesPlaces);
 }

@@ -27,9 +27,11 @@
 //
 // Stored forms: the six sums are texts "#0.0##" (pieces, default units) and
 // "#0.0#" (weights), a sum over no line or one that rounds to zero is "0";
-// the three balances are the plain differences of the stored sums, rounded to
-// 3 (pieces, default units) or 2 (weights) places ("90", "9.75", "-0.5", "0").
-// A default unit holding 0 pieces gives 0 default units.
+// the three balances are the plain differences of the exact sums (of the
+// default units: of the pieces, divided), rounded once to 3 (pieces, default
+// units) or 2 (weights) places ("90", "9.75", "-0.5", "0"), one that is not 0
+// never "0" (BalanceText). A default unit holding 0 pieces gives 0 default
+// units.
 class dal_rpt_stock : public dal_rpt_Report
 {
   public:
@@ -65,8 +67,8 @@ class dal_rpt_stock : public dal_rpt_Report
     RecordSetPtr GetStockQtyForGoodCode(const QString& str_JoinAccountTypeId, qint64 int_goodsId);
 
     // The live balance in pieces of one goods item (what totalBlanceQty of a
-    // rebuild would hold now): audited lines of the account list only, each
-    // direction's exact sum rounded to 3 places, then their difference; none
+    // rebuild would hold now): audited lines of the account list only, the
+    // difference of each direction's exact sum rounded once (BalanceOf); none
     // when the goods item has no default packing unit (it would have no
     // row). Reads the bills, not the work table.
     std::optional<Decimal> GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId);

@@ -567,12 +567,12 @@ TEST_P(BillStoreTest, LastPriceIsTheNewestLineOfThePartnerInTheSamePackingUnit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.partner) + " " + c.unit);
-        double price = -1;
         const BillStore::LastPriceUnit unit{c.goodsId, QString::fromUtf8(c.barcode),
                                             QString::fromUtf8(c.unit)};
-        EXPECT_EQ(store.GetLastPrice(c.partner, unit, price), c.price >= 0);
-        if (c.price >= 0) {
-            EXPECT_DOUBLE_EQ(price, c.price + sale);
+        const std::optional<Decimal> price = store.GetLastPrice(c.partner, unit);
+        EXPECT_EQ(price.has_value(), c.price >= 0);
+        if (c.price >= 0 && price) {
+            EXPECT_EQ(*price, *Decimal::FromDouble(c.price + sale));
         }
     }
 }

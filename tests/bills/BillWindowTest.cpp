@@ -189,7 +189,8 @@ TEST_F(BillWindowTest, ALineAmountIsTheExactProductRoundedOnce)
 
 // A catalogue figure goes into the line with every decimal the goods window
 // took (up to 9), is stored so, and a loaded line changed and saved again
-// keeps it; the price is rounded once, to the price format.
+// keeps it; the price is taken as a typed one is, whole, rounded once only
+// to the 6 places a line keeps.
 TEST_F(BillWindowTest, CatalogueFiguresKeepEveryDecimalOnTheLine)
 {
     exec(QStringLiteral(
@@ -210,21 +211,21 @@ TEST_F(BillWindowTest, CatalogueFiguresKeepEveryDecimalOnTheLine)
             .toString()
             .toStdString();
     };
-    EXPECT_EQ(shown(), "0.0000001 0.333333333 1.0");
+    EXPECT_EQ(shown(), "0.0000001 0.333333333 1.0005");
     answer(MsgAnswer::Yes);
     ui::press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(stored(), "1.0e-07 0.333333333 1.0");
+    EXPECT_EQ(stored(), "1.0e-07 0.333333333 1.0005");
 
     const int id = scalar(QStringLiteral("select id from tb_rk_head")).toInt();
     w->LoadBill(id);
-    EXPECT_EQ(shown(), "0.0000001 0.333333333 1.0");
+    EXPECT_EQ(shown(), "0.0000001 0.333333333 1.0005");
     ui::typeCell(grid, 1, grid->ColIndex(QStringLiteral("qty")), QStringLiteral("2"));
     MsgBox::ClearShown();
     answer(MsgAnswer::Yes);
     ui::clickToolbar(w, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-    EXPECT_EQ(stored(), "1.0e-07 0.333333333 1.0");
+    EXPECT_EQ(stored(), "1.0e-07 0.333333333 1.0005");
     EXPECT_EQ(scalar(QStringLiteral("select qty from tb_rk_detail")).toDouble(), 2);
     delete w;
 }
@@ -430,7 +431,7 @@ TEST_F(BillWindowTest, NumbersWithMoreDecimalsThanTheGridShowsAreRefused)
     MsgBox::ClearShown();
     ui::focusOn(bill::txt_GoodsCode(w));
     ui::press(Qt::Key_Return);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("数量位数过多,最多15位有效数字!")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("数量数值过大,整数部分最多15位!")});
     EXPECT_EQ(w->lineIds(1).goodsId, 0);
     ui::press(Qt::Key_F3);
     ui::type(QStringLiteral("0.000001"));
@@ -844,8 +845,8 @@ TEST_F(BillWindowTest, TypedNumbersBeyondFifteenDigitsAreRefused)
         const char* amount;
         const char* refusal;
     } cases[] = {
-        {"qty", "￥200,000,000,000,000,000,000.0", "数量位数过多,最多15位有效数字!"},
-        {"inPrice", "￥100,000,000,000,000,000,000.0", "价格位数过多,最多15位有效数字!"},
+        {"qty", "￥200,000,000,000,000,000,000.0", "数量数值过大,整数部分最多15位!"},
+        {"inPrice", "￥100,000,000,000,000,000,000.0", "价格数值过大,整数部分最多15位!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);

@@ -41,7 +41,8 @@ const BoxText kTexts[] = {
     {QStringLiteral("   "), std::nullopt, "必须是数字!"},
     {QStringLiteral("1234567890123456"), std::nullopt, "位数过多,最多15位有效数字!"},
     {QStringLiteral("12345678901234567890"), std::nullopt, "位数过多,最多15位有效数字!"},
-    {QStringLiteral("1e309"), std::nullopt, "位数过多,最多15位有效数字!"},
+    {QStringLiteral("1e309"), std::nullopt, "数值过大,整数部分最多15位!"},
+    {QStringLiteral("1e308"), std::nullopt, "数值过大,整数部分最多15位!"},
     {QStringLiteral("0.0000001"), std::nullopt, "小数位数过多,最多6位小数!"},
     // After the number at most a unit of letters, none after an exponent; one
     // number is judged by its value however it is spelt.
@@ -51,8 +52,8 @@ const BoxText kTexts[] = {
     {QStringLiteral("12e5e"), std::nullopt, "必须是数字!"},
     {QStringLiteral("1e3kg"), std::nullopt, "必须是数字!"},
     {QStringLiteral("1.2."), std::nullopt, "必须是数字!"},
-    {QStringLiteral("1e20"), std::nullopt, "位数过多,最多15位有效数字!"},
-    {QStringLiteral("100000000000000000000"), std::nullopt, "位数过多,最多15位有效数字!"},
+    {QStringLiteral("1e20"), std::nullopt, "数值过大,整数部分最多15位!"},
+    {QStringLiteral("100000000000000000000"), std::nullopt, "数值过大,整数部分最多15位!"},
     {QStringLiteral("1.5e3"), 1500},
     {QStringLiteral("1e-400"), std::nullopt, "小数位数过多,最多6位小数!"},
     {QStringLiteral("0.") + QString(399, QLatin1Char('0')) + QStringLiteral("1"), std::nullopt,
@@ -365,6 +366,65 @@ TEST_P(NumberBoxTest, ARemarkOnlySaveWritesEveryLineBackAsStored)
               QStringLiteral("备注"));
     EXPECT_EQ(lines(), before);
     delete w;
+}
+
+// One gate for every number cell: a text pasted over the 数量 cell or the
+// price cell is judged alike, kept in both or refused in both, and a kept one
+// shows in its column's form (a price in the price form, a quantity plainly).
+TEST_P(NumberBoxTest, APastedTextIsJudgedAlikeInTheQuantityAndThePrice)
+{
+    const struct {
+        const char* pasted;
+        const char* qty;   // the 数量 cell after the paste
+        const char* price; // the price cell after the paste
+        std::optional<double> value;
+    } cases[] = {
+        {"7.25\n", "7.25", "7.25", 7.25},
+        {"4.", "4", "4.0", 4},
+        {"-0", "0", "0.0", 0},
+        {" 3 ", "3", "3.0", 3},
+        {"0012.50", "12.5", "12.5", 12.5},
+        {"12.5kg", "12.5kg", "12.5kg", 12.5},
+        {"1e308", "1e308", "1e308", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const int way : {0, 1, 2, 3}) {
+            const bool price = way % 2 != 0;
+            const bool intoEditor = way >= 2;
+            SCOPED_TRACE(std::string(c.pasted) + (price ? " price" : " qty") + (intoEditor ? " editor" : ""));
+            frmBill* w = newBill();
+            scan(w);
+            FlexGrid* g = bill::vs_bill(w);
+            ASSERT_EQ(w->lineIds(1).goodsId, 2);
+            const int col = g->ColIndex(price ? setup().priceCol : QStringLiteral("qty"));
+            if (intoEditor) {
+                pasteCell(g, 1, col, QString::fromUtf8(c.pasted));
+            } else {
+                ui::clickCell(g, 1, col);
+                ui::focusOn(g);
+                g->Select(1, col);
+                paste(QString::fromUtf8(c.pasted));
+            }
+            EXPECT_EQ(g->TextMatrix(1, col), QString::fromUtf8(price ? c.price : c.qty));
+            MsgBox::ClearShown();
+            if (c.value)
+                answer(MsgAnswer::Yes);
+            ui::clickToolbar(w, "save");
+            if (c.value) {
+                EXPECT_EQ(shown().last(), QStringLiteral("保存成功!"));
+                EXPECT_EQ(
+                    scalar(QStringLiteral("select %1 from %2 order by id desc limit 1")
+                               .arg(price ? setup().priceCol : QStringLiteral("qty"), setup().lineTable))
+                        .toDouble(),
+                    *c.value);
+            } else {
+                EXPECT_EQ(shown(), QStringList{QStringLiteral("第1行:") +
+                                               (price ? setup().reports.priceWord : QStringLiteral("数量")) +
+                                               QStringLiteral("数值过大,整数部分最多15位!")});
+            }
+            delete w;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, NumberBoxTest,

@@ -139,7 +139,7 @@ TEST_F(GoodsSaveTest, EachRefusalStopsWithItsMessageAndWritesNothing)
              ui::press(Qt::Key_A, Qt::ControlModifier);
              ui::press(Qt::Key_V, Qt::ControlModifier);
          },
-         {QStringLiteral("销售价位数过多,最多15位有效数字!")},
+         {QStringLiteral("销售价数值过大,整数部分最多15位!")},
          "txt_salePrice"},
         {"a paste is never cut: 20 digits are refused whole",
          [this] {

@@ -166,12 +166,14 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
         {"1e+", NumberFit::NotANumber},
         {"12 34", NumberFit::NotANumber},
         {"12.5kg3", NumberFit::NotANumber},
-        {"1e309", NumberFit::TooManyDigits},
+        {"1e309", NumberFit::TooLarge},
+        {"1e308", NumberFit::TooLarge},
+        {"-1e308", NumberFit::TooLarge},
         {"1234567890123456", NumberFit::TooManyDigits},
         {"12345678901234567890", NumberFit::TooManyDigits},
-        {"1e400", NumberFit::TooManyDigits},
+        {"1e400", NumberFit::TooLarge},
         {"1e-400", NumberFit::TooManyPlaces},
-        {"1e1001", NumberFit::TooManyDigits},
+        {"1e1001", NumberFit::TooLarge},
         {"-1e-1001", NumberFit::TooManyPlaces},
         {"0.0000001", NumberFit::TooManyPlaces},
         {tiny, NumberFit::TooManyPlaces},
@@ -192,17 +194,17 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
         std::vector<std::string> spellings;
         NumberFit fit;
     } numbers[] = {
-        {{"1e20", "1" + zeros20, "100000000000000000000.000", "0.1e21", "１ｅ２０"},
-         NumberFit::TooManyDigits},
+        {{"1e20", "1" + zeros20, "100000000000000000000.000", "0.1e21", "１ｅ２０"}, NumberFit::TooLarge},
         {{"1e14", "100000000000000", "0.001e17"}, NumberFit::Kept},
-        {{"1e15", "1000000000000000", "10e14"}, NumberFit::TooManyDigits},
+        {{"1e15", "1000000000000000", "10e14"}, NumberFit::TooLarge},
         {{"12345678901234.5e1", "123456789012345", "1.23456789012345E+14"}, NumberFit::Kept},
-        {{"123456789012345e10", "1234567890123450000000000", "1.23456789012345E+24"},
-         NumberFit::TooManyDigits},
+        {{"123456789012345e10", "1234567890123450000000000", "1.23456789012345E+24"}, NumberFit::TooLarge},
         {{"1234567890123456e5", "123456789012345600000", "1.234567890123456e20"}, NumberFit::TooManyDigits},
         {{"1e-20", "0.00000000000000000001", "100e-22"}, NumberFit::TooManyPlaces},
         {{"1e-400", "0." + std::string(399, '0') + "1"}, NumberFit::TooManyPlaces},
-        {{"1e309", "1" + std::string(309, '0')}, NumberFit::TooManyDigits},
+        {{"1e309", "1" + std::string(309, '0')}, NumberFit::TooLarge},
+        {{"1e308", "1" + std::string(308, '0'), "10e307"}, NumberFit::TooLarge},
+        {{"999999999999999", "9.99999999999999e14"}, NumberFit::Kept},
         {{"1e-7", "0.0000001", "-0.0000001"}, NumberFit::TooManyPlaces},
         {{"1.5e3", "1500", "1500.000000000"}, NumberFit::Kept},
     };
@@ -212,4 +214,85 @@ TEST(Numbers, ABoxKeepsOnlyWhatAStoredNumberGivesBack)
     // Full-width digits read as the digits they are.
     EXPECT_EQ(ReadNumber(QStringLiteral("－１２．５")), -12.5);
     EXPECT_EQ(ReadNumber(QStringLiteral("１２３ｋｇ")), 123);
+}
+
+namespace
+{
+Decimal D(const char* text)
+{
+    return *Decimal::FromText(std::string_view(text));
+}
+} // namespace
+
+// A figure is rounded once from its exact value: a sum, a balance or a
+// quotient to its places, one that would read 0 there whole (a quotient to
+// its first 3 significant digits); the form writes it without rounding it
+// again. A price shows in its form only where the form holds it whole.
+TEST(Numbers, FiguresAreRoundedOnceFromTheirExactValues)
+{
+    const NumberFormat pieces(QStringLiteral("#0.0##"));
+    const struct {
+        const char* in;
+        const char* out;
+        const char* perUnit; // nullptr: a balance in pieces or weight
+        int places;
+        const char* balance;
+    } balances[] = {
+        {"2.0004", "2.0003", nullptr, 3, "0.0001"},
+        {"2.0003", "2.0004", nullptr, 3, "-0.0001"},
+        {"2.0006", "1.0004", nullptr, 3, "1"},
+        {"12", "2.25", nullptr, 3, "9.75"},
+        {"5", "5", nullptr, 3, "0"},
+        {"5.004", "5.001", nullptr, 2, "0.003"},
+        {"0.0005", "0", nullptr, 3, "0.001"},
+        {"1", "0", "2001", 3, "0.0005"},
+        {"1", "0", "2003", 3, "0.000499"},
+        {"2.0004", "2.0003", "1", 3, "0.0001"},
+        {"24.0006", "12", "12", 3, "1"},
+        {"1", "0", "0", 3, "0"},
+    };
+    for (const auto& b : balances) {
+        const std::optional<Decimal> perUnit = b.perUnit ? std::optional(D(b.perUnit)) : std::nullopt;
+        EXPECT_EQ(BalanceText(D(b.in), D(b.out), b.places, perUnit), std::string(b.balance))
+            << b.in << " - " << b.out;
+    }
+    const struct {
+        const char* x;
+        const char* y;
+        const char* shown;
+    } quotients[] = {
+        {"1", "2001", "0.0005"},      {"0.0004999", "1", "0.0005"},
+        {"0.0004995", "1", "0.0005"}, {"0.0004994", "1", "0.000499"},
+        {"0.0005", "1", "0.001"},     {"0.00049999", "1", "0.0005"},
+        {"1", "3", "0.333"},          {"12", "1", "12.0"},
+        {"-1", "2001", "-0.0005"},    {"0", "5", "0.0"},
+    };
+    for (const auto& q : quotients) {
+        const std::optional<Decimal> figure = QuotientAt(D(q.x), D(q.y), 3);
+        ASSERT_TRUE(figure) << q.x;
+        EXPECT_EQ(FigureText(*figure, pieces), q.shown) << q.x << " / " << q.y;
+    }
+    EXPECT_EQ(BalanceText(D("1e-400"), Decimal(), 3), "0." + std::string(399, '0') + "1");
+    EXPECT_FALSE(QuotientAt(D("1"), D("0"), 3));
+    EXPECT_EQ(FigureText(FigureAt(D("0.00001"), 3), pieces), "0.00001");
+    EXPECT_EQ(FigureText(FigureAt(D("1.0005"), 3), pieces), "1.001");
+    for (const auto& [price, shown] :
+         std::vector<std::pair<const char*, const char*>>{{"2200.3333", "2200.3333"},
+                                                          {"68.0625", "68.0625"},
+                                                          {"12", "12.0"},
+                                                          {"2.346", "2.346"},
+                                                          {"-0.5", "-0.5"}})
+        EXPECT_EQ(PriceText(D(price), pieces), shown) << price;
+}
+
+// A number too large for a box says so, whatever its spelling; one of too
+// many digits of its own says that.
+TEST(Numbers, TooLargeNumbersAreRefusedAsTooLarge)
+{
+    EXPECT_EQ(NumberRefusal(QStringLiteral("数量"), FitOfNumber(QStringLiteral("1e309"), 6), 6),
+              QStringLiteral("数量数值过大,整数部分最多15位!"));
+    EXPECT_EQ(NumberRefusal(QStringLiteral("价格"), FitOfNumber(QStringLiteral("1e308"), 6), 6),
+              QStringLiteral("价格数值过大,整数部分最多15位!"));
+    EXPECT_EQ(NumberRefusal(QStringLiteral("数量"), FitOfNumber(QStringLiteral("1234567890123456"), 6), 6),
+              QStringLiteral("数量位数过多,最多15位有效数字!"));
 }

@@ -1208,3 +1208,34 @@ TEST_F(PrintToolTest, PreviewOpensWithinTheProgramsWorkArea)
 }
 
 } // namespace
+
+// A figure of 2,500 digits (past what a cell reads) prints as what it is:
+// its digits whole, or its first digits and the mark of a cut at the end,
+// never a shorter number without the mark; a text of the same length alike.
+TEST_F(PrintToolTest, AFigurePastTheCellsLengthIsPrintedWholeOrVisiblyCut)
+{
+    QString digits;
+    for (int i = 0; digits.size() < 2500; ++i)
+        digits += QChar(u'1' + i % 9);
+    const QString texts[] = {digits, QStringLiteral("-") + digits + QStringLiteral(".5"),
+                             QStringLiteral("货") + digits};
+    PrintJob job;
+    ASSERT_NO_FATAL_FAILURE(
+        LoadStockJob(StockRows(
+                         int(std::size(texts)), [](int) { return QStringLiteral("螺丝"); },
+                         [&](int r) { return texts[r]; }),
+                     job));
+    const int balance = DetailColumn(job, QLatin1String("totalBlanceQty"));
+    ASSERT_GE(balance, 0);
+    PrintPages pages(job);
+    for (int r = 0; r < int(std::size(texts)); ++r) {
+        SCOPED_TRACE(r);
+        const QString printed = pages.cellLines(r, balance).join(QString());
+        if (printed == texts[r])
+            continue;
+        ASSERT_TRUE(printed.endsWith(QChar(0x2026))) << printed.right(20).toStdString();
+        const QString kept = printed.chopped(1);
+        EXPECT_TRUE(texts[r].startsWith(kept)) << kept.left(20).toStdString();
+        EXPECT_GE(kept.size(), 2) << printed.toStdString();
+    }
+}

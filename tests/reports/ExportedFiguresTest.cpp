@@ -110,9 +110,11 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
     EXPECT_GE(compared, 18 * n);
     for (const char* field : {"goodsCode", "packQty", "qty", "totalQty", "totalWeight", "totalAmount"})
         EXPECT_EQ(kinds.value(QString::fromLatin1(field)), 's') << field;
-    // The weights and the prices (shown to 3 places) stay numbers.
+    // The weights stay numbers; the prices show whole, as the bill shows
+    // them, so the price of 17 digits makes its column texts.
     EXPECT_EQ(kinds.value(QStringLiteral("weight")), 'n');
-    EXPECT_EQ(kinds.value(t().priceCol), 'n');
+    EXPECT_EQ(shown(n - 5, t().priceCol), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(kinds.value(t().priceCol), 's');
 
     // The bill's print data: every line's quantity and amount as the window
     // shows them.

@@ -2,9 +2,11 @@
 
 #include "DbError.h"
 #include "PerGoodsSums.h"
+#include "PlainOracle.h"
 #include "ReportFunctions.h"
 #include "ReportSetup.h"
 #include "RowReader.h"
+#include "StockSums.h"
 #include "sqlHelper.h"
 
 #include <string>
@@ -474,4 +476,93 @@ TEST_F(ReportFunctionsTest, LikeAndNotLikeMatchTheTextAsTyped)
         const RecordSetPtr rs = ExecuteSql(sql, where.params);
         EXPECT_EQ(rs->value(0, 0).toString(), QString::fromUtf8(c.ids)) << sql.toStdString();
     }
+}
+
+// Default units are rounded once from the exact quotient: a quotient in
+// [0.0004995, 0.0005) reads "0.0005" by the small-figure rule, never "0.001"
+// (its first 3 significant digits rounded again to 3 places); just around
+// it, 3 places or 3 significant digits as the exact value asks. The forms
+// "#0.0##" keep at least one decimal for a figure of at most 3 places.
+TEST_F(DecimalFunctionsTest, DefaultUnitsAreRoundedOnceFromTheExactQuotient)
+{
+    const struct {
+        unsigned long long pieces, pack;
+    } cases[] = {
+        {1, 2001},
+        {1, 2002},
+        {1, 2000},
+        {1, 2003},
+        {4995, 10000000},
+        {4999, 10000000},
+        {49999, 100000000},
+        {5, 10000},
+        {4994, 10000000},
+        {1, 2005},
+        {1, 2010},
+        {1, 3},
+        {2, 3},
+        {7, 1},
+        {1, 8},
+        {999, 1000000},
+        {9995, 10000000},
+        {5, 1000000},
+        {1, 1999},
+        {12345, 1000},
+    };
+    for (const auto& c : cases) {
+        const std::string exact = QuotientOracle(c.pieces, c.pack);
+        // "#0.0##" writes a figure of at most 3 places with at least one decimal.
+        std::string shown = exact;
+        const size_t point = shown.find('.');
+        if (point == std::string::npos)
+            shown += ".0";
+        SCOPED_TRACE(std::to_string(c.pieces) + " / " + std::to_string(c.pack) + " = " + exact);
+        const std::string sql =
+            "rpt_div(" + std::to_string(c.pieces) + ", " + std::to_string(c.pack) + ", '#0.0##', '0')";
+        EXPECT_EQ(over({{"1"}}, QString::fromStdString(sql)), shown);
+        // The goods sums' and the stock report's default units, the line
+        // detail's too, are written by the one rule.
+        EXPECT_EQ(
+            over({{"1"}}, StockSums::DefaultUnitsText(StockSums::DefaultUnitRule::ZeroForEmptyUnit,
+                                                      QString::number(c.pieces), QString::number(c.pack))),
+            shown);
+        // The same quotient of pieces less none is the stock's balance.
+        EXPECT_EQ(over({{"1"}}, StockSums::BalanceText(QString::number(c.pieces), QStringLiteral("0"), 3,
+                                                       QString::number(c.pack))),
+                  exact);
+    }
+    EXPECT_EQ(over({{"1"}}, QStringLiteral("rpt_div(0, 12, '#0.0##', '0')")), "0");
+    EXPECT_EQ(over({{"1"}}, QStringLiteral("rpt_div(1, 0, '#0.0##', '0')")), "<null>");
+    EXPECT_EQ(over({{"1"}}, QStringLiteral("rpt_div(NULL, 2, '#0.0##', '0')")), "<null>");
+    EXPECT_EQ(over({{"1"}}, QStringLiteral("rpt_div(-1, 2001, '#0.0##', '0')")), "-0.0005");
+}
+
+// A balance is worked out from the exact sums and written once: sums whose
+// rounded forms are equal leave a balance that is not 0 and never reads 0;
+// a price shows whole where its form would round it.
+TEST_F(DecimalFunctionsTest, BalancesFromExactSumsAndPricesWhole)
+{
+    const struct {
+        const char* sql;
+        const char* result;
+    } cases[] = {
+        {"rpt_diff('2.0004', '2.0003', 3)", "0.0001"},
+        {"rpt_diff('2.0006', '1.0004', 3)", "1"},
+        {"rpt_diff('2.0004', '2.0004', 3)", "0"},
+        {"rpt_diff('5.004', '5.001', 2)", "0.003"},
+        {"rpt_diff('5.014', '5.001', 2)", "0.01"},
+        {"rpt_diff(NULL, '0.0003', 3)", "-0.0003"},
+        {"rpt_diff('2.0004', '2.0003', 3, 1)", "0.0001"},
+        {"rpt_diff('2.0004', '2.0003', 3, 12)", "0.00000833"},
+        {"rpt_diff('24.0006', '12', 3, 12)", "1"},
+        {"rpt_diff('1', '0', 3, 0)", "0"},
+        {"rpt_price(2200.3333, '#0.0##')", "2200.3333"},
+        {"rpt_price(68.0625, '#0.0##')", "68.0625"},
+        {"rpt_price(12, '#0.0##')", "12.0"},
+        {"rpt_price(1.5, '#0.0##')", "1.5"},
+        {"rpt_price(0.00001, '#0.0##')", "0.00001"},
+        {"rpt_price(NULL, '#0.0##')", "<null>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(over({{"1"}}, QString::fromUtf8(c.sql)), c.result) << c.sql;
 }

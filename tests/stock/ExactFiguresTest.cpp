@@ -274,11 +274,11 @@ Num Units(const Num& pieces, const Num& pack)
     }
 }
 
-// A figure as the reports write it in "#0.0##": 0 as "0", one too small
-// for the places whole.
+// Default units as the reports write them in "#0.0##": 0 as "0", one kept
+// to its significant digits (more places than 3) whole, never rounded again.
 std::string Shown(const Num& n)
 {
-    if (!IsZero(n) && IsZero(Round(n, 3)))
+    if (n.places > 3)
         return Plain(n);
     return Pieces(n);
 }
@@ -569,10 +569,11 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
         const Num outUnits = Units(out, pack);
         const Num inWeight = Sum(g, true, true);
         const Num outWeight = Sum(g, false, true);
+        // The balances from the exact sums, rounded once.
         rows.push_back({Pieces(in), Shown(inUnits), Weights(inWeight), Pieces(out), Shown(outUnits),
-                        Weights(outWeight), Plain(Add(Round(in, 3), Negated(Round(out, 3)))),
-                        Plain(Difference(inUnits, outUnits, 3)),
-                        Plain(Add(Round(inWeight, 2), Negated(Round(outWeight, 2))))});
+                        Weights(outWeight), Plain(Difference(in, out, 3)),
+                        Plain(Units(Add(in, Negated(out)), pack)),
+                        Plain(Difference(inWeight, outWeight, 2))});
         live.push_back(rows.back()[6]);
     }
     const QStringList totals = dal_rpt_stock::Columns().mid(12);

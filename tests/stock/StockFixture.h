@@ -103,3 +103,14 @@ inline std::optional<double> LiveQty(dal_rpt_stock& dal, const QString& accounts
         return std::nullopt;
     return stock->toDouble() + 0.0;
 }
+
+// The first page of 50 rows of a report, ordered by key.
+inline m_PageInfor Page(const SortKey& key, bool desc)
+{
+    m_PageInfor page;
+    page.sortKey = key;
+    page.isDesc = desc;
+    page.int_PageSize = 50;
+    page.int_currentPageIndex = 1;
+    return page;
+}

@@ -426,7 +426,7 @@ TEST_F(StockReportTest, EveryStoredQuantityReadsExactly)
     std::string live;
     for (int id = 5; id >= 1; --id)
         live += (id < 5 ? " " : "") + stock.GetLiveStock(QStringLiteral("2,0"), id)->toStdString();
-    EXPECT_EQ(live, "0 999999999999998000000000000001 12.345 12.346 100012.345");
+    EXPECT_EQ(live, "0.0001 999999999999998000000000000001 12.345 12.346 100012.345");
 
     dal_rpt_Report sums(GoodsSumSetup, BillDirection::In);
     ReportFill fill;

@@ -32,12 +32,24 @@ void referenceStockSum(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-void referenceStockDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+// A balance as the stock report works it: the exact difference of the two
+// sums (each a multiple of 0.0001, read off its double), divided by the
+// default unit's pieces when they are given (0 pieces: 0), rounded once to
+// places; one that is not 0 but reads 0 there is written whole.
+void referenceStockBalance(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    const QByteArray text = PlainNumber(sqlite3_value_double(argv[0]) - sqlite3_value_double(argv[1]),
-                                        qBound(0, sqlite3_value_int(argv[2]), 3))
-                                .toLatin1();
-    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const auto sum = [&](int i) {
+        return sqlite3_value_type(argv[i]) == SQLITE_NULL ? 0.0 : sqlite3_value_double(argv[i]);
+    };
+    const int places = qBound(0, sqlite3_value_int(argv[2]), 3);
+    Decimal balance = Decimal::FromDouble(sum(0) - sum(1)).value_or(Decimal()).rounded(8);
+    if (argc > 3) {
+        const Decimal pack = Decimal::FromDouble(sqlite3_value_double(argv[3])).value_or(Decimal());
+        balance = pack.isZero() ? Decimal() : *Decimal::Divide(balance, pack, places);
+    }
+    const Decimal rounded = balance.rounded(places);
+    const std::string text = (rounded.isZero() ? balance : rounded).toStdString();
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 void registerReferenceFunctions()
@@ -46,9 +58,10 @@ void registerReferenceFunctions()
     ASSERT_EQ(sqlite3_create_function_v2(db, "ref_stock_sum", 2, SQLITE_UTF8, nullptr, referenceStockSum,
                                          nullptr, nullptr, nullptr),
               SQLITE_OK);
-    ASSERT_EQ(sqlite3_create_function_v2(db, "ref_stock_diff", 3, SQLITE_UTF8, nullptr, referenceStockDiff,
-                                         nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    for (int args : {3, 4})
+        ASSERT_EQ(sqlite3_create_function_v2(db, "ref_stock_balance", args, SQLITE_UTF8, nullptr,
+                                             referenceStockBalance, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
 }
 
 // ---- the reference statements ----
@@ -78,14 +91,15 @@ QString referenceStockRows(const QString& acc)
                " ref_stock_sum(i.pieces, 3) AS inQty, ref_stock_sum(%1, 3) AS inDefault,"
                " ref_stock_sum(i.weight, 2) AS inWeight,"
                " ref_stock_sum(o.pieces, 3) AS outQty, ref_stock_sum(%2, 3) AS outDefault,"
-               " ref_stock_sum(o.weight, 2) AS outWeight"
+               " ref_stock_sum(o.weight, 2) AS outWeight, i.pieces AS inPieces, o.pieces AS outPieces,"
+               " i.weight AS inSum, o.weight AS outSum, a.packQty AS pack"
                " FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
                " LEFT JOIN i ON i.goodsId = b.id LEFT JOIN o ON o.goodsId = b.id"
                " WHERE a.isDefault = 1) "
                "SELECT id, goodsTypeId, goodsTypeName, goodsCode, goodsName, goodsDesc, pinyin, upqty,"
                " downqty, status, isDefault, unit, inQty, inDefault, inWeight, outQty, outDefault,"
-               " outWeight, ref_stock_diff(inQty, outQty, 3), ref_stock_diff(inDefault, outDefault, 3),"
-               " ref_stock_diff(inWeight, outWeight, 2) FROM s")
+               " outWeight, ref_stock_balance(inPieces, outPieces, 3),"
+               " ref_stock_balance(inPieces, outPieces, 3, pack), ref_stock_balance(inSum, outSum, 2) FROM s")
                .arg(units(QStringLiteral("i.pieces")), units(QStringLiteral("o.pieces")));
 }
 

@@ -20,16 +20,6 @@ QStringList Codes(const RecordSetPtr& rs)
     return out;
 }
 
-m_PageInfor Page(const SortKey& key, bool desc)
-{
-    m_PageInfor page;
-    page.sortKey = key;
-    page.isDesc = desc;
-    page.int_PageSize = 50;
-    page.int_currentPageIndex = 1;
-    return page;
-}
-
 } // namespace
 
 // 上限 and 下限 as another tool stored them: numbers, a text with its unit,

@@ -38,3 +38,41 @@ inline std::string PlainOracle(double d)
         negative = false;
     return (negative ? "-" : "") + out;
 }
+
+// A quotient x / y worked out digit by digit with string work alone, rounded
+// half away from zero once: to 3 places, or, where that reads 0 for x that is
+// not 0, to its first 3 significant digits; written whole in plain form.
+// x and y are positive whole numbers of at most 18 digits.
+inline std::string QuotientOracle(unsigned long long x, unsigned long long y)
+{
+    // The digits of x / y after the point, 40 of them, and the whole part.
+    std::string fraction;
+    unsigned long long rest = x % y;
+    for (int i = 0; i < 40; ++i) {
+        rest *= 10;
+        fraction += char('0' + rest / y);
+        rest %= y;
+    }
+    const unsigned long long whole = x / y;
+    const size_t first = fraction.find_first_not_of('0');
+    // The place the one rounding keeps: 3, or the third significant digit.
+    const size_t keep = whole > 0 || first < 3 || (first == 3 && fraction[3] >= '5') ? 3 : first + 3;
+    std::string digits = std::to_string(whole) + fraction.substr(0, keep);
+    bool up = fraction[keep] >= '5';
+    for (size_t i = digits.size(); up && i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+            continue;
+        }
+        ++digits[i];
+        up = false;
+    }
+    if (up)
+        digits.insert(0, "1");
+    std::string out = digits.substr(0, digits.size() - keep) + "." + digits.substr(digits.size() - keep);
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include "Numbers.h"
 #include "ScaledNumber.h"
+#include "WordPowers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 namespace
 {
+
+constexpr int kWordPlaces = 19; // 10^19, the largest power of ten below 2^64
 
 // The forms of line amounts and bill totals, read once.
 const NumberFormat& AmountFormat()
@@ -26,49 +29,15 @@ const NumberFormat& TotalFormat()
     return format;
 }
 
-// A line's amount (LineAmount) from its stored quantity and price: in the
-// scaled form when both values and their product fit it (the same digits
-// without the digit core), else the text the digit core writes; neither for
-// a Null value. May throw std::bad_alloc.
-struct LineAmountOf {
-    bool isNull = false;
-    std::optional<ScaledNumber> scaled;
-    std::string text;
-};
-
-LineAmountOf lineAmountOf(sqlite3_value** argv)
-{
-    LineAmountOf out;
-    ScaledNumber q, p;
-    const SqlNumberKind qk = SqlScaled(argv[0], q);
-    const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null) {
-        out.isNull = true;
-        return out;
-    }
-    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled) {
-        if (const std::optional<ScaledNumber> product = ScaledNumber::Multiply(q, p)) {
-            out.scaled = product->rounded(kLineAmountPlaces);
-            return out;
-        }
-    }
-    const std::optional<Decimal> qty = SqlDecimal(argv[0]);
-    const std::optional<Decimal> price = SqlDecimal(argv[1]);
-    if (!qty || !price)
-        out.isNull = true;
-    else
-        out.text = AmountFormat().write(LineAmount(*qty, *price));
-    return out;
-}
-
 void lineAmount(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
-        const LineAmountOf amount = lineAmountOf(argv);
-        if (amount.isNull)
+        ScaledNumber scaled;
+        std::optional<Decimal> decimal;
+        if (!SqlLineAmount(argv[0], argv[1], scaled, decimal))
             sqlite3_result_null(ctx);
         else
-            SqlResult(ctx, amount.scaled ? amount.scaled->amountText() : amount.text);
+            SqlResult(ctx, decimal ? AmountFormat().write(*decimal) : scaled.amountText());
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -87,28 +56,17 @@ void billAmountStep(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    ScaledNumber q, p;
-    const SqlNumberKind qk = SqlScaled(argv[0], q);
-    const SqlNumberKind pk = SqlScaled(argv[1], p);
-    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null)
-        return;
-    std::optional<ScaledNumber> product;
-    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled)
-        product = ScaledNumber::Multiply(q, p);
-    std::optional<Decimal> qty, price;
-    if (!product) {
-        qty = SqlDecimal(argv[0]);
-        price = SqlDecimal(argv[1]);
-        if (!qty || !price)
-            return;
-    }
     try {
+        ScaledNumber scaled;
+        std::optional<Decimal> decimal;
+        if (!SqlLineAmount(argv[0], argv[1], scaled, decimal))
+            return;
         if (!state->lines)
             state->lines = new ExactSum;
-        if (product)
-            state->lines->add(product->rounded(kLineAmountPlaces));
+        if (decimal)
+            state->lines->add(*decimal);
         else
-            state->lines->add(LineAmount(*qty, *price));
+            state->lines->add(scaled);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -213,6 +171,48 @@ std::optional<Decimal> SqlDecimal(sqlite3_value* value)
     if (type == SQLITE_FLOAT && reading.kind == StoredReading::Unreadable)
         return std::nullopt;
     return reading.value;
+}
+
+bool SqlLineAmount(sqlite3_value* qtyValue, sqlite3_value* priceValue, ScaledNumber& scaled,
+                   std::optional<Decimal>& decimal)
+{
+    ScaledNumber q, p;
+    const SqlNumberKind qk = SqlScaled(qtyValue, q);
+    const SqlNumberKind pk = SqlScaled(priceValue, p);
+    if (qk == SqlNumberKind::Null || pk == SqlNumberKind::Null)
+        return false;
+    std::uint64_t word = 0;
+    if (qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled && (q.magnitude >> 64) == 0 &&
+        (p.magnitude >> 64) == 0 &&
+        !__builtin_mul_overflow(std::uint64_t(q.magnitude), std::uint64_t(p.magnitude), &word)) {
+        int scale = q.scale + p.scale;
+        if (scale > kLineAmountPlaces) {
+            const int drop = scale - kLineAmountPlaces;
+            // Below 2^64 < 10^20 / 2: dropping 20 places or more leaves 0.
+            if (drop > kWordPlaces) {
+                word = 0;
+            } else {
+                const auto unit = std::uint64_t(WordPowers::kPow10[size_t(drop)]);
+                const std::uint64_t rest = word % unit;
+                word = word / unit + (rest >= unit - rest ? 1 : 0);
+            }
+            scale = kLineAmountPlaces;
+        }
+        scaled = ScaledNumber{word, scale, q.negative != p.negative && word != 0};
+        return true;
+    }
+    if (const std::optional<ScaledNumber> product = qk == SqlNumberKind::Scaled && pk == SqlNumberKind::Scaled
+                                                        ? ScaledNumber::Multiply(q, p)
+                                                        : std::nullopt) {
+        scaled = product->rounded(kLineAmountPlaces);
+        return true;
+    }
+    const std::optional<Decimal> qty = SqlDecimal(qtyValue);
+    const std::optional<Decimal> price = SqlDecimal(priceValue);
+    if (!qty || !price)
+        return false;
+    decimal = LineAmount(*qty, *price);
+    return true;
 }
 
 void SqlResult(sqlite3_context* ctx, const Decimal& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "ScaledNumber.h"
 
 #include <QString>
 #include <optional>
@@ -29,6 +30,14 @@ StoredReading SqlReading(sqlite3_value* value);
 // for Null and for a REAL that is no finite number (an infinity), which count
 // as no value; a text that holds no number is 0.
 std::optional<Decimal> SqlDecimal(sqlite3_value* value);
+
+// The amount of a stored line (LineAmount) from its quantity and price, the
+// one computation of line_amount, bill_amount and the reports' amount keys:
+// in the scaled form (scaled) where both values and the product fit it, the
+// common line in 64-bit words, else as a decimal (decimal set). False when a
+// value is Null or no number (an infinity). May throw std::bad_alloc.
+bool SqlLineAmount(sqlite3_value* qty, sqlite3_value* price, ScaledNumber& scaled,
+                   std::optional<Decimal>& decimal);
 
 // Sets a decimal as the function's result, in its plain form ("-12.5").
 void SqlResult(sqlite3_context* ctx, const Decimal& value);

@@ -125,6 +125,67 @@ std::string NumberFormat::write(const Decimal& value) const
     return out;
 }
 
+Decimal FigureAt(const Decimal& exact, int places)
+{
+    const Decimal rounded = exact.rounded(places);
+    return rounded.isZero() ? exact : rounded;
+}
+
+namespace
+{
+// The most places a quotient too small for its places is carried to.
+constexpr int kMaxSmallQuotientPlaces = 4000;
+} // namespace
+
+std::optional<Decimal> QuotientAt(const Decimal& x, const Decimal& y, int places, int digits)
+{
+    std::optional<Decimal> q = Decimal::Divide(x, y, places);
+    if (!q || !q->isZero() || x.isZero())
+        return q;
+    // The place of the quotient's first digit, found by dividing to ever
+    // more places, then the quotient rounded once to its significant digits.
+    for (int wider = places + 32; wider <= kMaxSmallQuotientPlaces; wider *= 2) {
+        const std::optional<Decimal> near = Decimal::Divide(x, y, wider);
+        if (!near || near->isZero())
+            continue;
+        const std::string text = near->abs().toStdString();
+        const size_t first = text.find_first_not_of("0.");
+        if (first == std::string::npos)
+            return near;
+        return Decimal::Divide(x, y, int(first - 1) + std::max(digits, 1) - 1);
+    }
+    return std::nullopt;
+}
+
+std::string FigureText(const Decimal& figure, const NumberFormat& form)
+{
+    return figure.places() > form.decimals() ? figure.toStdString() : form.write(figure);
+}
+
+Decimal BalanceOf(const Decimal& in, const Decimal& out, int places, const std::optional<Decimal>& perUnit)
+{
+    const Decimal difference = in - out;
+    if (!perUnit)
+        return FigureAt(difference, places);
+    return QuotientAt(difference, *perUnit, places).value_or(Decimal());
+}
+
+std::string BalanceText(const Decimal& in, const Decimal& out, int places,
+                        const std::optional<Decimal>& perUnit)
+{
+    return BalanceOf(in, out, places, perUnit).toStdString();
+}
+
+std::string PriceText(const Decimal& price, const NumberFormat& form)
+{
+    return price.places() > form.decimals() ? price.toStdString() : form.write(price);
+}
+
+QString PriceText(const Decimal& price, const QString& format)
+{
+    return QString::fromStdString(PriceText(price, NumberFormat(format)));
+}
+
 QString PlainNumber(double value, int decimals)
 {
     return PlainNumber(DecimalOf(value), decimals);
@@ -282,6 +343,26 @@ int SignificantDigitsOf(const Decimal& value)
     return int(fraction.size() - std::min(fraction.find_first_not_of('0'), fraction.size()));
 }
 
+// The digits of a value's whole part (0 for a value below 1).
+int WholeDigitsOf(const Decimal& value)
+{
+    const std::string plain = value.abs().toStdString();
+    const size_t whole = std::min(plain.find('.'), plain.size());
+    return plain.compare(0, whole, "0") == 0 ? 0 : int(whole);
+}
+
+// The digits of a value from its first to its last that is not 0: 1e308
+// has 1, 1234500 has 5.
+int OwnDigitsOf(const Decimal& value)
+{
+    std::string digits = value.abs().toStdString();
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return 0;
+    return int(digits.find_last_not_of('0') - first + 1);
+}
+
 } // namespace
 
 NumberFit FitOfNumber(const QString& text, int places)
@@ -302,9 +383,13 @@ NumberFit FitOfNumber(const QString& text, int places)
         // shown, or too large for a stored number.
         if (spelling.zero)
             return NumberFit::Kept;
-        return spelling.magnitude <= 0 ? NumberFit::TooManyPlaces : NumberFit::TooManyDigits;
+        return spelling.magnitude <= 0 ? NumberFit::TooManyPlaces : NumberFit::TooLarge;
     }
     const Decimal& typed = *start;
+    // A whole part longer than a stored number keeps: too many digits of
+    // its own ("1234567890123456"), or too large a value ("1e308").
+    if (WholeDigitsOf(typed) > kExactDigits)
+        return OwnDigitsOf(typed) > kExactDigits ? NumberFit::TooManyDigits : NumberFit::TooLarge;
     if (SignificantDigitsOf(typed) > kExactDigits)
         return NumberFit::TooManyDigits;
     if (typed.places() > places)
@@ -322,6 +407,8 @@ QString NumberRefusal(const QString& word, NumberFit fit, int places)
     switch (fit) {
     case NumberFit::TooManyDigits:
         return word + QStringLiteral("位数过多,最多15位有效数字!");
+    case NumberFit::TooLarge:
+        return word + QStringLiteral("数值过大,整数部分最多15位!");
     case NumberFit::TooManyPlaces:
         return word + QStringLiteral("小数位数过多,最多%1位小数!").arg(places);
     case NumberFit::NotANumber:

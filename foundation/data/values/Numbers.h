@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <optional>
 #include <string>
 
 // The one way the program reads numbers from texts and writes them back,
@@ -53,6 +54,38 @@ class NumberFormat
 };
 // The most decimals a number format shows ("#0.0##" shows 3).
 int FormatDecimals(const QString& format);
+
+// A figure of a report rounded once from its exact value to places: half
+// away from zero; a figure that is not 0 but reads 0 there stays whole
+// (0.00001), so that it never reads 0.
+Decimal FigureAt(const Decimal& exact, int places);
+// The significant digits a quotient too small for its places keeps.
+constexpr int kSmallQuotientDigits = 3;
+// x / y rounded once from its exact value to places: half away from zero; a
+// quotient that reads 0 there while x is not 0 is rounded to
+// digits significant digits instead (1 / 2001 at 3 places is 0.0005). None
+// when y is 0 or the quotient is smaller than 10^-4000.
+std::optional<Decimal> QuotientAt(const Decimal& x, const Decimal& y, int places,
+                                  int digits = kSmallQuotientDigits);
+// A figure made by FigureAt or QuotientAt in a form of at least its places:
+// in the form ("12.0", "0.001"), or whole when it holds more places than the
+// form shows ("0.0005", "0.00001"): it is never rounded a second time.
+std::string FigureText(const Decimal& figure, const NumberFormat& form);
+// A stock balance: the difference of the exact sums in and out (divided by
+// perUnit, the pieces of a default unit, for the default units; 0 pieces
+// make 0) rounded once to places (FigureAt, QuotientAt). The stock report
+// writes it in its plain form ("9.75", "90", "-0.0001", "0"), the live
+// balance of a goods item is the same figure.
+Decimal BalanceOf(const Decimal& in, const Decimal& out, int places,
+                  const std::optional<Decimal>& perUnit = std::nullopt);
+std::string BalanceText(const Decimal& in, const Decimal& out, int places,
+                        const std::optional<Decimal>& perUnit = std::nullopt);
+
+// A price as every road shows it (the bill's grid, the line detail, its
+// export and print): in the price form where the form holds it exactly
+// ("12" shows "12.0"), else whole ("2200.3333"), never rounded.
+std::string PriceText(const Decimal& price, const NumberFormat& form);
+QString PriceText(const Decimal& price, const QString& format);
 
 // The plain stored form of a value: at most decimals places, no trailing
 // zeros, no grouping ("12.5", "3", "-0.125"); never "-0".
@@ -121,15 +154,19 @@ class BillAmount
 // none. One number has one judgement however it is spelt: a stored number (a
 // database REAL) holds at most kExactDigits significant digits of its value,
 // written whole (a whole number's trailing zeros count: "1e20" and its
-// 21-digit spelling are both too long), and only values a double can carry
-// back exactly ("1e309" is too long), and the box shows at most places
-// decimals when the value is read again ("1e-400" has too many).
+// 21-digit spelling are both too large), and only values a double can carry
+// back exactly, and the box shows at most places decimals when the value is
+// read again ("1e-400" has too many). A whole part of more than kExactDigits
+// digits is too large when the number has at most kExactDigits digits of
+// its own ("1e308", "1e309", "100000000000000000000"), else it has too many
+// digits ("1234567890123456").
 // NotFinite is no text's fit: it names a stored infinity or NaN another
 // tool wrote, which no save takes.
-enum class NumberFit { Kept, TooManyDigits, TooManyPlaces, NotANumber, NotFinite };
+enum class NumberFit { Kept, TooManyDigits, TooLarge, TooManyPlaces, NotANumber, NotFinite };
 NumberFit FitOfNumber(const QString& text, int places);
 // The refusal of a text a box cannot keep, in the box's word ("数量"):
-// "数量位数过多,最多15位有效数字!", "数量小数位数过多,最多6位小数!" (places),
+// "数量位数过多,最多15位有效数字!", "数量数值过大,整数部分最多15位!",
+// "数量小数位数过多,最多6位小数!" (places),
 // "数量必须是数字!", "数量不是有效数字!" (NotFinite); empty for a kept text.
 QString NumberRefusal(const QString& word, NumberFit fit, int places);
 

@@ -29,6 +29,14 @@ double StoredFigure::number() const
     return ReadNumber(m_stored.toString());
 }
 
+std::optional<Decimal> StoredFigure::exact() const
+{
+    const StoredReading reading = ReadStored(m_stored);
+    if (reading.kind != StoredReading::Number)
+        return std::nullopt;
+    return reading.value;
+}
+
 QString StoredFigure::text() const
 {
     if (m_stored.isNull())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // A figure as its row stored it, kept beside the number a record holds, so
 // that a save writes back what nobody changed exactly as it was read: a REAL
@@ -21,6 +24,10 @@ class StoredFigure
     // The number it holds: a REAL as it is (an infinity too), a whole
     // number, the number a text starts with (ReadNumber); Null and none hold 0.
     double number() const;
+    // The exact number it holds, as every stored figure is read (ReadStored):
+    // none for Null, a blank or unreadable figure and an infinity. What a
+    // window formats, once.
+    std::optional<Decimal> exact() const;
     // As a window shows it: a REAL whole ("0.0000001", "inf", "-inf"), a
     // whole number in its digits, Null as nothing, a text as it is.
     QString text() const;
