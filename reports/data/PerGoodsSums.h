@@ -1,12 +1,12 @@
 #pragma once
 
-// The sums per goods item of the goods sums' orders and the order keys of
-// their figures; made in ReportFunctions.cpp beside the SQL functions that
-// fill and read them (rpt_collect, rpt_kept_sum).
+// The sums per goods item of the goods sums' orders; the SQL functions that
+// fill and read them (rpt_collect, rpt_kept_sum) are the report functions'
+// (ReportFunctions.h).
 
 #include "Decimal.h"
 #include "KeyValue.h"
-#include "RowReader.h"
+#include "ReportFunctions.h"
 #include "ScaledNumber.h"
 
 #include <QString>
@@ -15,22 +15,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// The places of a figure's first order key (ReportColumns::NumberKeys):
-// rpt_num_key(value, 3) and rpt_num_rest(value, 3).
-constexpr int kFigureKeyPlaces = 3;
-
-// The order of a figure as its two keys rpt_num_key(value, 3) and
-// rpt_num_rest(value, 3) give it in SQLite's order (a Null key first).
-struct FigureKey {
-    bool none = false;      // no figure: Null keys
-    std::int64_t whole = 0; // the first key
-    bool hasRest = false;   // the second key is a text, not Null
-    std::string rest;
-
-    // The keys as a statement read them.
-    static FigureKey Of(const StoredValue& whole, const StoredValue& rest);
-};
 
 // The exact sums of the products x × y per goods id over the rows of a
 // query, collected in one pass as the rows come, without sorting them by
@@ -68,6 +52,11 @@ class PerGoodsSums
       private:
         const PerGoodsSums* m_before;
     };
+
+    // The sums rpt_collect adds to and those rpt_kept_sum reads now (none
+    // outside Collect and a Reading).
+    static PerGoodsSums* CollectingNow();
+    static const PerGoodsSums* ReadingNow();
 
     // Adds a term to a goods id's sum (rpt_collect).
     void add(qint64 goodsId, const ScaledNumber& term);

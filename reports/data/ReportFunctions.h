@@ -1,5 +1,12 @@
 #pragma once
 
+#include "Decimal.h"
+#include "RowReader.h"
+#include "ScaledNumber.h"
+
+#include <cstdint>
+#include <string>
+
 // Registers the number functions of the reports and the stock on the
 // program's connection (again after it was opened anew); a registration
 // SQLite refuses throws DbError with its text. Each is a thin wrapper over
@@ -40,3 +47,23 @@
 // figures repeat a lot (whole pieces, boxes of the same size, the same
 // prices).
 void RegisterReportFunctions();
+
+// The places of a figure's first order key (ReportColumns::NumberKeys):
+// rpt_num_key(value, 3) and rpt_num_rest(value, 3).
+constexpr int kFigureKeyPlaces = 3;
+
+// The order of a figure as its two keys rpt_num_key(value, 3) and
+// rpt_num_rest(value, 3) give it in SQLite's order (a Null key first).
+struct FigureKey {
+    bool none = false;      // no figure: Null keys
+    std::int64_t whole = 0; // the first key
+    bool hasRest = false;   // the second key is a text, not Null
+    std::string rest;
+
+    // The keys as a statement read them.
+    static FigureKey Of(const StoredValue& whole, const StoredValue& rest);
+};
+
+// The keys of an exact figure.
+FigureKey FigureKeyOf(const Decimal& value);
+FigureKey FigureKeyOf(const ScaledNumber& value);
