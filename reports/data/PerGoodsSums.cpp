@@ -8,7 +8,7 @@ namespace
 {
 // The sums rpt_collect adds to and those rpt_kept_sum reads, while their
 // caller runs its statement.
-PerGoodsSums* g_collecting = nullptr;
+std::span<PerGoodsSums* const> g_collecting;
 const PerGoodsSums* g_reading = nullptr;
 } // namespace
 
@@ -16,15 +16,15 @@ PerGoodsSums::PerGoodsSums() = default;
 
 PerGoodsSums::~PerGoodsSums()
 {
-    if (g_collecting == this)
-        g_collecting = nullptr;
+    if (std::find(g_collecting.begin(), g_collecting.end(), this) != g_collecting.end())
+        g_collecting = {};
     if (g_reading == this)
         g_reading = nullptr;
 }
 
-PerGoodsSums* PerGoodsSums::CollectingNow()
+PerGoodsSums* PerGoodsSums::CollectingNow(int n)
 {
-    return g_collecting;
+    return n >= 0 && size_t(n) < g_collecting.size() ? g_collecting[size_t(n)] : nullptr;
 }
 
 const PerGoodsSums* PerGoodsSums::ReadingNow()
@@ -34,12 +34,22 @@ const PerGoodsSums* PerGoodsSums::ReadingNow()
 
 void PerGoodsSums::Collect(const QString& sql, const ParamMap& params)
 {
+    PerGoodsSums* const self[] = {this};
+    CollectInto(sql, params, self);
+}
+
+void PerGoodsSums::CollectInto(const QString& sql, const ParamMap& params,
+                               std::span<PerGoodsSums* const> sums)
+{
     RegisterReportFunctions();
     struct Collecting {
-        explicit Collecting(PerGoodsSums* sums) : before(g_collecting) { g_collecting = sums; }
+        explicit Collecting(std::span<PerGoodsSums* const> sums) : before(g_collecting)
+        {
+            g_collecting = sums;
+        }
         ~Collecting() { g_collecting = before; }
-        PerGoodsSums* before;
-    } collecting(this);
+        std::span<PerGoodsSums* const> before;
+    } collecting(sums);
     ExecuteSql(sql, params);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,9 @@ class PerGoodsSums
     // Runs a query whose rows go through rpt_collect(goodsId, x, y) and adds
     // them to these sums. Throws DbError.
     void Collect(const QString& sql, const ParamMap& params);
+    // The same for several sums in one pass: rpt_collect(goodsId, x, y, n)
+    // adds to the nth of sums.
+    static void CollectInto(const QString& sql, const ParamMap& params, std::span<PerGoodsSums* const> sums);
     // The sum of a goods id; none when no row added to it.
     std::optional<Decimal> Sum(qint64 goodsId) const;
     // The keys of a goods id's sum as rpt_num(sum, format, '0') shows it
@@ -53,9 +57,9 @@ class PerGoodsSums
         const PerGoodsSums* m_before;
     };
 
-    // The sums rpt_collect adds to and those rpt_kept_sum reads now (none
-    // outside Collect and a Reading).
-    static PerGoodsSums* CollectingNow();
+    // The sums rpt_collect adds to (the nth of those given) and those
+    // rpt_kept_sum reads now (none outside a collect and a Reading).
+    static PerGoodsSums* CollectingNow(int n);
     static const PerGoodsSums* ReadingNow();
 
     // Adds a term to a goods id's sum (rpt_collect).

@@ -5,6 +5,7 @@
 #include "Numbers.h"
 #include "PerGoodsSums.h"
 #include "ScaledNumber.h"
+#include "StockBalances.h"
 #include "WordPowers.h"
 #include "sqlHelper.h"
 
@@ -738,10 +739,11 @@ void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- sums per goods item
 
-// rpt_collect(goodsId, x, y): adds x × y to the goods id's sum.
-void collectStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+// rpt_collect(goodsId, x, y [, n]): adds x × y to the goods id's sum (in
+// the nth of the sums collected into).
+void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    PerGoodsSums* collecting = PerGoodsSums::CollectingNow();
+    PerGoodsSums* collecting = PerGoodsSums::CollectingNow(argc > 3 ? sqlite3_value_int(argv[3]) : 0);
     if (!collecting) {
         sqlite3_result_error(ctx, "rpt_collect: no sums to collect into", -1);
         return;
@@ -810,9 +812,12 @@ void RegisterReportFunctions()
     // (PerGoodsSums): not deterministic.
     if (sqlite3_create_function_v2(db, "rpt_collect", 3, SQLITE_UTF8, nullptr, nullptr, collectStep,
                                    collectFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_collect", 4, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                                   collectFinal, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_kept_sum", 1, SQLITE_UTF8, nullptr, keptSum, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    ShownBalances::RegisterFunctions(db);
     for (int args = 1; args <= 3; ++args) {
         if (sqlite3_create_function_v2(db, "dec_sum", args, flags, nullptr, nullptr, decSumStep, decSumFinal,
                                        nullptr) != SQLITE_OK)

@@ -24,8 +24,10 @@
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is
 //     no finite number) adds nothing; when no row adds, Null.
-//   rpt_collect(goodsId, x, y) (aggregate) and rpt_kept_sum(goodsId): the
-//     sums per goods item a PerGoodsSums collects and reads (PerGoodsSums.h).
+//   rpt_collect(goodsId, x, y [, n]) (aggregate) and rpt_kept_sum(goodsId):
+//     the sums per goods item a PerGoodsSums collects and reads (PerGoodsSums.h).
+//   rpt_stock_sum(tag, goodsId, sum) and rpt_stock_pack(tag, unitId): the
+//     balances a stock search took (StockBalances.h).
 //   dec_mul(x, y): the exact product; Null when a value is Null.
 //   dec_div(x, y, places [, digits]): x / y rounded half away from zero to
 //     places; Null when a value is Null or y is 0. With digits, a quotient

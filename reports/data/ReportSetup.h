@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class RowReader;
+
 // Inbound and outbound reports are one set of classes configured by the
 // direction; what differs on purpose is read from the bills' own direction
 // setup (BillSetup).
@@ -102,6 +104,17 @@ struct ReportSetup {
     std::function<std::optional<ReportSumOrder>(const QString& column)> sumOrder;
     std::function<ConditionSql(const ReportFill&, int sum)> sumLines;
     std::function<QString(const QString& keys, const QString& figure)> sumKeys;
+    // The stock report: a search keeps its keys in memory, not in the keys
+    // table. takeSearch(fill) takes what its rows read (its balances), which
+    // show from then on, putBackSearch() what the last search took, after a
+    // failure; keepRow(key, row) keeps each chosen row's keptColumns of
+    // searchRows (the row's columns after the key). A page in the search's
+    // order reads the rows of its own keys; a re-order, the export and the
+    // print have the keys written into the keys table first.
+    std::function<void(const ReportFill&)> takeSearch;
+    std::function<void()> putBackSearch;
+    QString keptColumns;
+    std::function<void(qint64 key, const RowReader& row)> keepRow;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

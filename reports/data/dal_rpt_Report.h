@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PerGoodsSums;
 struct ReportSumOrder;
@@ -141,6 +142,13 @@ class dal_rpt_Report
     // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder),
     // inside the caller's transaction; gives their number.
     int sortBySum(const m_PageInfor& page, const ReportSumOrder& how);
+    // The keys of a search read into chosen in their order, each row kept
+    // (ReportSetup::keepRow); gives their number.
+    int chooseKeys(const ConditionSql& keys, std::vector<qint64>& chosen) const;
+    // The keys kept in memory written into the keys table, for what reads them there.
+    void writeKeys();
+    // The keys table of the kept keys in memory at positions first..last.
+    QString memoryKeys(int first, int last) const;
     // How the page's order sorts when it is by a sum (ReportSetup::sumOrder); none otherwise.
     std::optional<ReportSumOrder> sumOrderOf(const m_PageInfor& page) const;
 
@@ -157,6 +165,10 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
+    // The kept search's keys in its order, while they are not written
+    // (ReportSetup::takeSearch).
+    std::vector<qint64> m_memoryKeys;
+    bool m_keysInMemory = false;
     // The sums collected per goods item for the kept search, by ReportSumOrder::sum.
     std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };
