@@ -101,17 +101,15 @@ SortKey dal_rpt_Report::DefaultSort() const
 
 namespace
 {
-// Writes keys and then more into a new keys table, in that order; gives their number.
-int insertKeys(const QString& table, const std::vector<qint64>& keys, const std::vector<qint64>& more)
+// Writes keys into a new keys table in their order; gives their number.
+int insertKeys(const QString& table, const std::vector<qint64>& keys)
 {
     RepeatedWrite insert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (id) VALUES (@id)"));
-    for (const std::vector<qint64>* list : {&keys, &more}) {
-        for (const qint64 id : *list) {
-            insert.Bind(0, id);
-            insert.Run();
-        }
+    for (const qint64 id : keys) {
+        insert.Bind(0, id);
+        insert.Run();
     }
-    return int(keys.size() + more.size());
+    return int(keys.size());
 }
 
 // " order by <order> desc, <id> desc" (asc when not isDesc), id the
@@ -306,6 +304,7 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     m_keptCount = count;
     m_memoryKeys = std::move(chosen);
     m_keysInMemory = bool(m_setup->takeSearch);
+    m_memoryAs = KeptAs::Search;
     if (m_setup->sumsFill)
         m_keptFill = fill;
     m_collected.clear();
@@ -350,7 +349,7 @@ void dal_rpt_Report::writeKeys()
         return;
     const m_DBresult done = RunWorkTableTrans([&] {
         ensureTable();
-        keepKeys([&](const QString& next) { return insertKeys(next, m_memoryKeys, {}); }, KeptAs::Search);
+        keepKeys([&](const QString& next) { return insertKeys(next, m_memoryKeys); }, m_memoryAs);
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox, done.str_Details);
@@ -378,7 +377,7 @@ std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page
     return m_setup->sumOrder(page.sortKey.column());
 }
 
-int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how)
+int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted)
 {
     // The sums, collected once for the kept search.
     std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
@@ -442,17 +441,19 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
     });
     if (page.isDesc)
         std::reverse(rows.begin(), rows.end());
-    std::vector<qint64> sorted;
-    sorted.reserve(rows.size());
+    sorted.reserve(rows.size() + gone.size());
     for (const Row& r : rows)
         sorted.push_back(r.id);
-    rows = {};
-    return keepKeys([&](const QString& next) { return insertKeys(next, sorted, gone); }, KeptAs::Reorder);
+    sorted.insert(sorted.end(), gone.begin(), gone.end());
+    return int(sorted.size());
 }
 
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
-    writeKeys();
+    // A re-order reads the search's order from the keys tables: a search's
+    // keys still in memory are written first.
+    if (m_memoryAs == KeptAs::Search)
+        writeKeys();
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
@@ -460,12 +461,17 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
     if (bySum) {
         int count = 0;
+        std::vector<qint64> sorted;
         const m_DBresult done = RunWorkTableTrans([&] {
             ensureTable();
-            count = sortBySum(page, *bySum);
+            count = sortBySum(page, *bySum, sorted);
         });
         if (!done.isResult)
             throw DbError(done.str_MsgBox);
+        // The sorted keys stay in memory, the search's order in the tables.
+        m_memoryKeys = std::move(sorted);
+        m_keysInMemory = true;
+        m_memoryAs = KeptAs::Reorder;
         m_keptOrder = order;
         m_keptCount = count;
         return count;
@@ -504,6 +510,8 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox);
+    m_memoryKeys = {};
+    m_keysInMemory = false;
     m_keptOrder = order;
     m_keptCount = count;
     m_sumsFixed = m_sumsFixed || sums;
@@ -527,7 +535,9 @@ RecordSetPtr dal_rpt_Report::GetPage(m_PageInfor& page, ReportRows rows)
     // of every row are written for this search already.
     ConditionSql rowsSql;
     const int first = (page.int_currentPageIndex - 1) * size + 1;
-    if (!m_keptPageRows.isEmpty() && !m_sumsFixed) {
+    if (!m_keptPageRows.isEmpty() && !m_sumsFixed && m_keysInMemory) {
+        rowsSql = m_setup->pageRows(memoryKeys(first, first + size - 1), *m_keptFill);
+    } else if (!m_keptPageRows.isEmpty() && !m_sumsFixed) {
         rowsSql.sql = m_keptPageRows;
         rowsSql.params = m_keptPageRowsParams;
     } else if (m_keysInMemory) {

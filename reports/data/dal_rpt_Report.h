@@ -139,9 +139,9 @@ class dal_rpt_Report
     // The same with the new keys table (next) filled by write, which gives
     // their number.
     int keepKeys(const std::function<int(const QString& next)>& write, KeptAs as);
-    // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder),
-    // inside the caller's transaction; gives their number.
-    int sortBySum(const m_PageInfor& page, const ReportSumOrder& how);
+    // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder)
+    // into sorted, inside the caller's transaction; gives their number.
+    int sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted);
     // The keys of a search read into chosen in their order, each row kept
     // (ReportSetup::keepRow); gives their number.
     int chooseKeys(const ConditionSql& keys, std::vector<qint64>& chosen) const;
@@ -165,10 +165,12 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
-    // The kept search's keys in its order, while they are not written
-    // (ReportSetup::takeSearch).
+    // The kept keys in their order, while they are not written.
     std::vector<qint64> m_memoryKeys;
     bool m_keysInMemory = false;
+    // What the keys in memory are: a search's (ReportSetup::takeSearch) or a
+    // re-order's by a sum (sortBySum), the search's order kept in the tables.
+    KeptAs m_memoryAs = KeptAs::Search;
     // The sums collected per goods item for the kept search, by ReportSumOrder::sum.
     std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };
