@@ -2,10 +2,11 @@
 
 #include "Decimal.h"
 #include "RowReader.h"
-#include "ScaledNumber.h"
 
 #include <cstdint>
 #include <string>
+
+struct ScaledNumber;
 
 // Registers the number functions of the reports and the stock on the
 // program's connection (again after it was opened anew); a registration

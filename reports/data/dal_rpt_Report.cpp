@@ -290,7 +290,8 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         keys.sql += condition.sql + sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id")
                                                                                      : m_setup->searchTie);
         keys.params.Merge(condition.params);
-        count = m_setup->takeSearch ? chooseKeys(keys, chosen) : keepKeys(keys.sql, keys.params);
+        count =
+            m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen) : keepKeys(keys.sql, keys.params);
     });
     if (!kept.isResult) {
         if (m_setup->putBackSearch)
@@ -333,9 +334,9 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     return out;
 }
 
-int dal_rpt_Report::chooseKeys(const ConditionSql& keys, std::vector<qint64>& chosen) const
+int dal_rpt_Report::chooseKeys(const QString& keys, const ParamMap& params, std::vector<qint64>& chosen) const
 {
-    const std::unique_ptr<RowReader> rows = OpenRowReader(keys.sql, keys.params);
+    const std::unique_ptr<RowReader> rows = OpenRowReader(keys, params);
     while (rows->next()) {
         chosen.push_back(rows->stored(0).integer);
         m_setup->keepRow(chosen.back(), *rows);

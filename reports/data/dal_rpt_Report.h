@@ -144,7 +144,7 @@ class dal_rpt_Report
     int sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted);
     // The keys of a search read into chosen in their order, each row kept
     // (ReportSetup::keepRow); gives their number.
-    int chooseKeys(const ConditionSql& keys, std::vector<qint64>& chosen) const;
+    int chooseKeys(const QString& keys, const ParamMap& params, std::vector<qint64>& chosen) const;
     // The keys kept in memory written into the keys table, for what reads them there.
     void writeKeys();
     // The keys table of the kept keys in memory at positions first..last.

@@ -274,15 +274,16 @@ TEST_F(StockTest, PagesFailedSearchesAndTwoReportsKeepTheirResults)
     addBill(QStringLiteral("rk"), 2, 5, true, {{2, 7, 12, 2.5}});
 
     const auto all = [](dal_rpt_stock& dal, m_PageInfor page) {
-        QStringList rows;
+        QStringList pieces, units;
         page.int_PageSize = 3;
         const int pages = (page.recordCount + 2) / 3;
         for (int p = 1; p <= pages; ++p) {
             page.int_currentPageIndex = p;
-            rows += Shown(dal.GetPage(page), QStringLiteral("totalBlanceQty")) +
-                    Shown(dal.GetPage(page), QStringLiteral("totalBlanceDefaultQty"));
+            const RecordSetPtr rs = dal.GetPage(page);
+            pieces += Shown(rs, QStringLiteral("totalBlanceQty"));
+            units += Shown(rs, QStringLiteral("totalBlanceDefaultQty"));
         }
-        return rows;
+        return pieces + units;
     };
     const auto kept = [](dal_rpt_stock& dal) {
         const RecordSetPtr rs = dal.GetKeptRows(false);
