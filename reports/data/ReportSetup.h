@@ -39,9 +39,10 @@ struct ReportSumOrder {
 // list condition on a sum, the export, the print) has them written into the
 // sums table first (sumsFill), once per search, and reads them there, as do
 // the pages and orders after it. An order on a sum before that sorts on the
-// sums collected per goods item (sumOrder). The stock report has no page sums
-// (pageRows): each search writes its balances into the sums table, so it
-// shows the balances of the search.
+// sums collected per goods item (sumOrder), its sorted keys kept in memory
+// until a read of every row writes them. The stock report keeps its search's
+// keys in memory with the balances it took (takeSearch), so that it shows the
+// balances of the search.
 struct ReportSetup {
     QString workTable; // a TEMP table of the connection, e.g. "temp_rpt_rkHead"
     // The columns of the report's rows the list conditions' keys read.

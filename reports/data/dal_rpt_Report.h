@@ -36,7 +36,7 @@ enum class ReportRows { Full, Grid };
 // page with the sums of its own goods items, a read of every row with the
 // sums of every row written first, an order by a sum on the sums collected
 // per goods item in one pass (ReportSetup); the
-// stock report fills its work table at the search and keeps its rows. Each report has its own statements; the
+// stock report keeps its search's keys and balances in memory. Each report has its own statements; the
 // classes dal_rpt_rkHead ... are this class with their report's setup. A
 // report is made from the setup of its kind (BillListSetup, BillDetailSetup,
 // GoodsSumSetup, StockSetup), never from SQL of its caller, and keeps the
