@@ -3,28 +3,29 @@
 #include "sqlHelper.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
 // The sums rpt_collect adds to and those rpt_kept_sum reads, while their
 // caller runs its statement.
-std::span<PerGoodsSums* const> g_collecting;
+PerGoodsSums* g_collecting = nullptr;
 const PerGoodsSums* g_reading = nullptr;
 } // namespace
 
-PerGoodsSums::PerGoodsSums() = default;
+PerGoodsSums::PerGoodsSums(int width) : m_width(std::max(1, width)) {}
 
 PerGoodsSums::~PerGoodsSums()
 {
-    if (std::find(g_collecting.begin(), g_collecting.end(), this) != g_collecting.end())
-        g_collecting = {};
+    if (g_collecting == this)
+        g_collecting = nullptr;
     if (g_reading == this)
         g_reading = nullptr;
 }
 
-PerGoodsSums* PerGoodsSums::CollectingNow(int n)
+PerGoodsSums* PerGoodsSums::CollectingNow()
 {
-    return n >= 0 && size_t(n) < g_collecting.size() ? g_collecting[size_t(n)] : nullptr;
+    return g_collecting;
 }
 
 const PerGoodsSums* PerGoodsSums::ReadingNow()
@@ -34,115 +35,137 @@ const PerGoodsSums* PerGoodsSums::ReadingNow()
 
 void PerGoodsSums::Collect(const QString& sql, const ParamMap& params)
 {
-    PerGoodsSums* const self[] = {this};
-    CollectInto(sql, params, self);
-}
-
-void PerGoodsSums::CollectInto(const QString& sql, const ParamMap& params,
-                               std::span<PerGoodsSums* const> sums)
-{
     RegisterReportFunctions();
     struct Collecting {
-        explicit Collecting(std::span<PerGoodsSums* const> sums) : before(g_collecting)
-        {
-            g_collecting = sums;
-        }
+        explicit Collecting(PerGoodsSums* sums) : before(g_collecting) { g_collecting = sums; }
         ~Collecting() { g_collecting = before; }
-        std::span<PerGoodsSums* const> before;
-    } collecting(sums);
+        PerGoodsSums* before;
+    } collecting(this);
     ExecuteSql(sql, params);
 }
 
-PerGoodsSums::Slot* PerGoodsSums::find(qint64 id) const
+namespace
+{
+std::size_t SlotOf(qint64 id, std::size_t mask)
+{
+    return std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;
+}
+} // namespace
+
+void PerGoodsSums::Reserve(std::size_t goods)
+{
+    if (!m_sums.empty())
+        return;
+    m_slots.assign(std::max<std::size_t>(1024, std::bit_ceil(goods * 2)), Slot{0, kNoIndex});
+    m_sums.reserve(goods * std::size_t(m_width));
+}
+
+const PerGoodsSums::Total* PerGoodsSums::find(qint64 id) const
 {
     if (m_slots.empty())
         return nullptr;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.state == kEmpty)
+    for (std::size_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.index == kNoIndex)
             return nullptr;
         if (slot.id == id)
-            return &slot;
+            return &m_sums[std::size_t(slot.index) * std::size_t(m_width)];
     }
 }
 
-PerGoodsSums::Slot& PerGoodsSums::slotOf(qint64 id)
+PerGoodsSums::Total* PerGoodsSums::sumsOf(qint64 id)
 {
-    if (Slot* slot = find(id))
-        return *slot;
+    if (m_lastIndex != ~std::size_t(0) && m_lastId == id)
+        return &m_sums[m_lastIndex];
+    if (const Total* found = find(id)) {
+        m_lastId = id;
+        m_lastIndex = std::size_t(found - m_sums.data());
+        return &m_sums[m_lastIndex];
+    }
     // At most half full: a probe ends soon.
-    if ((m_used + 1) * 2 > m_slots.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
+    const std::size_t used = m_sums.size() / std::size_t(m_width);
+    if ((used + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2), Slot{0, kNoIndex});
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
         for (const Slot& s : old) {
-            if (s.state == kEmpty)
+            if (s.index == kNoIndex)
                 continue;
-            std::size_t i = std::size_t(std::uint64_t(s.id) * 0x9E3779B97F4A7C15ull) & mask;
-            while (m_slots[i].state != kEmpty)
+            std::size_t i = SlotOf(s.id, mask);
+            while (m_slots[i].index != kNoIndex)
                 i = (i + 1) & mask;
             m_slots[i] = s;
         }
     }
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;
-    while (m_slots[i].state != kEmpty)
+    std::size_t i = SlotOf(id, mask);
+    while (m_slots[i].index != kNoIndex)
         i = (i + 1) & mask;
-    ++m_used;
-    Slot& slot = m_slots[i];
-    slot.id = id;
-    slot.state = kScaled;
-    return slot;
+    m_slots[i] = Slot{id, std::uint32_t(used)};
+    m_sums.resize(m_sums.size() + std::size_t(m_width));
+    m_lastId = id;
+    m_lastIndex = used * std::size_t(m_width);
+    return &m_sums[m_lastIndex];
 }
 
-void PerGoodsSums::add(qint64 goodsId, const ScaledNumber& term)
+bool PerGoodsSums::add(qint64 goodsId, int n, const ScaledNumber& term)
 {
-    Slot& slot = slotOf(goodsId);
-    if (slot.state == kScaled) {
-        const ScaledNumber sum{slot.magnitude, slot.scale, slot.negative};
-        if (const std::optional<ScaledNumber> next = ScaledNumber::Add(sum, term)) {
-            slot.magnitude = next->magnitude;
-            slot.scale = next->scale;
-            slot.negative = next->negative;
-            return;
+    if (n < 0 || n >= m_width)
+        return false;
+    Total& sum = sumsOf(goodsId)[n];
+    if (sum.state == kNone) {
+        sum = Total{term.magnitude, term.scale, kScaled, term.negative};
+        return true;
+    }
+    if (sum.state == kScaled) {
+        if (const std::optional<ScaledNumber> next =
+                ScaledNumber::Add(ScaledNumber{sum.magnitude, sum.scale, sum.negative}, term)) {
+            sum.magnitude = next->magnitude;
+            sum.scale = next->scale;
+            sum.negative = next->negative;
+            return true;
         }
     }
-    add(goodsId, term.toDecimal());
+    return add(goodsId, n, term.toDecimal());
 }
 
-void PerGoodsSums::add(qint64 goodsId, const Decimal& term)
+bool PerGoodsSums::add(qint64 goodsId, int n, const Decimal& term)
 {
-    Slot& slot = slotOf(goodsId);
-    if (slot.state == kScaled) {
-        m_digits[goodsId] = ScaledNumber{slot.magnitude, slot.scale, slot.negative}.toDecimal();
-        slot.state = kDigits;
-    }
-    m_digits[goodsId] += term;
+    if (n < 0 || n >= m_width)
+        return false;
+    Total& sum = sumsOf(goodsId)[n];
+    const std::size_t place = std::size_t(&sum - m_sums.data());
+    if (sum.state == kScaled)
+        m_digits[place] = ScaledNumber{sum.magnitude, sum.scale, sum.negative}.toDecimal();
+    sum.state = kDigits;
+    m_digits[place] += term;
+    return true;
 }
 
-std::optional<Decimal> PerGoodsSums::Sum(qint64 goodsId) const
+std::optional<Decimal> PerGoodsSums::Sum(qint64 goodsId, int n) const
 {
-    const Slot* slot = find(goodsId);
-    if (!slot)
+    const PerGoodsSums::Total* sums = n >= 0 && n < m_width ? find(goodsId) : nullptr;
+    if (!sums || sums[n].state == kNone)
         return std::nullopt;
-    if (slot->state == kDigits)
-        return m_digits.at(goodsId);
-    return ScaledNumber{slot->magnitude, slot->scale, slot->negative}.toDecimal();
+    const PerGoodsSums::Total& sum = sums[n];
+    if (sum.state == kDigits)
+        return m_digits.at(std::size_t(&sum - m_sums.data()));
+    return ScaledNumber{sum.magnitude, sum.scale, sum.negative}.toDecimal();
 }
 
 FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
 {
     // No sum, or 0: the figure "0".
-    const Slot* slot = find(goodsId);
-    if (!slot || (slot->state == kScaled && slot->magnitude == 0))
+    const PerGoodsSums::Total* found = find(goodsId);
+    if (!found || found->state == kNone || (found->state == kScaled && found->magnitude == 0))
         return {};
-    if (slot->state == kScaled) {
-        const ScaledNumber sum{slot->magnitude, slot->scale, slot->negative};
+    if (found->state == kScaled) {
+        const ScaledNumber sum{found->magnitude, found->scale, found->negative};
         const ScaledNumber rounded = sum.rounded(places);
         return FigureKeyOf(rounded.isZero() ? sum : rounded);
     }
-    const Decimal& sum = m_digits.at(goodsId);
+    const Decimal& sum = m_digits.at(std::size_t(found - m_sums.data()));
     if (sum.isZero())
         return {};
     const Decimal rounded = sum.rounded(places);

@@ -739,11 +739,11 @@ void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- sums per goods item
 
-// rpt_collect(goodsId, x, y [, n]): adds x × y to the goods id's sum (in
-// the nth of the sums collected into).
+// rpt_collect(goodsId, x, y [, n]): adds x × y to the goods id's sum (its
+// nth).
 void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    PerGoodsSums* collecting = PerGoodsSums::CollectingNow(argc > 3 ? sqlite3_value_int(argv[3]) : 0);
+    PerGoodsSums* collecting = PerGoodsSums::CollectingNow();
     if (!collecting) {
         sqlite3_result_error(ctx, "rpt_collect: no sums to collect into", -1);
         return;
@@ -757,10 +757,9 @@ void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (!termOf(x, &y, -1, scaled, decimal))
             return;
         const sqlite3_int64 goods = sqlite3_value_int64(argv[0]);
-        if (decimal)
-            collecting->add(goods, *decimal);
-        else
-            collecting->add(goods, scaled);
+        const int n = argc > 3 ? sqlite3_value_int(argv[3]) : 0;
+        if (!(decimal ? collecting->add(goods, n, *decimal) : collecting->add(goods, n, scaled)))
+            sqlite3_result_error(ctx, "rpt_collect: no such sum", -1);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }

@@ -4,11 +4,15 @@
 #include "DbError.h"
 #include "NumberSql.h"
 #include "StockSums.h"
+#include "sqlHelper.h"
 
 #include <sqlite3.h>
 
 namespace
 {
+
+// The most goods ids the sums make room for before they are collected.
+constexpr qint64 kReservedGoods = 1 << 22;
 
 // The reports' shown balances by their tags.
 std::unordered_map<int, const ShownBalances*>& Registry()
@@ -75,22 +79,24 @@ void stockPack(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-StockBalances::StockBalances(const QString& accountList)
+StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
 {
     using namespace StockSums;
     const Scope scope{accountList, {}};
-    PerGoodsSums* const sums[] = {&m_sums[InPieces], &m_sums[InWeight], &m_sums[OutPieces],
-                                  &m_sums[OutWeight]};
+    // Room for every goods item whose ids are given in order (a hint only:
+    // the sums grow past it).
+    const RecordSetPtr last = ExecuteSql(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
+    const qint64 goods = last && !last->isEmpty() ? last->value(0, 0).toLongLong() : 0;
+    m_sums.Reserve(std::size_t(qBound<qint64>(0, goods, kReservedGoods)));
     // Each direction's lines once, their pieces and weight collected together.
-    QString sql;
     for (const BillDirection dir : {BillDirection::In, BillDirection::Out}) {
         const int first = dir == BillDirection::In ? InPieces : OutPieces;
-        sql = CountedLines(BillSetup::Of(dir), scope,
-                           QStringLiteral("rpt_collect(d.goodsId, d.qty, d.packQty, %1), "
-                                          "rpt_collect(d.goodsId, d.qty, d.weight, %2)")
-                               .arg(first)
-                               .arg(first + 1));
-        PerGoodsSums::CollectInto(sql, {}, sums);
+        m_sums.Collect(CountedLines(BillSetup::Of(dir), scope,
+                                    QStringLiteral("rpt_collect(d.goodsId, d.qty, d.packQty, %1), "
+                                                   "rpt_collect(d.goodsId, d.qty, d.weight, %2)")
+                                        .arg(first)
+                                        .arg(first + 1)),
+                       {});
     }
 }
 

@@ -27,14 +27,14 @@ class StockBalances
     explicit StockBalances(const QString& accountList);
 
     // The sum of a goods item; none when no line added to it.
-    std::optional<Decimal> SumOf(qint64 goodsId, Sum sum) const { return m_sums[sum].Sum(goodsId); }
+    std::optional<Decimal> SumOf(qint64 goodsId, Sum sum) const { return m_sums.Sum(goodsId, sum); }
     // Keeps the pieces of a default unit as the search read them.
     void KeepPack(qint64 unitId, const StoredValue& packQty);
     // Those kept for a unit; none when it was not kept.
     const StoredValue* PackOf(qint64 unitId) const;
 
   private:
-    PerGoodsSums m_sums[kSumCount];
+    PerGoodsSums m_sums;
     // The kept pieces; a text's bytes live in m_texts.
     std::unordered_map<qint64, StoredValue> m_packs;
     std::vector<std::unique_ptr<std::string>> m_texts;
