@@ -517,7 +517,8 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
 // keeps them), the pieces of the counted lines summed exactly per goods item
 // (the twin's own figures, BareExact.h: counts of 10^-6) in one pass over
 // the year's audited lines into an array indexed by goods id (no grouping,
-// no sort of the lines), then the kept goods items still stored with a
+// no sort of the lines; the heads chosen first, SQLite's plan for them, the
+// lines through their head index), then the kept goods items still stored with a
 // default unit (read once in the search's order) sorted by their pieces as
 // shown (3 places), ties by id, and the sorted keys kept in memory for the
 // pages to read: nothing written.
@@ -542,9 +543,9 @@ struct BareSumsSort {
         sqlite3* db = BareStatement::Handle();
         prepare(
             db,
-            "SELECT d.goodsId, d.qty, d.packQty FROM tb_rk_head AS h INDEXED BY ix_rk_head_time CROSS JOIN "
-            "tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id WHERE h.createTime >= ?1 "
-            "AND h.createTime < ?2 AND h.ispass = 1 AND h.accountId IN (2,5,0)",
+            "SELECT d.goodsId, d.qty, d.packQty FROM (SELECT id FROM tb_rk_head WHERE createTime >= ?1 "
+            "AND createTime < ?2 AND ispass = 1 AND accountId IN (2,5,0)) AS h CROSS JOIN tb_rk_detail AS d "
+            "ON d.headId = h.id",
             &lines);
     }
     ~BareSumsSort() { sqlite3_finalize(lines); }
