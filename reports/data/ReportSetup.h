@@ -107,11 +107,11 @@ struct ReportSetup {
     std::function<QString(const QString& keys, const QString& figure)> sumKeys;
     // The stock report: a search keeps its keys in memory, not in the keys
     // table. takeSearch(fill) takes what its rows read (its balances), which
-    // show from then on, putBackSearch() what the last search took, after a
-    // failure; keepRow(key, row) keeps each chosen row's keptColumns of
-    // searchRows (the row's columns after the key). A page in the search's
-    // order reads the rows of its own keys; a re-order, the export and the
-    // print have the keys written into the keys table first.
+    // show from then on (nothing changed when it throws), putBackSearch()
+    // what showed before, after a search that failed once they were taken; keepRow(key, row) keeps each
+    // chosen row's keptColumns of searchRows (the row's columns after the key). A page in the search's order
+    // reads the rows of its own keys; a re-order, the export and the print have the keys written into the
+    // keys table first.
     std::function<void(const ReportFill&)> takeSearch;
     std::function<void()> putBackSearch;
     QString keptColumns;

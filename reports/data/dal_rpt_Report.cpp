@@ -258,11 +258,14 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     ConditionSql pageRows;
     int count = 0;
     std::vector<qint64> chosen;
+    bool took = false; // what the search reads was taken (ReportSetup::takeSearch)
     const m_DBresult kept = RunWorkTableTrans([&] {
         ensureTable();
         ConditionSql keys;
-        if (m_setup->takeSearch)
+        if (m_setup->takeSearch) {
             m_setup->takeSearch(fill);
+            took = true;
+        }
         if (m_setup->searchRows) {
             if (sums)
                 fillSums(fill);
@@ -294,7 +297,7 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen) : keepKeys(keys.sql, keys.params);
     });
     if (!kept.isResult) {
-        if (m_setup->putBackSearch)
+        if (took)
             m_setup->putBackSearch();
         page.recordCount = 0;
         out.str_MsgBox = kept.str_MsgBox;

@@ -248,15 +248,12 @@ ReportSetup StockSetup()
     // the print read the kept units' goods items as they are stored then,
     // with the balances of the search, written where a row is read.
     const auto shown = std::make_shared<ShownBalances>();
-    // The balances of the last search the failed one replaced.
+    // The balances a search replaced, shown again when it fails.
     const auto before = std::make_shared<std::shared_ptr<StockBalances>>();
     s.takeSearch = [shown, before](const ReportFill& fill) {
         *before = shown->Show(std::make_shared<StockBalances>(fill.accountList));
     };
-    s.putBackSearch = [shown, before] {
-        if (*before)
-            shown->Show(std::move(*before));
-    };
+    s.putBackSearch = [shown, before] { shown->Show(std::move(*before)); };
     s.keptColumns = QStringLiteral("rpt_unit, rpt_pack");
     s.keepRow = [shown](qint64, const RowReader& row) {
         shown->shown()->KeepPack(row.stored(1).integer, row.stored(2));

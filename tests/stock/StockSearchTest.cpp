@@ -293,7 +293,7 @@ TEST_F(StockTest, PagesFailedSearchesAndTwoReportsKeepTheirResults)
     dal_rpt_stock dal;
     m_PageInfor page = Page(dal, QStringLiteral("goodsCode"), false, 3);
     ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 7);
-    const QStringList searched = all(dal, page);
+    QStringList searched = all(dal, page);
     EXPECT_EQ(searched.mid(0, 7), QStringList({"C1=0", "C2=-4", "C3=1", "C4=0", "C5=12", "C6=0", "C7=84"}));
 
     // Another report of other tags, searched while the first is open.
@@ -314,11 +314,26 @@ TEST_F(StockTest, PagesFailedSearchesAndTwoReportsKeepTheirResults)
     EXPECT_EQ(all(dal, page), searched);
     EXPECT_EQ(kept(dal), searched);
 
+    // A second search of other balances, then a search that fails once the
+    // balances are taken (the units cannot be read): the second search's
+    // rows and balances stay.
+    addBill(QStringLiteral("ck"), 2, 2, true, {{1, 1, 12, 2.5}});
+    ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 7);
+    const QStringList second = all(dal, page);
+    EXPECT_EQ(second.mid(6, 1), QStringList({"C7=72"}));
+    exec(QStringLiteral("ALTER TABLE tb_goods_detail RENAME TO tb_goods_detail_away"));
+    m_PageInfor unread = page;
+    EXPECT_FALSE(dal.GetListForCondition({}, kAcc, unread).str_MsgBox.isEmpty());
+    exec(QStringLiteral("ALTER TABLE tb_goods_detail_away RENAME TO tb_goods_detail"));
+    EXPECT_FALSE(dal.GetListForCondition({}, QStringLiteral("2) or (1=1"), failing).str_MsgBox.isEmpty());
+    EXPECT_EQ(all(dal, page), second);
+    searched = second;
+
     // A header click and back: the same rows and figures.
     page.sortKey = dal.SortBy(QStringLiteral("totalBlanceQty"));
     page.isDesc = true;
     EXPECT_EQ(Shown(dal.GetPage(page), QStringLiteral("totalBlanceQty")),
-              QStringList({"C7=84", "C5=12", "C3=1"}));
+              QStringList({"C7=72", "C5=12", "C3=1"}));
     page.sortKey = dal.SortBy(QStringLiteral("goodsCode"));
     page.isDesc = false;
     EXPECT_EQ(all(dal, page), searched);
