@@ -511,22 +511,23 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
     state.SetLabel("line detail, August 2023 to May 2024 by goods name");
 }
 
-// The goods sums of a year kept bare, a header click on 数量 done in C: the
-// search's goods keys (every goods item with a default unit, by code),
-// the pieces of the counted lines summed per goods item exactly (the twin's
-// own figures, BareExact.h: counts of 10^-6) in one pass over the year's
-// audited lines, then the kept goods items still stored with a default unit
-// sorted by their pieces as shown (3 places), ties by id, and their keys
-// written in that order.
+// The goods sums of a year kept bare, a header click on 数量 done in C, the
+// fastest honest form of the same result: the search's goods keys (every
+// goods item with a default unit, by code, kept in a table as the search
+// keeps them), the pieces of the counted lines summed exactly per goods item
+// (the twin's own figures, BareExact.h: counts of 10^-6) in one pass over
+// the year's audited lines into an array indexed by goods id (no grouping,
+// no sort of the lines; the heads chosen first, SQLite's plan for them, the
+// lines through their head index), then the kept goods items still stored with a
+// default unit (read once in the search's order) sorted by their pieces as
+// shown (3 places), ties by id, and the sorted keys kept in memory for the
+// pages to read: nothing written.
 struct BareSumsSort {
     BareSumsSort()
     {
         RegisterBareExact(BareStatement::Handle());
-        for (const char* t : {"bare_sums_search", "bare_sums_sorted"}) {
-            BareStatement::ExecPlain((std::string("DROP TABLE IF EXISTS temp.") + t).c_str());
-            BareStatement::ExecPlain(
-                (std::string("CREATE TEMP TABLE ") + t + " (pos INTEGER PRIMARY KEY, id INTEGER)").c_str());
-        }
+        BareStatement::ExecPlain("DROP TABLE IF EXISTS temp.bare_sums_search");
+        BareStatement::ExecPlain("CREATE TEMP TABLE bare_sums_search (pos INTEGER PRIMARY KEY, id INTEGER)");
         clearSearch = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_search"));
         search = std::make_unique<BareStatement>(QStringLiteral(
             "INSERT INTO bare_sums_search (id) SELECT g.id FROM tb_goods_head AS g WHERE EXISTS (SELECT 1 "
@@ -538,25 +539,16 @@ struct BareSumsSort {
             "SELECT k.id FROM bare_sums_search AS k CROSS JOIN tb_goods_head AS g ON g.id = k.id WHERE "
             "EXISTS "
             "(SELECT 1 FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) ORDER BY k.pos"));
-        clear = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_sorted"));
-        order =
-            std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM bare_sums_sorted ORDER BY pos"));
+        maxGoods = std::make_unique<BareStatement>(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
         sqlite3* db = BareStatement::Handle();
         prepare(
             db,
-            "SELECT d.goodsId, d.qty, d.packQty FROM tb_rk_head AS h INDEXED BY ix_rk_head_time CROSS JOIN "
-            "tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id WHERE h.createTime >= ?1 "
-            "AND h.createTime < ?2 AND h.ispass = 1 AND h.accountId IN (2,5,0)",
+            "SELECT d.goodsId, d.qty, d.packQty FROM (SELECT id FROM tb_rk_head WHERE createTime >= ?1 "
+            "AND createTime < ?2 AND ispass = 1 AND accountId IN (2,5,0)) AS h CROSS JOIN tb_rk_detail AS d "
+            "ON d.headId = h.id",
             &lines);
-        prepare(db, "INSERT INTO bare_sums_sorted (id) VALUES (?1)", &insert);
-        begin = std::make_unique<BareStatement>(QStringLiteral("BEGIN"));
-        commit = std::make_unique<BareStatement>(QStringLiteral("COMMIT"));
     }
-    ~BareSumsSort()
-    {
-        sqlite3_finalize(lines);
-        sqlite3_finalize(insert);
-    }
+    ~BareSumsSort() { sqlite3_finalize(lines); }
     BareSumsSort(const BareSumsSort&) = delete;
     BareSumsSort& operator=(const BareSumsSort&) = delete;
 
@@ -574,22 +566,22 @@ struct BareSumsSort {
         });
     }
 
-    // The click: sums, sort, keys.
+    // The click: sums, sort, keys kept.
     void Sort(const std::string& from, const std::string& to, bool desc)
     {
         // The pieces per goods id, exact.
-        std::unordered_map<sqlite3_int64, long long> pieces;
+        const qint64 last = maxGoods->Integer();
+        std::vector<__int128> pieces(size_t(last + 1), 0);
         sqlite3_bind_text(lines, 1, from.data(), int(from.size()), SQLITE_STATIC);
         sqlite3_bind_text(lines, 2, to.data(), int(to.size()), SQLITE_STATIC);
         while (sqlite3_step(lines) == SQLITE_ROW) {
             long long p = 0;
-            if (sqlite3_column_type(lines, 1) == SQLITE_NULL ||
+            const sqlite3_int64 id = sqlite3_column_int64(lines, 0);
+            if (id < 0 || id > last || sqlite3_column_type(lines, 1) == SQLITE_NULL ||
                 sqlite3_column_type(lines, 2) == SQLITE_NULL ||
                 !BareExactProduct(sqlite3_column_value(lines, 1), sqlite3_column_value(lines, 2), p))
                 continue;
-            long long& sum = pieces[sqlite3_column_int64(lines, 0)];
-            if (__builtin_add_overflow(sum, p, &sum))
-                BareExactError();
+            pieces[size_t(id)] += p;
         }
         sqlite3_reset(lines);
         // Every kept goods item with its pieces as shown (3 places); a sum
@@ -600,9 +592,10 @@ struct BareSumsSort {
         };
         std::vector<Row> rows;
         for (const qint64 id : keys->Keys()) {
-            const auto it = pieces.find(id);
-            const long long sum = it == pieces.end() ? 0 : it->second;
-            const long long shown = BareRound(sum, 6, 3);
+            const __int128 sum = id >= 0 && id <= last ? pieces[size_t(id)] : 0;
+            if (sum > __int128(INT64_MAX) || sum < -__int128(INT64_MAX))
+                BareExactError();
+            const long long shown = BareRound((long long)sum, 6, 3);
             if (shown == 0 && sum != 0)
                 BareExactError();
             rows.push_back({shown, id});
@@ -615,24 +608,19 @@ struct BareSumsSort {
             std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
                 return a.shown != b.shown ? a.shown < b.shown : a.id < b.id;
             });
-        begin->Exec();
-        clear->Exec();
-        for (const Row& r : rows) {
-            sqlite3_bind_int64(insert, 1, r.id);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
-            sqlite3_reset(insert);
-        }
-        commit->Exec();
+        sorted.clear();
+        sorted.reserve(rows.size());
+        for (const Row& r : rows)
+            sorted.push_back(r.id);
         count = int(rows.size());
     }
-    std::vector<qint64> Order() { return order->Keys(); }
+    const std::vector<qint64>& Order() const { return sorted; }
 
     int count = 0;
+    std::vector<qint64> sorted;
     BareTransaction transaction;
-    std::unique_ptr<BareStatement> clearSearch, search, keys, clear, order, begin, commit;
+    std::unique_ptr<BareStatement> clearSearch, search, keys, maxGoods;
     sqlite3_stmt* lines = nullptr;
-    sqlite3_stmt* insert = nullptr;
 };
 
 // A header click on the goods sums' 数量 after a search of a year (searched
@@ -658,6 +646,9 @@ void SumsSortBeside(benchmark::State& state, int goods)
         page.isDesc = desc;
         pair.RunMeasured(
             state, [&] { rows = r.data->Reorder(page); }, [&] { bare.Sort(from, to, desc); });
+        // The program keeps the sorted keys in memory until a read of every
+        // row writes them (untimed): the whole order compared there.
+        r.data->ReadKeptRows(false);
         if (!searched.str_MsgBox.isEmpty() || rows != bare.count || BareExactErrors() > 0 ||
             KeptOrder("temp_rpt_rkSum_keys") != bare.Order()) {
             state.SkipWithError("the sorts kept different rows or orders");

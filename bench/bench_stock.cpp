@@ -7,19 +7,15 @@
 // interleaved (Paired.h), each statement prepared once on the same
 // connection and file, the figures exact (the twin's own sums over scaled
 // integers, BareExact.h) in the program's forms:
-//   - the search beside a twin doing the same whole work: the balances of
-//     the goods items with counted lines written, the kept keys, the first
-//     page; every run compares the count, the page and every kept row cell
-//     by cell;
-//   - the search beside the least a search can do: one exact aggregate of
-//     the audited lines and a first page through the goods code index, its
-//     balances from that aggregate; every run compares the page's goods and
-//     their balances;
+//   - the search beside the fastest bare search (BareOnePass: the lines
+//     summed in one pass into arrays, the default units walked in code
+//     order, the 20 rows shown written), with no filter, a keyword and the
+//     balance not 0; every run compares the count and the first page cell by
+//     cell, and notes each side's peak memory growth;
 //   - the rebuild of the whole work table, pages after a search, a page
-//     ordered by the balance.
-// The search beside the twin of the same work also runs on a shop's store
-// (LineStore::OpenShop: 20,000, 100,000 and 500,000 goods, the lines spread
-// over all of them), noting each side's peak memory growth.
+//     ordered by the balance, beside a twin of the same work (BareStock).
+// The searches also run on a shop's store (LineStore::OpenShop: 20,000,
+// 100,000 and 500,000 goods, the lines spread over all of them).
 // With WMS_BENCH_CHECK set, the same runs on a small store (Sizes()) in a
 // few seconds, each comparison made.
 #include "BareExact.h"
@@ -344,71 +340,86 @@ class BareStock
         m_count, m_page, m_rows;
 };
 
-// The least a search can do: one exact aggregate of the audited lines of
-// both directions, kept per goods item in the program's memory, and the
-// first page of 20 through the goods code index (the balance filter reads
-// the aggregate), each row with its pieces balance written from the
-// aggregate.
-class BareMeasure
+// The fastest honest bare search: the same count, rows, order and figures
+// as the program's, with nothing written. Each direction's audited lines of
+// the listed tags are read once (the heads first and their lines through the
+// line index, as any plan must to pass the unaudited by), their exact
+// products summed as 128-bit counts of 10^-6 into arrays indexed by goods id
+// (no sort, no grouping); then the default units are walked once in code
+// order through the goods code index, the keyword tested in SQL on the row
+// as it comes and the balance from the arrays, the result's keys (with the
+// unit's pieces, which its default units are worked from) kept in memory as
+// a search must keep them for its later pages; and only the 20 rows shown are
+// read with their goods columns and their nine figures written from the
+// arrays. Statements prepared once.
+class BareOnePass
 {
   public:
     struct Row {
-        qint64 goodsId;
-        std::string balance;
+        qint64 id = 0;
+        std::vector<std::string> cells; // the goods columns, then the nine figures
         bool operator==(const Row&) const = default;
     };
 
-    BareMeasure()
+    BareOnePass()
     {
         RegisterBareExact(BareStatement::Handle());
         for (int d = 0; d < 2; ++d)
-            m_sums[d] = prepare(BarePerGoods(d == 0 ? "rk" : "ck"));
-        const QString page = QStringLiteral(
-            "SELECT b.id FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id AND "
-            "a.isDefault = 1%1 ORDER BY b.goodsCode DESC, b.id DESC");
-        m_page[None] = prepare(page.arg(QString()) + QStringLiteral(" LIMIT 20"));
-        m_page[Keyword] = prepare(page.arg(kBareKeyword) + QStringLiteral(" LIMIT 20"));
-        m_page[NonZero] = prepare(page.arg(QString()));
+            m_lines[d] =
+                prepare(QStringLiteral("SELECT d.goodsId, d.qty, d.packQty, d.weight FROM (SELECT id "
+                                       "FROM tb_%1_head WHERE ispass = 1 AND accountId IN (2,5,0)) "
+                                       "AS h CROSS JOIN tb_%1_detail AS d ON d.headId = h.id")
+                            .arg(QLatin1String(d == 0 ? "rk" : "ck")));
+        m_maxGoods = prepare(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
+        const QString walk = QStringLiteral(
+            "SELECT a.id, b.id, a.packQty FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON "
+            "a.headId = b.id AND a.isDefault = 1%1 ORDER BY b.goodsCode DESC, b.id DESC");
+        m_walk[None] = m_walk[NonZero] = prepare(walk.arg(QString()));
+        m_walk[Keyword] = prepare(walk.arg(kBareKeyword));
+        m_row = prepare(QStringLiteral(
+            "SELECT COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), ''), b.goodsCode, "
+            "b.goodsName, b.status, a.unit FROM tb_goods_detail AS a CROSS JOIN tb_goods_head AS b ON b.id = "
+            "a.headId WHERE a.id = ?"));
     }
-    ~BareMeasure()
+    ~BareOnePass()
     {
-        for (sqlite3_stmt* s : m_sums)
-            sqlite3_finalize(s);
-        for (sqlite3_stmt* s : m_page)
+        for (Kept& k : m_kept)
+            sqlite3_value_free(k.pack);
+        for (sqlite3_stmt* s : {m_lines[0], m_lines[1], m_maxGoods, m_walk[None], m_walk[Keyword], m_row})
             sqlite3_finalize(s);
     }
-    BareMeasure(const BareMeasure&) = delete;
-    BareMeasure& operator=(const BareMeasure&) = delete;
+    BareOnePass(const BareOnePass&) = delete;
+    BareOnePass& operator=(const BareOnePass&) = delete;
 
-    std::vector<Row> Search(Filter filter)
+    // The count, and the first page's rows.
+    qint64 Search(Filter filter, std::vector<Row>& page)
     {
-        m_pieces.clear();
-        for (int d = 0; d < 2; ++d) {
-            sqlite3_stmt* s = m_sums[d];
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                const qint64 pieces =
-                    sqlite3_column_type(s, 1) == SQLITE_NULL ? 0 : sqlite3_column_int64(s, 1);
-                // Rounded half away from zero to 10^-3, as each sum is.
-                const qint64 rounded = (pieces >= 0 ? pieces + 500 : pieces - 500) / 1000;
-                m_pieces[sqlite3_column_int64(s, 0)] += d == 0 ? rounded : -rounded;
-            }
-            sqlite3_reset(s);
-        }
-        std::vector<Row> rows;
-        sqlite3_stmt* s = m_page[filter];
-        while (rows.size() < 20 && sqlite3_step(s) == SQLITE_ROW) {
-            const qint64 id = sqlite3_column_int64(s, 0);
-            const auto it = m_pieces.find(id);
-            const qint64 balance = it == m_pieces.end() ? 0 : it->second;
-            if (filter == NonZero && balance == 0)
+        sumLines();
+        m_kept.clear();
+        sqlite3_stmt* s = m_walk[filter];
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const qint64 goods = sqlite3_column_int64(s, 1);
+            if (filter == NonZero && balance(goods, 0, 3) == 0)
                 continue;
-            rows.push_back({id, plain(balance)});
+            m_kept.push_back(
+                {sqlite3_column_int64(s, 0), goods, sqlite3_value_dup(sqlite3_column_value(s, 2))});
         }
         sqlite3_reset(s);
-        return rows;
+        page.clear();
+        for (size_t i = 0; i < m_kept.size() && i < 20; ++i)
+            page.push_back(row(m_kept[i]));
+        return qint64(m_kept.size());
     }
 
   private:
+    struct Kept {
+        qint64 unit;
+        qint64 goods;
+        sqlite3_value* pack; // owned
+    };
+    // The sums of a goods item: pieces in, weight in, pieces out, weight out.
+    enum { InPieces, InWeight, OutPieces, OutWeight };
+
     static sqlite3_stmt* prepare(const QString& sql)
     {
         sqlite3_stmt* s = nullptr;
@@ -418,24 +429,98 @@ class BareMeasure
             throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
         return s;
     }
-    // A count of 10^-3 in plain form ("-12.5", "90", "0").
-    static std::string plain(qint64 thousandths)
+
+    void sumLines()
     {
-        const bool negative = thousandths < 0;
-        const unsigned long long m = negative ? 0ULL - (unsigned long long)thousandths : thousandths;
-        std::string text = std::to_string(m / 1000);
-        if (const unsigned long long f = m % 1000; f != 0) {
-            std::string frac = std::to_string(1000 + f).substr(1);
-            frac.erase(frac.find_last_not_of('0') + 1);
-            text += "." + frac;
+        for (Kept& k : m_kept)
+            sqlite3_value_free(k.pack);
+        sqlite3_step(m_maxGoods);
+        const qint64 goods = sqlite3_column_int64(m_maxGoods, 0);
+        sqlite3_reset(m_maxGoods);
+        for (auto& sums : m_sums)
+            sums.assign(size_t(goods + 1), 0);
+        for (int d = 0; d < 2; ++d) {
+            sqlite3_stmt* s = m_lines[d];
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(s, 0);
+                if (id < 0 || id > goods)
+                    continue;
+                long long p = 0;
+                if (BareExactProduct(sqlite3_column_value(s, 1), sqlite3_column_value(s, 2), p))
+                    m_sums[d * 2 + 0][size_t(id)] += p;
+                if (BareExactProduct(sqlite3_column_value(s, 1), sqlite3_column_value(s, 3), p))
+                    m_sums[d * 2 + 1][size_t(id)] += p;
+            }
+            sqlite3_reset(s);
         }
-        return negative ? "-" + text : text;
     }
 
-    sqlite3_stmt* m_sums[2] = {};
-    sqlite3_stmt* m_page[3] = {};
-    std::unordered_map<qint64, qint64> m_pieces;
+    long long sum(qint64 goods, int which) const
+    {
+        const __int128 s =
+            goods >= 0 && size_t(goods) < m_sums[which].size() ? m_sums[which][size_t(goods)] : 0;
+        if (s > __int128(INT64_MAX) || s < -__int128(INT64_MAX))
+            BareExactError();
+        return (long long)s;
+    }
+    // The balance of pieces (first 0) or weight (1): the difference of the
+    // exact sums rounded once to places, a count of 10^-places.
+    long long balance(qint64 goods, int first, int places) const
+    {
+        return BareRound(sum(goods, InPieces + first) - sum(goods, OutPieces + first), 6, places);
+    }
+
+    Row row(const Kept& k)
+    {
+        Row r;
+        r.id = k.goods;
+        sqlite3_bind_int64(m_row, 1, k.unit);
+        if (sqlite3_step(m_row) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c) {
+                const unsigned char* t = sqlite3_column_text(m_row, c);
+                r.cells.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+        }
+        sqlite3_reset(m_row);
+        for (int d = 0; d < 2; ++d) {
+            const long long pieces = sum(k.goods, d * 2 + 0);
+            r.cells.push_back(BareText(pieces, 6, 3, 1, "0"));
+            r.cells.push_back(BareText(BareDivide(pieces, k.pack), 3, 3, 1, "0"));
+            r.cells.push_back(BareText(sum(k.goods, d * 2 + 1), 6, 2, 1, "0"));
+        }
+        r.cells.push_back(BareText(balance(k.goods, 0, 3), 3, 3, 0, nullptr));
+        r.cells.push_back(BareText(BareDivide(sum(k.goods, InPieces) - sum(k.goods, OutPieces), k.pack), 3, 3, 0,
+                                   nullptr));
+        r.cells.push_back(BareText(balance(k.goods, 1, 2), 2, 2, 0, nullptr));
+        return r;
+    }
+
+    sqlite3_stmt* m_lines[2] = {};
+    sqlite3_stmt* m_maxGoods = nullptr;
+    sqlite3_stmt* m_walk[3] = {};
+    sqlite3_stmt* m_row = nullptr;
+    std::vector<__int128> m_sums[4];
+    std::vector<Kept> m_kept;
 };
+
+// The first page of the program's search as the twin writes it.
+std::vector<BareOnePass::Row> OurPage(const RecordSetPtr& rows)
+{
+    static const QStringList fields = [] {
+        QStringList f = {QStringLiteral("goodsTypeName"), QStringLiteral("goodsCode"),
+                         QStringLiteral("goodsName"), QStringLiteral("status"), QStringLiteral("unit")};
+        return f + dal_rpt_stock::Columns().mid(12);
+    }();
+    std::vector<BareOnePass::Row> page;
+    for (int r = 0; rows && r < rows->RecordCount(); ++r) {
+        BareOnePass::Row row;
+        row.id = rows->integer(r, QStringLiteral("id"));
+        for (const QString& f : fields)
+            row.cells.push_back(rows->text(r, f).toStdString());
+        page.push_back(std::move(row));
+    }
+    return page;
+}
 
 // The first difference between the program's rebuilt work table and the
 // twin's, row by row in goods order and cell by cell; empty when they hold
@@ -509,17 +594,18 @@ void BM_StockRebuild(benchmark::State& state)
 
 // The search as the window runs it (the balances taken, the rows kept in
 // the report's first order, goods code descending, and the first page of
-// 20) beside the twin of the same work.
+// 20) beside the fastest bare search (BareOnePass), each side's peak memory
+// growth noted; every run compares the count and the page cell by cell.
 void StockSearchBeside(benchmark::State& state, int goods, Filter filter)
 {
     dal_rpt_stock dal;
-    BareStock bare;
+    BareOnePass bare;
     const m_conditions conds = Conditions(filter);
     Paired pair(1e3);
     int rows = 0;
     for (auto _ : state) {
         m_recordSet result;
-        std::vector<qint64> bareIds;
+        std::vector<BareOnePass::Row> barePage;
         qint64 bareCount = 0;
         pair.RunMeasured(
             state,
@@ -527,17 +613,17 @@ void StockSearchBeside(benchmark::State& state, int goods, Filter filter)
                 m_PageInfor page = FirstPage(dal);
                 result = dal.GetListForCondition(conds, kAccounts, page);
             },
-            [&] { bareCount = bare.Search(filter, bareIds); });
+            [&] { bareCount = bare.Search(filter, barePage); });
         if (!result.str_MsgBox.isEmpty()) {
             state.SkipWithError(result.str_MsgBox.toUtf8().constData());
             break;
         }
-        if (result.recordCount != bareCount || PageIds(result.recordSet) != bareIds) {
-            state.SkipWithError("the searches found different rows");
+        if (BareExactErrors() > 0) {
+            state.SkipWithError("the twin met a value it cannot hold exactly");
             break;
         }
-        if (const std::string d = KeptDifferences(dal); !d.empty()) {
-            state.SkipWithError(d.c_str());
+        if (result.recordCount != bareCount || OurPage(result.recordSet) != barePage) {
+            state.SkipWithError("the searches found different rows or figures");
             break;
         }
         rows = result.recordCount;
@@ -560,45 +646,7 @@ void BM_StockShopSearch(benchmark::State& state)
 {
     const int goods = int(state.range(0));
     LineStore::OpenShop(goods);
-    StockSearchBeside(state, goods, None);
-}
-
-// The search beside the least a search can do (BareMeasure): the page's
-// goods items and their pieces balances compared.
-void BM_StockSearchAtAggregate(benchmark::State& state)
-{
-    const int goods = int(state.range(0));
-    const Filter filter = Filter(state.range(1));
-    OpenStore(goods);
-    dal_rpt_stock dal;
-    BareMeasure bare;
-    const m_conditions conds = Conditions(filter);
-    Paired pair(1e3);
-    for (auto _ : state) {
-        m_recordSet result;
-        std::vector<BareMeasure::Row> bareRows;
-        pair.Run(
-            state,
-            [&] {
-                m_PageInfor page = FirstPage(dal);
-                result = dal.GetListForCondition(conds, kAccounts, page);
-            },
-            [&] { bareRows = bare.Search(filter); });
-        if (!result.str_MsgBox.isEmpty()) {
-            state.SkipWithError(result.str_MsgBox.toUtf8().constData());
-            break;
-        }
-        std::vector<BareMeasure::Row> ours;
-        for (int r = 0; result.recordSet && r < result.recordSet->RecordCount(); ++r)
-            ours.push_back({result.recordSet->integer(r, QStringLiteral("id")),
-                            result.recordSet->text(r, QStringLiteral("totalBlanceQty")).toStdString()});
-        if (BareExactErrors() > 0 || ours != bareRows) {
-            state.SkipWithError("the first pages differ");
-            break;
-        }
-    }
-    pair.Report(state);
-    state.SetLabel(Label(goods, filter));
+    StockSearchBeside(state, goods, Filter(state.range(1)));
 }
 
 // After a search: its first page read again.
@@ -692,7 +740,6 @@ void Register(int goods)
     const int pageRuns = Sizes().check ? 2 : 0;
     runs(benchmark::RegisterBenchmark("BM_StockRebuild", BM_StockRebuild)->Arg(goods), searchRuns);
     searches("BM_StockSearch", BM_StockSearch, searchRuns);
-    searches("BM_StockSearchAtAggregate", BM_StockSearchAtAggregate, searchRuns);
     searches("BM_StockFirstPageAfterSearch", BM_StockFirstPageAfterSearch, pageRuns);
     runs(benchmark::RegisterBenchmark("BM_StockPageByBalance", BM_StockPageByBalance)->Arg(goods), pageRuns);
 }
@@ -701,8 +748,12 @@ void Register(int goods)
 const bool kRegistered = [] {
     Register(Sizes().fewGoods);
     Register(Sizes().manyGoods);
-    LineStore::ShopArgs(benchmark::RegisterBenchmark("BM_StockShopSearch", BM_StockShopSearch)
-                            ->Iterations(Sizes().searchRuns));
+    benchmark::internal::Benchmark* shop =
+        benchmark::RegisterBenchmark("BM_StockShopSearch", BM_StockShopSearch);
+    for (const std::int64_t goods : LineStore::ShopSizes())
+        for (int filter : {None, Keyword, NonZero})
+            shop->Args({goods, filter});
+    shop->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Sizes().searchRuns);
     return true;
 }();
 

@@ -211,20 +211,20 @@ void SumFinal(sqlite3_context* ctx)
         sqlite3_result_int64(ctx, sum->s);
 }
 
-void Div(sqlite3_context* ctx, int, sqlite3_value** argv)
+// s (a count of 10^-6) / d as a count of 10^-3, rounded half away from zero;
+// 0 when d is 0. False, and an error counted, when d has no scaled form.
+bool Divide(long long s, sqlite3_value* dv, long long& out)
 {
     long long d = 0;
     int kd = 0;
-    if (!Scaled(argv[1], d, kd)) {
+    if (!Scaled(dv, d, kd)) {
         ++g_errors;
-        sqlite3_result_null(ctx);
-        return;
+        return false;
     }
     if (d == 0) {
-        sqlite3_result_int64(ctx, 0);
-        return;
+        out = 0;
+        return true;
     }
-    const long long s = sqlite3_value_int64(argv[0]);
     // s × 10^-6 / (d × 10^-kd) = s × 10^kd / (d × 1000) counts of 10^-3,
     // rounded once by the remainder.
     const __int128 num = __int128(s) * kPow10[kd];
@@ -238,7 +238,18 @@ void Div(sqlite3_context* ctx, int, sqlite3_value** argv)
     // keeps its first digits).
     if (q == 0 && s != 0)
         ++g_errors;
-    sqlite3_result_int64(ctx, (long long)q);
+    out = (long long)q;
+    return true;
+}
+
+void Div(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    long long q = 0;
+    if (!Divide(sqlite3_value_int64(argv[0]), argv[1], q)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, q);
 }
 
 void Round(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -307,4 +318,15 @@ long long BareRound(long long s, int from, int to)
 void BareExactError()
 {
     ++g_errors;
+}
+
+long long BareDivide(long long s, sqlite3_value* d)
+{
+    long long q = 0;
+    return Divide(s, d, q) ? q : 0;
+}
+
+std::string BareText(long long s, int scale, int maxDecimals, int minDecimals, const char* zero)
+{
+    return Text(s, scale, maxDecimals, minDecimals, zero);
 }

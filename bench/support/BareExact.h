@@ -41,4 +41,8 @@ long long BareExactErrors();
 // 10^-to; an error the twin found itself.
 bool BareExactProduct(sqlite3_value* x, sqlite3_value* y, long long& out);
 long long BareRound(long long s, int from, int to);
+// s (a count of 10^-6) / d as bare_div gives it; a count of 10^-scale as
+// bare_text writes it (zero nullptr: 0 in the form).
+long long BareDivide(long long s, sqlite3_value* d);
+std::string BareText(long long s, int scale, int maxDecimals, int minDecimals, const char* zero);
 void BareExactError();

@@ -1,12 +1,12 @@
 #pragma once
 
-// The sums per goods item of the goods sums' orders and the order keys of
-// their figures; made in ReportFunctions.cpp beside the SQL functions that
-// fill and read them (rpt_collect, rpt_kept_sum).
+// The sums per goods item of the goods sums' orders; the SQL functions that
+// fill and read them (rpt_collect, rpt_kept_sum) are the report functions'
+// (ReportFunctions.h).
 
 #include "Decimal.h"
 #include "KeyValue.h"
-#include "RowReader.h"
+#include "ReportFunctions.h"
 #include "ScaledNumber.h"
 
 #include <QString>
@@ -16,42 +16,30 @@
 #include <unordered_map>
 #include <vector>
 
-// The places of a figure's first order key (ReportColumns::NumberKeys):
-// rpt_num_key(value, 3) and rpt_num_rest(value, 3).
-constexpr int kFigureKeyPlaces = 3;
-
-// The order of a figure as its two keys rpt_num_key(value, 3) and
-// rpt_num_rest(value, 3) give it in SQLite's order (a Null key first).
-struct FigureKey {
-    bool none = false;      // no figure: Null keys
-    std::int64_t whole = 0; // the first key
-    bool hasRest = false;   // the second key is a text, not Null
-    std::string rest;
-
-    // The keys as a statement read them.
-    static FigureKey Of(const StoredValue& whole, const StoredValue& rest);
-};
-
 // The exact sums of the products x × y per goods id over the rows of a
 // query, collected in one pass as the rows come, without sorting them by
 // goods: the sum of a goods id is the one dec_sum(x, y) makes over its rows
 // in a GROUP BY goodsId (a row without a goods id, or where a value is Null
-// or no number, adds nothing). One slot of 32 bytes a goods id; a sum past
-// the scaled form goes on in the digit core.
+// or no number, adds nothing). Each goods id holds width sums side by side
+// (the stock's pieces and weight of both directions), found by one look-up
+// of the id; a sum past the scaled form goes on in the digit core.
 class PerGoodsSums
 {
   public:
-    PerGoodsSums();
+    explicit PerGoodsSums(int width = 1);
     ~PerGoodsSums();
     PerGoodsSums(const PerGoodsSums&) = delete;
     PerGoodsSums& operator=(const PerGoodsSums&) = delete;
 
-    // Runs a query whose rows go through rpt_collect(goodsId, x, y) and adds
-    // them to these sums. Throws DbError.
+    // Runs a query whose rows go through rpt_collect(goodsId, x, y [, n]) and
+    // adds them to these sums (the nth of a goods id's, 0 when not given).
+    // Throws DbError.
     void Collect(const QString& sql, const ParamMap& params);
-    // The sum of a goods id; none when no row added to it.
-    std::optional<Decimal> Sum(qint64 goodsId) const;
-    // The keys of a goods id's sum as rpt_num(sum, format, '0') shows it
+    // Makes room for the sums of about goods goods ids before a collection.
+    void Reserve(std::size_t goods);
+    // The nth sum of a goods id; none when no row added to it.
+    std::optional<Decimal> Sum(qint64 goodsId, int n = 0) const;
+    // The keys of a goods id's first sum as rpt_num(sum, format, '0') shows it
     // (Null read as 0) with at most places decimals: rounded half away from
     // zero to places, a sum that is not 0 but rounds to 0 whole.
     FigureKey ShownKey(qint64 goodsId, int places) const;
@@ -69,24 +57,40 @@ class PerGoodsSums
         const PerGoodsSums* m_before;
     };
 
-    // Adds a term to a goods id's sum (rpt_collect).
-    void add(qint64 goodsId, const ScaledNumber& term);
-    void add(qint64 goodsId, const Decimal& term);
+    // The sums rpt_collect adds to and those rpt_kept_sum reads now (none
+    // outside Collect and a Reading).
+    static PerGoodsSums* CollectingNow();
+    static const PerGoodsSums* ReadingNow();
+
+    // Adds a term to a goods id's nth sum (rpt_collect); false for an n
+    // past the width.
+    bool add(qint64 goodsId, int n, const ScaledNumber& term);
+    bool add(qint64 goodsId, int n, const Decimal& term);
 
   private:
+    // A goods id and the place of its sums in m_sums.
     struct Slot {
-        ScaledNumber::U128 magnitude = 0;
         qint64 id = 0;
+        std::uint32_t index = 0; // kNoIndex: empty
+    };
+    static constexpr std::uint32_t kNoIndex = ~std::uint32_t(0);
+    struct Total {
+        ScaledNumber::U128 magnitude = 0;
         std::int32_t scale = 0;
-        std::uint8_t state = 0; // kEmpty, kScaled, kDigits (the sum in m_digits)
+        std::uint8_t state = 0; // kNone, kScaled, kDigits (the sum in m_digits)
         bool negative = false;
     };
-    static constexpr std::uint8_t kEmpty = 0, kScaled = 1, kDigits = 2;
+    static constexpr std::uint8_t kNone = 0, kScaled = 1, kDigits = 2;
 
-    Slot* find(qint64 id) const;
-    Slot& slotOf(qint64 id);
+    // The first of a goods id's sums; nullptr when it has none.
+    const Total* find(qint64 id) const;
+    Total* sumsOf(qint64 id);
 
-    mutable std::vector<Slot> m_slots; // open addressing, a power of two
-    std::size_t m_used = 0;
-    std::unordered_map<qint64, Decimal> m_digits;
+    int m_width;
+    std::vector<Slot> m_slots;                         // open addressing, a power of two
+    std::vector<Total> m_sums;                         // width a goods id, in the order the ids came
+    std::unordered_map<std::size_t, Decimal> m_digits; // by place in m_sums
+    // The last id looked up and its sums' place: a row's sums follow each other.
+    qint64 m_lastId = 0;
+    std::size_t m_lastIndex = ~std::size_t(0);
 };

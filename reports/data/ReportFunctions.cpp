@@ -5,6 +5,7 @@
 #include "Numbers.h"
 #include "PerGoodsSums.h"
 #include "ScaledNumber.h"
+#include "StockBalances.h"
 #include "WordPowers.h"
 #include "sqlHelper.h"
 
@@ -695,15 +696,12 @@ void rptAmountRest(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // ---- sums per goods item
 
-// The sums rpt_collect adds to and those rpt_kept_sum reads, while their
-// caller runs its statement.
-PerGoodsSums* g_collecting = nullptr;
-const PerGoodsSums* g_reading = nullptr;
-
-// rpt_collect(goodsId, x, y): adds x × y to the goods id's sum.
-void collectStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+// rpt_collect(goodsId, x, y [, n]): adds x × y to the goods id's sum (its
+// nth).
+void collectStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (!g_collecting) {
+    PerGoodsSums* collecting = PerGoodsSums::CollectingNow();
+    if (!collecting) {
         sqlite3_result_error(ctx, "rpt_collect: no sums to collect into", -1);
         return;
     }
@@ -716,10 +714,9 @@ void collectStep(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (!termOf(x, &y, -1, scaled, decimal))
             return;
         const sqlite3_int64 goods = sqlite3_value_int64(argv[0]);
-        if (decimal)
-            g_collecting->add(goods, *decimal);
-        else
-            g_collecting->add(goods, scaled);
+        const int n = argc > 3 ? sqlite3_value_int(argv[3]) : 0;
+        if (!(decimal ? collecting->add(goods, n, *decimal) : collecting->add(goods, n, scaled)))
+            sqlite3_result_error(ctx, "rpt_collect: no such sum", -1);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
     }
@@ -733,14 +730,15 @@ void collectFinal(sqlite3_context* ctx)
 // rpt_kept_sum(goodsId): the sum the reading PerGoodsSums holds for it.
 void keptSum(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (!g_reading) {
+    const PerGoodsSums* reading = PerGoodsSums::ReadingNow();
+    if (!reading) {
         sqlite3_result_error(ctx, "rpt_kept_sum: no sums to read", -1);
         return;
     }
     try {
         const std::optional<Decimal> sum = sqlite3_value_type(argv[0]) == SQLITE_NULL
                                                ? std::nullopt
-                                               : g_reading->Sum(sqlite3_value_int64(argv[0]));
+                                               : reading->Sum(sqlite3_value_int64(argv[0]));
         if (sum)
             SqlResult(ctx, *sum);
         else
@@ -750,24 +748,6 @@ void keptSum(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
-// The keys of an exact figure (as splitKey gives them for its plain form).
-FigureKey figureKeyOf(const ScaledNumber* scaled, const Decimal* decimal)
-{
-    FigureKey out;
-    SplitKey split;
-    const bool inScaled = scaled && scaledSplit(*scaled, kFigureKeyPlaces, split);
-    if (!inScaled)
-        split = decimalSplit(decimal ? *decimal : scaled->toDecimal(), kFigureKeyPlaces);
-    out.whole = split.whole;
-    if (!split.exact) {
-        out.hasRest = true;
-        if (inScaled)
-            scaledKey(out.rest, scaled->negative, scaled->magnitude, scaled->scale);
-        else
-            decimalKey(out.rest, decimal ? *decimal : scaled->toDecimal());
-    }
-    return out;
-}
 } // namespace
 
 void RegisterReportFunctions()
@@ -790,9 +770,12 @@ void RegisterReportFunctions()
     // (PerGoodsSums): not deterministic.
     if (sqlite3_create_function_v2(db, "rpt_collect", 3, SQLITE_UTF8, nullptr, nullptr, collectStep,
                                    collectFinal, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_collect", 4, SQLITE_UTF8, nullptr, nullptr, collectStep,
+                                   collectFinal, nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_kept_sum", 1, SQLITE_UTF8, nullptr, keptSum, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    ShownBalances::RegisterFunctions(db);
     for (int args = 1; args <= 3; ++args) {
         if (sqlite3_create_function_v2(db, "dec_sum", args, flags, nullptr, nullptr, decSumStep, decSumFinal,
                                        nullptr) != SQLITE_OK)
@@ -821,6 +804,32 @@ void RegisterReportFunctions()
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+FigureKey FigureKeyOf(const Decimal& value)
+{
+    FigureKey out;
+    const SplitKey split = decimalSplit(value, kFigureKeyPlaces);
+    out.whole = split.whole;
+    if (!split.exact) {
+        out.hasRest = true;
+        decimalKey(out.rest, value);
+    }
+    return out;
+}
+
+FigureKey FigureKeyOf(const ScaledNumber& value)
+{
+    SplitKey split;
+    if (!scaledSplit(value, kFigureKeyPlaces, split))
+        return FigureKeyOf(value.toDecimal());
+    FigureKey out;
+    out.whole = split.whole;
+    if (!split.exact) {
+        out.hasRest = true;
+        scaledKey(out.rest, value.negative, value.magnitude, value.scale);
+    }
+    return out;
+}
+
 FigureKey FigureKey::Of(const StoredValue& whole, const StoredValue& rest)
 {
     FigureKey key;
@@ -830,132 +839,4 @@ FigureKey FigureKey::Of(const StoredValue& whole, const StoredValue& rest)
     if (key.hasRest)
         key.rest.assign(rest.bytes);
     return key;
-}
-
-PerGoodsSums::PerGoodsSums() = default;
-
-PerGoodsSums::~PerGoodsSums()
-{
-    if (g_collecting == this)
-        g_collecting = nullptr;
-    if (g_reading == this)
-        g_reading = nullptr;
-}
-
-void PerGoodsSums::Collect(const QString& sql, const ParamMap& params)
-{
-    RegisterReportFunctions();
-    struct Collecting {
-        explicit Collecting(PerGoodsSums* sums) : before(g_collecting) { g_collecting = sums; }
-        ~Collecting() { g_collecting = before; }
-        PerGoodsSums* before;
-    } collecting(this);
-    ExecuteSql(sql, params);
-}
-
-PerGoodsSums::Slot* PerGoodsSums::find(qint64 id) const
-{
-    if (m_slots.empty())
-        return nullptr;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.state == kEmpty)
-            return nullptr;
-        if (slot.id == id)
-            return &slot;
-    }
-}
-
-PerGoodsSums::Slot& PerGoodsSums::slotOf(qint64 id)
-{
-    if (Slot* slot = find(id))
-        return *slot;
-    // At most half full: a probe ends soon.
-    if ((m_used + 1) * 2 > m_slots.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
-        old.swap(m_slots);
-        const std::size_t mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (s.state == kEmpty)
-                continue;
-            std::size_t i = std::size_t(std::uint64_t(s.id) * 0x9E3779B97F4A7C15ull) & mask;
-            while (m_slots[i].state != kEmpty)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
-        }
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = std::size_t(std::uint64_t(id) * 0x9E3779B97F4A7C15ull) & mask;
-    while (m_slots[i].state != kEmpty)
-        i = (i + 1) & mask;
-    ++m_used;
-    Slot& slot = m_slots[i];
-    slot.id = id;
-    slot.state = kScaled;
-    return slot;
-}
-
-void PerGoodsSums::add(qint64 goodsId, const ScaledNumber& term)
-{
-    Slot& slot = slotOf(goodsId);
-    if (slot.state == kScaled) {
-        const ScaledNumber sum{slot.magnitude, slot.scale, slot.negative};
-        if (const std::optional<ScaledNumber> next = ScaledNumber::Add(sum, term)) {
-            slot.magnitude = next->magnitude;
-            slot.scale = next->scale;
-            slot.negative = next->negative;
-            return;
-        }
-    }
-    add(goodsId, term.toDecimal());
-}
-
-void PerGoodsSums::add(qint64 goodsId, const Decimal& term)
-{
-    Slot& slot = slotOf(goodsId);
-    if (slot.state == kScaled) {
-        m_digits[goodsId] = ScaledNumber{slot.magnitude, slot.scale, slot.negative}.toDecimal();
-        slot.state = kDigits;
-    }
-    m_digits[goodsId] += term;
-}
-
-std::optional<Decimal> PerGoodsSums::Sum(qint64 goodsId) const
-{
-    const Slot* slot = find(goodsId);
-    if (!slot)
-        return std::nullopt;
-    if (slot->state == kDigits)
-        return m_digits.at(goodsId);
-    return ScaledNumber{slot->magnitude, slot->scale, slot->negative}.toDecimal();
-}
-
-FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
-{
-    // No sum, or 0: the figure "0".
-    const Slot* slot = find(goodsId);
-    if (!slot || (slot->state == kScaled && slot->magnitude == 0))
-        return {};
-    if (slot->state == kScaled) {
-        const ScaledNumber sum{slot->magnitude, slot->scale, slot->negative};
-        const ScaledNumber rounded = sum.rounded(places);
-        return figureKeyOf(rounded.isZero() ? &sum : &rounded, nullptr);
-    }
-    const Decimal& sum = m_digits.at(goodsId);
-    if (sum.isZero())
-        return {};
-    const Decimal rounded = sum.rounded(places);
-    return figureKeyOf(nullptr, rounded.isZero() ? &sum : &rounded);
-}
-
-PerGoodsSums::Reading::Reading(const PerGoodsSums& sums) : m_before(g_reading)
-{
-    RegisterReportFunctions();
-    g_reading = &sums;
-}
-
-PerGoodsSums::Reading::~Reading()
-{
-    g_reading = m_before;
 }

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "Decimal.h"
+#include "RowReader.h"
+
+#include <cstdint>
+#include <string>
+
+struct ScaledNumber;
+
 // Registers the number functions of the reports and the stock on the
 // program's connection (again after it was opened anew); a registration
 // SQLite refuses throws DbError with its text. Each is a thin wrapper over
@@ -26,8 +34,10 @@
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is
 //     no finite number) adds nothing; when no row adds, Null.
-//   rpt_collect(goodsId, x, y) (aggregate) and rpt_kept_sum(goodsId): the
-//     sums per goods item a PerGoodsSums collects and reads (PerGoodsSums.h).
+//   rpt_collect(goodsId, x, y [, n]) (aggregate) and rpt_kept_sum(goodsId):
+//     the sums per goods item a PerGoodsSums collects and reads (PerGoodsSums.h).
+//   rpt_stock_sum(tag, goodsId, sum) and rpt_stock_pack(tag, unitId): the
+//     balances a stock search took (StockBalances.h).
 //   dec_mul(x, y): the exact product; Null when a value is Null.
 //   dec_div(x, y, places [, digits]): x / y rounded half away from zero to
 //     places; Null when a value is Null or y is 0. With digits, a quotient
@@ -49,3 +59,23 @@
 // figures repeat a lot (whole pieces, boxes of the same size, the same
 // prices).
 void RegisterReportFunctions();
+
+// The places of a figure's first order key (ReportColumns::NumberKeys):
+// rpt_num_key(value, 3) and rpt_num_rest(value, 3).
+constexpr int kFigureKeyPlaces = 3;
+
+// The order of a figure as its two keys rpt_num_key(value, 3) and
+// rpt_num_rest(value, 3) give it in SQLite's order (a Null key first).
+struct FigureKey {
+    bool none = false;      // no figure: Null keys
+    std::int64_t whole = 0; // the first key
+    bool hasRest = false;   // the second key is a text, not Null
+    std::string rest;
+
+    // The keys as a statement read them.
+    static FigureKey Of(const StoredValue& whole, const StoredValue& rest);
+};
+
+// The keys of an exact figure.
+FigureKey FigureKeyOf(const Decimal& value);
+FigureKey FigureKeyOf(const ScaledNumber& value);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class RowReader;
+
 // Inbound and outbound reports are one set of classes configured by the
 // direction; what differs on purpose is read from the bills' own direction
 // setup (BillSetup).
@@ -37,9 +39,10 @@ struct ReportSumOrder {
 // list condition on a sum, the export, the print) has them written into the
 // sums table first (sumsFill), once per search, and reads them there, as do
 // the pages and orders after it. An order on a sum before that sorts on the
-// sums collected per goods item (sumOrder). The stock report has no page sums
-// (pageRows): each search writes its balances into the sums table, so it
-// shows the balances of the search.
+// sums collected per goods item (sumOrder), its sorted keys kept in memory
+// until a read of every row writes them. The stock report keeps its search's
+// keys in memory with the balances it took (takeSearch), so that it shows the
+// balances of the search.
 struct ReportSetup {
     QString workTable; // a TEMP table of the connection, e.g. "temp_rpt_rkHead"
     // The columns of the report's rows the list conditions' keys read.
@@ -102,6 +105,17 @@ struct ReportSetup {
     std::function<std::optional<ReportSumOrder>(const QString& column)> sumOrder;
     std::function<ConditionSql(const ReportFill&, int sum)> sumLines;
     std::function<QString(const QString& keys, const QString& figure)> sumKeys;
+    // The stock report: a search keeps its keys in memory, not in the keys
+    // table. takeSearch(fill) takes what its rows read (its balances), which
+    // show from then on (nothing changed when it throws), putBackSearch()
+    // what showed before, after a search that failed once they were taken; keepRow(key, row) keeps each
+    // chosen row's keptColumns of searchRows (the row's columns after the key). A page in the search's order
+    // reads the rows of its own keys; a re-order, the export and the print have the keys written into the
+    // keys table first.
+    std::function<void(const ReportFill&)> takeSearch;
+    std::function<void()> putBackSearch;
+    QString keptColumns;
+    std::function<void(qint64 key, const RowReader& row)> keepRow;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

@@ -101,6 +101,17 @@ SortKey dal_rpt_Report::DefaultSort() const
 
 namespace
 {
+// Writes keys into a new keys table in their order; gives their number.
+int insertKeys(const QString& table, const std::vector<qint64>& keys)
+{
+    RepeatedWrite insert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (id) VALUES (@id)"));
+    for (const qint64 id : keys) {
+        insert.Bind(0, id);
+        insert.Run();
+    }
+    return int(keys.size());
+}
+
 // " order by <order> desc, <id> desc" (asc when not isDesc), id the
 // column that holds the row's id; empty without an order.
 QString OrderBy(const QString& order, bool isDesc, const QString& id = QStringLiteral("id"))
@@ -246,16 +257,25 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         m_setup->sumsFill && (!m_setup->pageRows || namesSums(condition.sql) || namesSums(order));
     ConditionSql pageRows;
     int count = 0;
+    std::vector<qint64> chosen;
+    bool took = false; // what the search reads was taken (ReportSetup::takeSearch)
     const m_DBresult kept = RunWorkTableTrans([&] {
         ensureTable();
         ConditionSql keys;
+        if (m_setup->takeSearch) {
+            m_setup->takeSearch(fill);
+            took = true;
+        }
         if (m_setup->searchRows) {
             if (sums)
                 fillSums(fill);
             if (m_setup->pageRows)
                 pageRows = m_setup->pageRows(keysTable(), fill);
             const ConditionSql rows = m_setup->searchRows(fill);
-            keys.sql = QStringLiteral("SELECT id FROM (") + rows.sql + QStringLiteral(") AS r WHERE 1=1");
+            const QString kept =
+                m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns : QString();
+            keys.sql = QStringLiteral("SELECT id") + kept + QStringLiteral(" FROM (") + rows.sql +
+                       QStringLiteral(") AS r WHERE 1=1");
             keys.params = rows.params;
         } else {
             ExecuteSql(QStringLiteral("DELETE FROM ") + m_setup->workTable);
@@ -273,9 +293,12 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         keys.sql += condition.sql + sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id")
                                                                                      : m_setup->searchTie);
         keys.params.Merge(condition.params);
-        count = keepKeys(keys.sql, keys.params);
+        count =
+            m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen) : keepKeys(keys.sql, keys.params);
     });
     if (!kept.isResult) {
+        if (took)
+            m_setup->putBackSearch();
         page.recordCount = 0;
         out.str_MsgBox = kept.str_MsgBox;
         out.str_Details = kept.str_Details;
@@ -283,6 +306,9 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     }
     m_keptOrder = order;
     m_keptCount = count;
+    m_memoryKeys = std::move(chosen);
+    m_keysInMemory = bool(m_setup->takeSearch);
+    m_memoryAs = KeptAs::Search;
     if (m_setup->sumsFill)
         m_keptFill = fill;
     m_collected.clear();
@@ -311,6 +337,43 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     return out;
 }
 
+int dal_rpt_Report::chooseKeys(const QString& keys, const ParamMap& params, std::vector<qint64>& chosen) const
+{
+    const std::unique_ptr<RowReader> rows = OpenRowReader(keys, params);
+    while (rows->next()) {
+        chosen.push_back(rows->stored(0).integer);
+        m_setup->keepRow(chosen.back(), *rows);
+    }
+    return int(chosen.size());
+}
+
+void dal_rpt_Report::writeKeys()
+{
+    if (!m_keysInMemory)
+        return;
+    const m_DBresult done = RunWorkTableTrans([&] {
+        ensureTable();
+        keepKeys([&](const QString& next) { return insertKeys(next, m_memoryKeys); }, m_memoryAs);
+    });
+    if (!done.isResult)
+        throw DbError(done.str_MsgBox, done.str_Details);
+    m_keysInMemory = false;
+    m_memoryKeys = {};
+}
+
+QString dal_rpt_Report::memoryKeys(int first, int last) const
+{
+    QString values;
+    last = qMin(last, int(m_memoryKeys.size()));
+    for (int pos = qMax(1, first); pos <= last; ++pos)
+        values += (values.isEmpty() ? QStringLiteral("(") : QStringLiteral(", (")) + QString::number(pos) +
+                  QStringLiteral(", ") + QString::number(m_memoryKeys[size_t(pos - 1)]) + QStringLiteral(")");
+    if (values.isEmpty())
+        return QStringLiteral("(SELECT 0 AS pos, 0 AS id WHERE 0)");
+    return QStringLiteral("(SELECT column1 AS pos, column2 AS id FROM (VALUES ") + values +
+           QStringLiteral("))");
+}
+
 std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page) const
 {
     if (!m_setup->sumsFill || !m_setup->sumOrder || page.sortKey.isDefault())
@@ -318,7 +381,7 @@ std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page
     return m_setup->sumOrder(page.sortKey.column());
 }
 
-int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how)
+int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted)
 {
     // The sums, collected once for the kept search.
     std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
@@ -382,25 +445,19 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
     });
     if (page.isDesc)
         std::reverse(rows.begin(), rows.end());
-    return keepKeys(
-        [&](const QString& next) {
-            RepeatedWrite insert(QStringLiteral("INSERT INTO ") + next +
-                                 QStringLiteral(" (id) VALUES (@id)"));
-            for (const Row& r : rows) {
-                insert.Bind(0, r.id);
-                insert.Run();
-            }
-            for (const qint64 id : gone) {
-                insert.Bind(0, id);
-                insert.Run();
-            }
-            return int(rows.size() + gone.size());
-        },
-        KeptAs::Reorder);
+    sorted.reserve(rows.size() + gone.size());
+    for (const Row& r : rows)
+        sorted.push_back(r.id);
+    sorted.insert(sorted.end(), gone.begin(), gone.end());
+    return int(sorted.size());
 }
 
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
+    // A re-order reads the search's order from the keys tables: a search's
+    // keys still in memory are written first.
+    if (m_memoryAs == KeptAs::Search)
+        writeKeys();
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
@@ -408,12 +465,17 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
     if (bySum) {
         int count = 0;
+        std::vector<qint64> sorted;
         const m_DBresult done = RunWorkTableTrans([&] {
             ensureTable();
-            count = sortBySum(page, *bySum);
+            count = sortBySum(page, *bySum, sorted);
         });
         if (!done.isResult)
             throw DbError(done.str_MsgBox);
+        // The sorted keys stay in memory, the search's order in the tables.
+        m_memoryKeys = std::move(sorted);
+        m_keysInMemory = true;
+        m_memoryAs = KeptAs::Reorder;
         m_keptOrder = order;
         m_keptCount = count;
         return count;
@@ -452,6 +514,8 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox);
+    m_memoryKeys = {};
+    m_keysInMemory = false;
     m_keptOrder = order;
     m_keptCount = count;
     m_sumsFixed = m_sumsFixed || sums;
@@ -474,13 +538,17 @@ RecordSetPtr dal_rpt_Report::GetPage(m_PageInfor& page, ReportRows rows)
     // A page of a report with sums reads its own rows' sums, unless the sums
     // of every row are written for this search already.
     ConditionSql rowsSql;
-    if (!m_keptPageRows.isEmpty() && !m_sumsFixed) {
+    const int first = (page.int_currentPageIndex - 1) * size + 1;
+    if (!m_keptPageRows.isEmpty() && !m_sumsFixed && m_keysInMemory) {
+        rowsSql = m_setup->pageRows(memoryKeys(first, first + size - 1), *m_keptFill);
+    } else if (!m_keptPageRows.isEmpty() && !m_sumsFixed) {
         rowsSql.sql = m_keptPageRows;
         rowsSql.params = m_keptPageRowsParams;
+    } else if (m_keysInMemory) {
+        rowsSql.sql = keysJoined(QStringLiteral("CROSS JOIN"), memoryKeys(first, first + size - 1));
     } else
         rowsSql.sql = keptRows();
     ParamMap& params = rowsSql.params;
-    const int first = (page.int_currentPageIndex - 1) * size + 1;
     params.Add(QStringLiteral("@first"), first);
     params.Add(QStringLiteral("@last"), first + size - 1);
     // The positions bound the keys read; the rows come in position order.
@@ -491,6 +559,7 @@ RecordSetPtr dal_rpt_Report::GetPage(m_PageInfor& page, ReportRows rows)
 
 RecordSetPtr dal_rpt_Report::GetKeptRows(bool isExportExcel)
 {
+    writeKeys();
     ensureTable();
     fixSums();
     return ExecuteSql(
@@ -500,6 +569,7 @@ RecordSetPtr dal_rpt_Report::GetKeptRows(bool isExportExcel)
 
 std::unique_ptr<RowReader> dal_rpt_Report::ReadKeptRows(bool isExportExcel)
 {
+    writeKeys();
     ensureTable();
     fixSums();
     return OpenRowReader(
@@ -509,6 +579,7 @@ std::unique_ptr<RowReader> dal_rpt_Report::ReadKeptRows(bool isExportExcel)
 
 RecordSetPtr dal_rpt_Report::GetDataTable(const QString& orderText, bool isExportExcel)
 {
+    writeKeys();
     ensureTable();
     fixSums();
     const QString order = orderText.trimmed().isEmpty() ? QStringLiteral(" order by rpt_pos") : orderText;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PerGoodsSums;
 struct ReportSumOrder;
@@ -35,7 +36,7 @@ enum class ReportRows { Full, Grid };
 // page with the sums of its own goods items, a read of every row with the
 // sums of every row written first, an order by a sum on the sums collected
 // per goods item in one pass (ReportSetup); the
-// stock report fills its work table at the search and keeps its rows. Each report has its own statements; the
+// stock report keeps its search's keys and balances in memory. Each report has its own statements; the
 // classes dal_rpt_rkHead ... are this class with their report's setup. A
 // report is made from the setup of its kind (BillListSetup, BillDetailSetup,
 // GoodsSumSetup, StockSetup), never from SQL of its caller, and keeps the
@@ -138,9 +139,16 @@ class dal_rpt_Report
     // The same with the new keys table (next) filled by write, which gives
     // their number.
     int keepKeys(const std::function<int(const QString& next)>& write, KeptAs as);
-    // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder),
-    // inside the caller's transaction; gives their number.
-    int sortBySum(const m_PageInfor& page, const ReportSumOrder& how);
+    // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder)
+    // into sorted, inside the caller's transaction; gives their number.
+    int sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted);
+    // The keys of a search read into chosen in their order, each row kept
+    // (ReportSetup::keepRow); gives their number.
+    int chooseKeys(const QString& keys, const ParamMap& params, std::vector<qint64>& chosen) const;
+    // The keys kept in memory written into the keys table, for what reads them there.
+    void writeKeys();
+    // The keys table of the kept keys in memory at positions first..last.
+    QString memoryKeys(int first, int last) const;
     // How the page's order sorts when it is by a sum (ReportSetup::sumOrder); none otherwise.
     std::optional<ReportSumOrder> sumOrderOf(const m_PageInfor& page) const;
 
@@ -157,6 +165,12 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
+    // The kept keys in their order, while they are not written.
+    std::vector<qint64> m_memoryKeys;
+    bool m_keysInMemory = false;
+    // What the keys in memory are: a search's (ReportSetup::takeSearch) or a
+    // re-order's by a sum (sortBySum), the search's order kept in the tables.
+    KeptAs m_memoryAs = KeptAs::Search;
     // The sums collected per goods item for the kept search, by ReportSumOrder::sum.
     std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };

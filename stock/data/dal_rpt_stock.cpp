@@ -7,8 +7,12 @@
 #include "ProcessFuntionValues.h"
 #include "ReportColumns.h"
 #include "ReportSetup.h"
+#include "StockBalances.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -53,17 +57,6 @@ QString ColumnDefs()
     return defs;
 }
 
-// The sums a search takes: one row per default unit of a goods item with
-// counted lines (its id the unit's), the unit's pieces (packQty) and the four
-// exact sums of the goods item as dec_sum makes them. The nine figures are
-// written from them where a row is read (FigureTexts), so that a search
-// writes no text of a row it does not show. A default unit without a row
-// had no counted line: every figure of it is "0".
-const QString kSumsTable = QStringLiteral("temp_rpt_stock_sums");
-
-const QString kSumsColumnDefs =
-    QStringLiteral("id INTEGER PRIMARY KEY, packQty, inPieces, inWeight, outPieces, outWeight");
-
 // "g": the four exact sums of every goods item with counted lines, both
 // directions summed in one grouping of their lines.
 QString GoodsSumsWith(const ReportFill& fill)
@@ -82,34 +75,50 @@ QString GoodsSumsWith(const ReportFill& fill)
            QStringLiteral(") GROUP BY goodsId)");
 }
 
-// The nine figures in their stored forms, in the order of Totals(), from the
-// four sums of alias "s" (Null where the goods item had no counted line) and
-// the default unit's pieces; each without COALESCE to "0".
-QStringList FigureTexts(const QString& s, const QString& packQty)
+// The four sums a row's figures are written from: SQL of the pieces and
+// weight in and out, each Null where the goods item had no counted line.
+struct RowSums {
+    QString inPieces, inWeight, outPieces, outWeight;
+
+    // The columns of alias "g" (GoodsSumsWith).
+    static RowSums Of(const QString& g)
+    {
+        const auto c = [&g](const char* name) { return g + QStringLiteral(".") + QLatin1String(name); };
+        return {c("inPieces"), c("inWeight"), c("outPieces"), c("outWeight")};
+    }
+    // Those a search took for the goods item "b".
+    static RowSums Shown(const ShownBalances& shown)
+    {
+        const QString goods = QStringLiteral("b.id");
+        return {shown.SumOf(StockBalances::InPieces, goods), shown.SumOf(StockBalances::InWeight, goods),
+                shown.SumOf(StockBalances::OutPieces, goods), shown.SumOf(StockBalances::OutWeight, goods)};
+    }
+};
+
+// The nine figures in their stored forms, in the order of Totals(), from a
+// row's sums and the default unit's pieces; each without COALESCE to "0".
+QStringList FigureTexts(const RowSums& sums, const QString& packQty)
 {
     using namespace StockSums;
     const auto units = [&packQty](const QString& pieces) {
         return DefaultUnitsText(DefaultUnitRule::ZeroForEmptyUnit, pieces, packQty);
     };
-    const auto sum = [&s](const char* name) { return s + QStringLiteral(".") + QLatin1String(name); };
     QStringList f;
-    for (const QString& dir : {QStringLiteral("in"), QStringLiteral("out")}) {
-        const QString pieces = s + QStringLiteral(".") + dir + QStringLiteral("Pieces");
-        f << PiecesText(pieces) << units(pieces)
-          << WeightText(s + QStringLiteral(".") + dir + QStringLiteral("Weight"));
-    }
+    for (const auto& [pieces, weight] :
+         {std::pair(sums.inPieces, sums.inWeight), std::pair(sums.outPieces, sums.outWeight)})
+        f << PiecesText(pieces) << units(pieces) << WeightText(weight);
     // The balances are worked out from the exact sums, then written once.
-    f << BalanceText(sum("inPieces"), sum("outPieces"), kPiecesPlaces)
-      << BalanceText(sum("inPieces"), sum("outPieces"), kPiecesPlaces, packQty)
-      << BalanceText(sum("inWeight"), sum("outWeight"), kWeightPlaces);
+    f << BalanceText(sums.inPieces, sums.outPieces, kPiecesPlaces)
+      << BalanceText(sums.inPieces, sums.outPieces, kPiecesPlaces, packQty)
+      << BalanceText(sums.inWeight, sums.outWeight, kWeightPlaces);
     return f;
 }
 
 // The figures named as the report's columns ("0" where none), then with
 // keys the keys the totals order by (OrderExpression).
-QString FigureColumns(const QString& s, const QString& packQty, bool withKeys)
+QString FigureColumns(const RowSums& sums, const QString& packQty, bool withKeys)
 {
-    const QStringList texts = FigureTexts(s, packQty);
+    const QStringList texts = FigureTexts(sums, packQty);
     QString columns;
     for (int i = 0; i < Totals().size(); ++i)
         columns += QStringLiteral(", COALESCE(%1, '0') AS %2").arg(texts[i], Totals()[i]);
@@ -122,24 +131,10 @@ QString FigureColumns(const QString& s, const QString& packQty, bool withKeys)
     return columns;
 }
 
-// The sums of a search written into the emptied sums table.
-ConditionSql SumsFill(const ReportFill& fill)
-{
-    ConditionSql out;
-    out.sql =
-        QStringLiteral("WITH ") + GoodsSumsWith(fill) + QStringLiteral(" INSERT INTO ") + kSumsTable +
-        QStringLiteral(" (id, packQty, inPieces, inWeight, outPieces, outWeight) SELECT a.id, a.packQty,"
-                       " g.inPieces, g.inWeight, g.outPieces, g.outWeight FROM g CROSS JOIN"
-                       " tb_goods_detail AS a ON a.headId = g.goodsId AND a.isDefault = 1 CROSS JOIN"
-                       " tb_goods_head AS b ON b.id = a.headId");
-    return out;
-}
-
 // A row's columns after its id, from the goods item "b", its default unit
-// "a" and its sums (alias sums, packQty the unit's pieces when they were
-// taken). The catalogue's columns are read as they are stored when the rows
-// are read.
-QString RowColumns(const QString& sums, const QString& packQty, bool withKeys)
+// "a" and its sums (packQty the unit's pieces when they were taken). The
+// catalogue's columns are read as they are stored when the rows are read.
+QString RowColumns(const RowSums& sums, const QString& packQty, bool withKeys)
 {
     return QStringLiteral(
                "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
@@ -165,9 +160,6 @@ QString UnitOfKey(const QString& key)
 
 const QString kGoodsTie = QStringLiteral("rpt_goodsId");
 
-const QString kBalancesOf =
-    QStringLiteral(" LEFT JOIN ") + kSumsTable + QStringLiteral(" AS s ON s.id = a.id");
-
 // The rebuild, one statement: every default unit of a goods item with the
 // figures a search takes, the sums found through an index of "g" that SQLite
 // makes for the join.
@@ -177,7 +169,7 @@ ConditionSql rebuildStatement(const ReportFill& fill)
     out.sql = QStringLiteral("WITH ") + GoodsSumsWith(fill) +
               QStringLiteral(" INSERT INTO temp_rpt_stock (") +
               dal_rpt_stock::Columns().join(QLatin1Char(',')) + QStringLiteral(") SELECT b.id, ") +
-              RowColumns(QStringLiteral("g"), QStringLiteral("a.packQty"), false) +
+              RowColumns(RowSums::Of(QStringLiteral("g")), QStringLiteral("a.packQty"), false) +
               QStringLiteral(" FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
                              " LEFT JOIN g ON g.goodsId = b.id WHERE a.isDefault = 1");
     return out;
@@ -251,35 +243,43 @@ ReportSetup StockSetup()
     s.listFields = GoodsListFields(ReportColumns::NumberSign(BalanceSums().qty));
     // The whole table at once (insert_temp_rpt_stock).
     s.fillStatement = rebuildStatement;
-    // A search takes the balances of the goods items with counted lines into
-    // the sums table (there is no page of its own sums: pageRows stays
-    // empty, so every search writes them) and keeps one key per default unit,
-    // walking the goods in the order of their code through its index. Pages,
-    // re-orders, the export and the print read the kept units' goods items
-    // as they are stored then, with the balances of the search.
-    s.sumsTable = kSumsTable;
-    s.sumsColumnDefs = kSumsColumnDefs;
-    s.sumsFields = Totals();
-    s.sumsFill = SumsFill;
-    const QString columns = RowColumns(QStringLiteral("s"), QStringLiteral("s.packQty"), true);
-    s.searchRows = [columns](const ReportFill&) {
+    // A search takes the balances of every goods item with counted lines
+    // into memory, each line read once, and keeps one key per default unit,
+    // walking the goods in the order of their code through its index, with
+    // the unit's pieces of that moment. Its pages, re-orders, the export and
+    // the print read the kept units' goods items as they are stored then,
+    // with the balances of the search, written where a row is read.
+    const auto shown = std::make_shared<ShownBalances>();
+    // The balances a search replaced, shown again when it fails.
+    const auto before = std::make_shared<std::shared_ptr<StockBalances>>();
+    s.takeSearch = [shown, before](const ReportFill& fill) {
+        *before = shown->Show(std::make_shared<StockBalances>(fill.accountList));
+    };
+    s.putBackSearch = [shown, before] { shown->Show(std::move(*before)); };
+    s.keptColumns = QStringLiteral("rpt_unit, rpt_pack");
+    s.keepRow = [shown](qint64, const RowReader& row) {
+        shown->shown()->KeepPack(row.stored(1).integer, row.stored(2));
+    };
+    // A search's rows read the pieces of the units as stored; kept rows
+    // those the search kept.
+    s.searchRows = [shown](const ReportFill&) {
         ConditionSql out;
         out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, b.id AS ") + kGoodsTie +
-                  QStringLiteral(", ") + columns +
+                  QStringLiteral(", a.id AS rpt_unit, a.packQty AS rpt_pack, ") +
+                  RowColumns(RowSums::Shown(*shown), QStringLiteral("a.packQty"), true) +
                   QStringLiteral(" FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id"
-                                 " AND a.isDefault = 1") +
-                  kBalancesOf;
+                                 " AND a.isDefault = 1");
         return out;
     };
     // A search orders its ties by the goods id, which the goods code index
     // holds; a re-order by the key, goods id and then unit id.
     s.searchTie = kGoodsTie;
+    const QString columns = RowColumns(RowSums::Shown(*shown), shown->PackOf(QStringLiteral("a.id")), true);
     s.keptRows = [columns](const QString& keys, const QString& join) {
         return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, b.id AS id, ") + columns +
                QStringLiteral(" FROM ") + keys + QStringLiteral(" AS k ") + join +
                QStringLiteral(" tb_goods_detail AS a ON a.id = ") + UnitOfKey(QStringLiteral("k.id")) +
-               QStringLiteral(" ") + join + QStringLiteral(" tb_goods_head AS b ON b.id = a.headId") +
-               kBalancesOf;
+               QStringLiteral(" ") + join + QStringLiteral(" tb_goods_head AS b ON b.id = a.headId");
     };
     return s;
 }

@@ -15,10 +15,10 @@
 // The stock balance of every goods item, computed from the lines of audited
 // inbound and outbound bills of a list of account tags ("3,7,0"), one row per
 // default packing unit of a goods item: the report data class of the stock
-// report. A search takes the balances of that moment into the TEMP table
-// temp_rpt_stock_sums (the goods items with counted lines only) and keeps the
-// keys of its rows; its pages, re-orders, export and print show the kept rows'
-// goods items as stored when they are read, with the balances of the search.
+// report. A search takes the balances of that moment into memory (the goods
+// items with counted lines only, each line read once) and keeps the keys of
+// its rows; its pages, re-orders, export and print show the kept rows' goods
+// items as stored when they are read, with the balances of the search.
 // The rebuild (insert_temp_rpt_stock) writes every row with the same figures
 // into the work table temp_rpt_stock. The tables are TEMP tables of the
 // program's connection, so two copies of the program on one database never

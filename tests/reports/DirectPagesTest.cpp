@@ -295,7 +295,10 @@ TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
                 }
                 const QString keys = QStringLiteral("select id from ") + data->setup().workTable +
                                      QStringLiteral("_keys order by pos");
-                const auto order = [&] {
+                // The kept order of a report: a sort by a sum keeps its keys in
+                // memory until a read of every row writes them.
+                const auto order = [&](dal_rpt_Report& report) {
+                    report.ReadKeptRows(false);
                     QStringList ids;
                     const RecordSetPtr rs = ExecuteSql(keys);
                     for (int r = 0; r < rs->RecordCount(); ++r)
@@ -305,14 +308,14 @@ TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
                 page.sortKey = data->SortBy(column);
                 page.isDesc = desc;
                 EXPECT_EQ(data->Reorder(page), searched.recordCount);
-                const QString collected = order();
+                const QString collected = order(*data);
                 // The sums written, as an export writes them, and the same order again.
                 data->GetKeptRows(false);
                 page.isDesc = !desc;
                 data->Reorder(page);
                 page.isDesc = desc;
                 EXPECT_EQ(data->Reorder(page), searched.recordCount);
-                EXPECT_EQ(collected.toStdString(), order().toStdString());
+                EXPECT_EQ(collected.toStdString(), order(*data).toStdString());
                 // A search in that order keeps the same order, which is the
                 // filled work table's.
                 const std::unique_ptr<dal_rpt_Report> again =
@@ -326,7 +329,7 @@ TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
                 for (const char* gone : {"3", "20", "25"}) // no rows now
                     if (deleted)
                         stored.removeAll(QLatin1String(gone));
-                EXPECT_EQ(stored.join(QLatin1Char(',')).toStdString(), order().toStdString());
+                EXPECT_EQ(stored.join(QLatin1Char(',')).toStdString(), order(*again).toStdString());
                 if (!deleted) {
                     ASSERT_TRUE(again->insert_temp(fill).isResult);
                     QStringList filled;

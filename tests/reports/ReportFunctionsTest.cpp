@@ -446,6 +446,27 @@ TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
             << factor;
         EXPECT_FALSE(sums.Sum(99).has_value());
     }
+    // Both sums side by side in one pass (the stock's), each the same as
+    // alone; a sum past the width refuses to run.
+    PerGoodsSums both(2);
+    both.Collect(QStringLiteral("SELECT rpt_collect(goodsId, qty, packQty, 0), rpt_collect(goodsId, qty, "
+                                "weight, 1) FROM l"),
+                 {});
+    for (const int n : {0, 1}) {
+        PerGoodsSums alone;
+        alone.Collect(QStringLiteral("SELECT rpt_collect(goodsId, qty, %1) FROM l")
+                          .arg(QLatin1String(n == 0 ? "packQty" : "weight")),
+                      {});
+        for (qint64 g = 1; g <= 6; ++g) {
+            const std::optional<Decimal> got = both.Sum(g, n), want = alone.Sum(g);
+            EXPECT_EQ(got.has_value(), want.has_value()) << g << " " << n;
+            if (got && want) {
+                EXPECT_EQ(got->toStdString(), want->toStdString()) << g << " " << n;
+            }
+        }
+    }
+    EXPECT_THROW(both.Collect(QStringLiteral("SELECT rpt_collect(goodsId, qty, weight, 2) FROM l"), {}),
+                 DbError);
     // Outside a collection the aggregate refuses to run.
     EXPECT_THROW(ExecuteSql(QStringLiteral("SELECT rpt_collect(goodsId, qty, packQty) FROM l")), DbError);
 }

@@ -378,6 +378,23 @@ TEST_P(SumTest, MonthSumsOfEveryGoodsItemEqualAPlainSum)
     after.sort();
     EXPECT_EQ(after, before);
 
+    // 货品编码 clicked after it reads the search's order again, 小件汇总
+    // clicked after that the sorted rows again, descending and ascending.
+    page.sortKey = data.SortBy(QStringLiteral("goodsCode"));
+    page.isDesc = true;
+    ASSERT_EQ(data.Reorder(page), r.recordCount);
+    QStringList recoded, recodedTexts;
+    walk(recoded, recodedTexts);
+    EXPECT_EQ(recoded, codeOrder);
+    for (const bool desc : {true, false}) {
+        page.sortKey = data.SortBy(sums.qty);
+        page.isDesc = desc;
+        ASSERT_EQ(data.Reorder(page), r.recordCount);
+        QStringList again, againTexts;
+        walk(again, againTexts);
+        EXPECT_EQ(again, desc ? QStringList(byQty.rbegin(), byQty.rend()) : byQty);
+    }
+
     // The export: every row in the order shown, with the same sums.
     QStringList exportCodes, exportTexts;
     check(data.GetDataTable({}, true), exportCodes, exportTexts);

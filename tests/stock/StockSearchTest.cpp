@@ -259,3 +259,82 @@ TEST_F(StockTest, EveryDefaultUnitIsARow)
         rows << byBalance->text(i, "id") + byBalance->text(i, "unit");
     EXPECT_EQ(rows, QStringList({"1箱", "2箱", "3托", "3箱"}));
 }
+
+// The result of a search read page by page in every order is the result the
+// export reads in one piece, with the same figures; a search that fails
+// (an account list of other than numbers) leaves the previous result, its
+// rows and its balances, in place; two stock reports open at once each keep
+// their own search's balances.
+TEST_F(StockTest, PagesFailedSearchesAndTwoReportsKeepTheirResults)
+{
+    for (int i = 1; i <= 7; ++i)
+        addGoods(i, QStringLiteral("C%1").arg(8 - i), QStringLiteral("货%1").arg(i), i % 3 ? 12 : 6);
+    addBill(QStringLiteral("rk"), 1, 2, true, {{1, 10, 12, 2.5}, {3, 2, 6, 1}, {5, 1, 1, 0.125}});
+    addBill(QStringLiteral("ck"), 1, 2, true, {{1, 3, 12, 2.5}, {6, 4, 1, 0.5}});
+    addBill(QStringLiteral("rk"), 2, 5, true, {{2, 7, 12, 2.5}});
+
+    const auto all = [](dal_rpt_stock& dal, m_PageInfor page) {
+        QStringList pieces, units;
+        page.int_PageSize = 3;
+        const int pages = (page.recordCount + 2) / 3;
+        for (int p = 1; p <= pages; ++p) {
+            page.int_currentPageIndex = p;
+            const RecordSetPtr rs = dal.GetPage(page);
+            pieces += Shown(rs, QStringLiteral("totalBlanceQty"));
+            units += Shown(rs, QStringLiteral("totalBlanceDefaultQty"));
+        }
+        return pieces + units;
+    };
+    const auto kept = [](dal_rpt_stock& dal) {
+        const RecordSetPtr rs = dal.GetKeptRows(false);
+        return Shown(rs, QStringLiteral("totalBlanceQty")) +
+               Shown(rs, QStringLiteral("totalBlanceDefaultQty"));
+    };
+    dal_rpt_stock dal;
+    m_PageInfor page = Page(dal, QStringLiteral("goodsCode"), false, 3);
+    ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 7);
+    QStringList searched = all(dal, page);
+    EXPECT_EQ(searched.mid(0, 7), QStringList({"C1=0", "C2=-4", "C3=1", "C4=0", "C5=12", "C6=0", "C7=84"}));
+
+    // Another report of other tags, searched while the first is open.
+    {
+        dal_rpt_stock other;
+        m_PageInfor otherPage = Page(other, QStringLiteral("goodsCode"), true, 3);
+        ASSERT_EQ(other.GetListForCondition({}, QStringLiteral("5"), otherPage).recordCount, 7);
+        EXPECT_EQ(Shown(other.GetPage(otherPage), QStringLiteral("totalBlanceQty")),
+                  QStringList({"C7=0", "C6=84", "C5=0"}));
+        EXPECT_EQ(all(dal, page), searched);
+    }
+    EXPECT_EQ(all(dal, page), searched);
+
+    m_PageInfor failing = page;
+    const m_recordSet failed = dal.GetListForCondition({}, QStringLiteral("2) or (1=1"), failing);
+    EXPECT_EQ(failed.recordCount, 0);
+    EXPECT_FALSE(failed.str_MsgBox.isEmpty());
+    EXPECT_EQ(all(dal, page), searched);
+    EXPECT_EQ(kept(dal), searched);
+
+    // A second search of other balances, then a search that fails once the
+    // balances are taken (the units cannot be read): the second search's
+    // rows and balances stay.
+    addBill(QStringLiteral("ck"), 2, 2, true, {{1, 1, 12, 2.5}});
+    ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 7);
+    const QStringList second = all(dal, page);
+    EXPECT_EQ(second.mid(6, 1), QStringList({"C7=72"}));
+    exec(QStringLiteral("ALTER TABLE tb_goods_detail RENAME TO tb_goods_detail_away"));
+    m_PageInfor unread = page;
+    EXPECT_FALSE(dal.GetListForCondition({}, kAcc, unread).str_MsgBox.isEmpty());
+    exec(QStringLiteral("ALTER TABLE tb_goods_detail_away RENAME TO tb_goods_detail"));
+    EXPECT_FALSE(dal.GetListForCondition({}, QStringLiteral("2) or (1=1"), failing).str_MsgBox.isEmpty());
+    EXPECT_EQ(all(dal, page), second);
+    searched = second;
+
+    // A header click and back: the same rows and figures.
+    page.sortKey = dal.SortBy(QStringLiteral("totalBlanceQty"));
+    page.isDesc = true;
+    EXPECT_EQ(Shown(dal.GetPage(page), QStringLiteral("totalBlanceQty")),
+              QStringList({"C7=72", "C5=12", "C3=1"}));
+    page.sortKey = dal.SortBy(QStringLiteral("goodsCode"));
+    page.isDesc = false;
+    EXPECT_EQ(all(dal, page), searched);
+}

@@ -1,0 +1,154 @@
+#include "StockBalances.h"
+
+#include "BillSetup.h"
+#include "DbError.h"
+#include "NumberSql.h"
+#include "StockSums.h"
+#include "sqlHelper.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+
+// The most goods ids the sums make room for before they are collected.
+constexpr qint64 kReservedGoods = 1 << 22;
+
+// The reports' shown balances by their tags.
+std::unordered_map<int, const ShownBalances*>& Registry()
+{
+    static std::unordered_map<int, const ShownBalances*> shown;
+    return shown;
+}
+
+const StockBalances* BalancesOf(sqlite3_value* tag)
+{
+    const auto it = Registry().find(sqlite3_value_int(tag));
+    return it == Registry().end() ? nullptr : it->second->shown();
+}
+
+// rpt_stock_sum(tag, goodsId, sum)
+void stockSum(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const StockBalances* balances = BalancesOf(argv[0]);
+    const int sum = sqlite3_value_int(argv[2]);
+    if (!balances || sum < 0 || sum >= StockBalances::kSumCount) {
+        sqlite3_result_error(ctx, "rpt_stock_sum: no such balances", -1);
+        return;
+    }
+    try {
+        const std::optional<Decimal> value =
+            sqlite3_value_type(argv[1]) == SQLITE_NULL
+                ? std::nullopt
+                : balances->SumOf(sqlite3_value_int64(argv[1]), StockBalances::Sum(sum));
+        if (value)
+            SqlResult(ctx, *value);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// rpt_stock_pack(tag, unitId)
+void stockPack(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const StockBalances* balances = BalancesOf(argv[0]);
+    if (!balances) {
+        sqlite3_result_error(ctx, "rpt_stock_pack: no such balances", -1);
+        return;
+    }
+    const StoredValue* pack =
+        sqlite3_value_type(argv[1]) == SQLITE_NULL ? nullptr : balances->PackOf(sqlite3_value_int64(argv[1]));
+    if (!pack)
+        return sqlite3_result_null(ctx);
+    switch (pack->type) {
+    case StoredValue::Type::Integer:
+        return sqlite3_result_int64(ctx, pack->integer);
+    case StoredValue::Type::Real:
+        return sqlite3_result_double(ctx, pack->real);
+    case StoredValue::Type::Text:
+        return sqlite3_result_text(ctx, pack->bytes.data(), int(pack->bytes.size()), SQLITE_TRANSIENT);
+    case StoredValue::Type::Blob:
+        return sqlite3_result_blob(ctx, pack->bytes.data(), int(pack->bytes.size()), SQLITE_TRANSIENT);
+    case StoredValue::Type::Null:
+        break;
+    }
+    sqlite3_result_null(ctx);
+}
+
+} // namespace
+
+StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
+{
+    using namespace StockSums;
+    const Scope scope{accountList, {}};
+    // Room for every goods item whose ids are given in order (a hint only:
+    // the sums grow past it).
+    const RecordSetPtr last = ExecuteSql(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
+    const qint64 goods = last && !last->isEmpty() ? last->value(0, 0).toLongLong() : 0;
+    m_sums.Reserve(std::size_t(qBound<qint64>(0, goods, kReservedGoods)));
+    // Each direction's lines once, their pieces and weight collected together.
+    for (const BillDirection dir : {BillDirection::In, BillDirection::Out}) {
+        const int first = dir == BillDirection::In ? InPieces : OutPieces;
+        m_sums.Collect(CountedLines(BillSetup::Of(dir), scope,
+                                    QStringLiteral("rpt_collect(d.goodsId, d.qty, d.packQty, %1), "
+                                                   "rpt_collect(d.goodsId, d.qty, d.weight, %2)")
+                                        .arg(first)
+                                        .arg(first + 1)),
+                       {});
+    }
+}
+
+void StockBalances::KeepPack(qint64 unitId, const StoredValue& packQty)
+{
+    StoredValue kept = packQty;
+    if (kept.type == StoredValue::Type::Text || kept.type == StoredValue::Type::Blob) {
+        m_texts.push_back(std::make_unique<std::string>(packQty.bytes));
+        kept.bytes = *m_texts.back();
+    }
+    m_packs[unitId] = kept;
+}
+
+const StoredValue* StockBalances::PackOf(qint64 unitId) const
+{
+    const auto it = m_packs.find(unitId);
+    return it == m_packs.end() ? nullptr : &it->second;
+}
+
+ShownBalances::ShownBalances()
+{
+    static int last = 0;
+    m_tag = ++last;
+    Registry()[m_tag] = this;
+}
+
+ShownBalances::~ShownBalances()
+{
+    Registry().erase(m_tag);
+}
+
+QString ShownBalances::SumOf(StockBalances::Sum sum, const QString& goodsId) const
+{
+    return QStringLiteral("rpt_stock_sum(%1, %2, %3)").arg(m_tag).arg(goodsId).arg(int(sum));
+}
+
+QString ShownBalances::PackOf(const QString& unitId) const
+{
+    return QStringLiteral("rpt_stock_pack(%1, %2)").arg(m_tag).arg(unitId);
+}
+
+std::shared_ptr<StockBalances> ShownBalances::Show(std::shared_ptr<StockBalances> taken)
+{
+    m_shown.swap(taken);
+    return taken;
+}
+
+void ShownBalances::RegisterFunctions(sqlite3* db)
+{
+    if (sqlite3_create_function_v2(db, "rpt_stock_sum", 3, SQLITE_UTF8, nullptr, stockSum, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_stock_pack", 2, SQLITE_UTF8, nullptr, stockPack, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+        throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Decimal.h"
+#include "PerGoodsSums.h"
+#include "RowReader.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+// The balances a stock search takes, which the rows read after it show: the
+// exact sums of the counted lines of every goods item (StockSums: pieces and
+// weight, inbound and outbound), each line read once, and the pieces of
+// every default unit the search keeps as they were stored then.
+class StockBalances
+{
+  public:
+    enum Sum { InPieces, InWeight, OutPieces, OutWeight, kSumCount };
+
+    // The sums of the lines of the account list ("2,5,0") the stock counts.
+    // Throws DbError.
+    explicit StockBalances(const QString& accountList);
+
+    // The sum of a goods item; none when no line added to it.
+    std::optional<Decimal> SumOf(qint64 goodsId, Sum sum) const { return m_sums.Sum(goodsId, sum); }
+    // Keeps the pieces of a default unit as the search read them.
+    void KeepPack(qint64 unitId, const StoredValue& packQty);
+    // Those kept for a unit; none when it was not kept.
+    const StoredValue* PackOf(qint64 unitId) const;
+
+  private:
+    PerGoodsSums m_sums;
+    // The kept pieces; a text's bytes live in m_texts.
+    std::unordered_map<qint64, StoredValue> m_packs;
+    std::vector<std::unique_ptr<std::string>> m_texts;
+};
+
+// The balances one stock report shows, which its SQL reads by the report's
+// tag: rpt_stock_sum(tag, goodsId, sum) the exact sum (Null for no line),
+// rpt_stock_pack(tag, unitId) the pieces of a kept unit (Null when none).
+class ShownBalances
+{
+  public:
+    ShownBalances();
+    ~ShownBalances();
+    ShownBalances(const ShownBalances&) = delete;
+    ShownBalances& operator=(const ShownBalances&) = delete;
+
+    // SQL of a goods item's sum and of a unit's kept pieces (goodsId and
+    // unitId SQL expressions).
+    QString SumOf(StockBalances::Sum sum, const QString& goodsId) const;
+    QString PackOf(const QString& unitId) const;
+
+    // Shows taken from now on; gives back what showed before.
+    std::shared_ptr<StockBalances> Show(std::shared_ptr<StockBalances> taken);
+    StockBalances* shown() const { return m_shown.get(); }
+
+    // Registers rpt_stock_sum and rpt_stock_pack on db (RegisterReportFunctions).
+    static void RegisterFunctions(sqlite3* db);
+
+  private:
+    int m_tag;
+    std::shared_ptr<StockBalances> m_shown;
+};
