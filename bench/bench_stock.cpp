@@ -170,7 +170,7 @@ QString BarePerGoods(const char* dir)
 // The figures in the program's forms over a row with inPieces, inWeight,
 // outPieces, outWeight (counts of 10^-6) and packQty: pieces and default
 // units "#0.0##", weights "#0.0#", each "0" when it rounds to 0; the balances
-// the plain differences of the rounded sums.
+// the differences of the exact sums, rounded once.
 QString BareFigures()
 {
     const auto pieces = [](const QString& s) { return QStringLiteral("bare_text(%1, 6, 3, 1, '0')").arg(s); };
@@ -184,12 +184,9 @@ QString BareFigures()
            weight(QStringLiteral("inWeight")) + QStringLiteral(", ") + pieces(QStringLiteral("outPieces")) +
            QStringLiteral(", bare_text(") + units(QStringLiteral("outPieces")) +
            QStringLiteral(", 3, 3, 1, '0'), ") + weight(QStringLiteral("outWeight")) +
-           QStringLiteral(", bare_text(bare_round(inPieces, 6, 3) - bare_round(outPieces, 6, 3), 3, 3, 0)"
-                          ", bare_text(") +
-           units(QStringLiteral("inPieces")) + QStringLiteral(" - ") + units(QStringLiteral("outPieces")) +
-           QStringLiteral(
-               ", 3, 3, 0), bare_text(bare_round(inWeight, 6, 2) - bare_round(outWeight, 6, 2), 2, "
-               "2, 0)");
+           QStringLiteral(", bare_text(bare_round(inPieces - outPieces, 6, 3), 3, 3, 0), bare_text(") +
+           units(QStringLiteral("(inPieces - outPieces)")) +
+           QStringLiteral(", 3, 3, 0), bare_text(bare_round(inWeight - outWeight, 6, 2), 2, 2, 0)");
 }
 
 const char* const kBareColumns =
