@@ -606,6 +606,19 @@ const QStringList kSteps[kSchemaVersion] = {
     NamedIdsKept(),
     // 6: the sequences hold against every hand edit; user groups take theirs.
     SequencesHold(),
+    // 7: users carry a change stamp, and v_user gives the one reading of the
+    // enabled flag every check and every window takes: 1 for a number other
+    // than 0, 0 for anything else (0, a text, Null).
+    {
+        QStringLiteral("ALTER TABLE tb_user ADD COLUMN rowVersion INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("DROP VIEW IF EXISTS v_user"),
+        QStringLiteral("CREATE VIEW v_user AS\n"
+                       "SELECT u.id, u.[user] AS [user], u.pw, u.usex,\n"
+                       "       CASE WHEN typeof(u.isStart) IN ('integer', 'real') AND u.isStart <> 0 THEN 1 "
+                       "ELSE 0 END AS isStart,\n"
+                       "       u.dictionaryId, COALESCE(d.uname, '') AS department, u.rowVersion\n"
+                       "FROM tb_user u LEFT JOIN tb_dictionary d ON d.id = u.dictionaryId"),
+    },
 };
 
 } // namespace
