@@ -34,12 +34,14 @@ ParamMap recordParams(const m_dictionary& m)
 
 void dal_dictionary::Add(const m_dictionary& obj_Model)
 {
-    ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
-                                  "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
-                                  " values ("
-                                  "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
-                                  ") "),
-                   recordParams(obj_Model));
+    RunGuarded(WriteGuard{}, [&] {
+        ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
+                                      "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
+                                      " values ("
+                                      "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
+                                      ") "),
+                       recordParams(obj_Model));
+    });
 }
 
 m_dictionary dal_dictionary::readModel(const RecordSet& rs)

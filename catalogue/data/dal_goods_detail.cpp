@@ -244,7 +244,7 @@ void dal_goods_detail::RequireOneDefaultUnit(qint64 headId)
         throw DbError(kNoDefaultUnitText);
 }
 
-void dal_goods_detail::Add(m_goods_detail& obj_Model)
+qint64 dal_goods_detail::Add(const m_goods_detail& obj_Model)
 {
     m_goods_detail added = obj_Model;
     RunGuarded(unitGuard(), [&] {
@@ -255,7 +255,7 @@ void dal_goods_detail::Add(m_goods_detail& obj_Model)
         requireOneDefaultUnitAfterChange(added.headId);
         touchGoods(added.headId);
     });
-    obj_Model = added;
+    return added.id;
 }
 
 m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode, qint64 goodsId)

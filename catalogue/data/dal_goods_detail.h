@@ -21,12 +21,12 @@
 class dal_goods_detail
 {
   public:
-    // Stores one unit; one handed without an id (0) takes the next free id,
-    // written back. Throws DbError on failure, kForbiddenText without the
+    // Stores one unit and answers its id; one handed without an id (0) takes
+    // the next free id. Throws DbError on failure, kForbiddenText without the
     // goods update right (or for a disabled user), kNoDefaultUnitText when
     // the item would not be left with exactly one default unit (nothing is
     // written then).
-    void Add(m_goods_detail& obj_Model);
+    qint64 Add(const m_goods_detail& obj_Model);
     // Bill entry: the enabled units whose goods code or barcode is the typed
     // text (compared without letter case), restricted to one unit when goodsId
     // is above 0. irowsCount tells how many matched; inputGoodsCode echoes the

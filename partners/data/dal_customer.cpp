@@ -75,8 +75,10 @@ QString dal_customer::GetSqlSearch(const QString& utype) const
 
 void dal_customer::Add(const m_customer& obj_Model)
 {
-    ExecuteParaSql(customerColumns().insertSql(QStringLiteral("tb_customer")),
-                   customerColumns().params(obj_Model));
+    RunGuarded(WriteGuard::Right(FunCodeTable.customer_save()), [&] {
+        ExecuteParaSql(customerColumns().insertSql(QStringLiteral("tb_customer")),
+                       customerColumns().params(obj_Model));
+    });
 }
 
 void dal_customer::AddNew(m_customer& obj_Model)

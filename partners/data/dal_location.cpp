@@ -46,8 +46,10 @@ const QString dal_location::kColumns =
 
 void dal_location::Add(const m_location& obj_Model)
 {
-    ExecuteParaSql(locationColumns().insertSql(QStringLiteral("tb_location")),
-                   locationColumns().params(obj_Model));
+    RunGuarded(WriteGuard::Right(FunCodeTable.locationInfor_save()), [&] {
+        ExecuteParaSql(locationColumns().insertSql(QStringLiteral("tb_location")),
+                       locationColumns().params(obj_Model));
+    });
 }
 
 void dal_location::AddNew(m_location& obj_Model)

@@ -86,8 +86,13 @@ bool HasTextCodes(const QString& kind)
 QList<QVariant> Stored(const QString& kind, qint64 departmentId)
 {
     // Read as the rights tree reads them: the rights it offers and marks.
-    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select distinct funCode from ") +
-                                       treeSource(kind, departmentId) + QStringLiteral(" where ucheck=1"));
+    // The tree shows the rows reached from its top (parentid 0), once each.
+    const QString source = treeSource(kind, departmentId);
+    const RecordSetPtr rs = ExecuteSql(
+        QStringLiteral("WITH RECURSIVE shown(id, funCode, ucheck) AS (SELECT id, funCode, ucheck FROM ") +
+        source + QStringLiteral(" WHERE parentid = 0 UNION SELECT z.id, z.funCode, z.ucheck FROM ") + source +
+        QStringLiteral(
+            " JOIN shown ON z.parentid = shown.id) SELECT DISTINCT funCode FROM shown WHERE ucheck = 1"));
     QList<QVariant> codes;
     for (int r = 0; rs && r < rs->RecordCount(); ++r)
         codes.append(rs->value(r, 0));

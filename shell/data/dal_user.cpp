@@ -96,11 +96,18 @@ void dal_user::UpdatePw(const m_user& obj_Model)
 {
     // A user whose row is gone is told so; one whose department lost the
     // right since the window checked it has nothing written either.
-    RunGuarded(WriteGuard::Right(FunCodeTable.modifyPW()), [&] {
-        requireChanged(ExecuteParaSql(
-            QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
-            ParamMap{{QStringLiteral("@id"), obj_Model.id}, {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
-    });
+    try {
+        RunGuarded(WriteGuard::Right(FunCodeTable.modifyPW()), [&] {
+            requireChanged(ExecuteParaSql(QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
+                                          ParamMap{{QStringLiteral("@id"), obj_Model.id},
+                                                   {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
+        });
+    } catch (const DbError& e) {
+        // A user gone since (who holds no right any more) is told so.
+        if (e.message() == kForbiddenText && StoredVersion(QStringLiteral("tb_user"), obj_Model.id) < 0)
+            throw DbError(QStringLiteral("当前记录不存在!"));
+        throw;
+    }
 }
 
 // Inside a write whose checks compared the stamp: writes the fields the user

@@ -185,7 +185,12 @@ void frm_department_fun::reloadDepartments()
             it = std::next(it);
         }
     }
-    load_DepartmentTree();
+    {
+        // The tree is filled anew without showing each department it passes
+        // through; the one shown is chosen again below.
+        const QSignalBlocker quiet(tv_department);
+        load_DepartmentTree();
+    }
     if (!m_shown || m_shownDepartment == 0)
         return;
     const QList<qint64> path = m_dal.PathTo(m_shownDepartment);

@@ -10,6 +10,7 @@
 #include "FlexGrid.h"
 #include "GridDriver.h"
 #include "Launcher.h"
+#include "ScreenShots.h"
 #include "UiDriver.h"
 #include "frmBill.h"
 #include "sqlHelper.h"
@@ -297,6 +298,11 @@ TEST_P(TwoClerksTest, ABillOfATagTakenIsNeitherReloadedNorPrinted)
     ui::activate(w);
     ui::clickToolbar(w, "refresh");
     EXPECT_EQ(MsgBox::LastText(), refused);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage(GetParam() == BillDirection::In ? "bill-in-refresh-tag-refused"
+                                                                          : "bill-out-refresh-tag-refused",
+                                          MsgBox::Shown().last()));
+    }
     EXPECT_NE(bill::txt_remark(w)->toPlainText(), QStringLiteral("移后改过"));
     EXPECT_NE(bill::txt_billNo(w)->text(), billNo);
 
@@ -307,6 +313,24 @@ TEST_P(TwoClerksTest, ABillOfATagTakenIsNeitherReloadedNorPrinted)
     ui::activate(w);
     ui::clickToolbar(w, "print");
     EXPECT_EQ(Launcher::Launches().size(), launches + 1);
+    delete w;
+}
+
+// The department loses the location of the bill's line at another desk
+// while the bill window holds the bill: the save is refused naming the line
+// and the location, nothing is written.
+TEST_P(TwoClerksTest, ALineAtALostLocationIsRefusedNamingIt)
+{
+    frmBill* w = openBill();
+    exec(QStringLiteral("delete from tb_location_fun where locationId=1"));
+    editAndSave(w, QStringLiteral("qty"), QStringLiteral("5"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:本部门已没有库位[一号]的权限,请与系统管理联系!"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage(GetParam() == BillDirection::In ? "bill-in-lost-location-refused"
+                                                                          : "bill-out-lost-location-refused",
+                                          MsgBox::Shown().last()));
+    }
     delete w;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DataAccess.h"
 #include "dal_dictionary.h"
+#include "dal_goods_detail.h"
 #include "m_funCode.h"
 
 #include <functional>
@@ -124,7 +125,11 @@ class UnitRightsTest : public CatalogueRightsTest
             .toString();
     }
     // The three unit writes of the goods window, each as the window hands it over.
-    QList<std::pair<const char*, std::function<QString()>>> unitWrites()
+    struct UnitWrite {
+        const char* what;
+        std::function<QString()> write;
+    };
+    QList<UnitWrite> unitWrites()
     {
         return {
             {"unit deleted",
@@ -211,7 +216,7 @@ TEST_F(UnitRightsTest, AUnitAddedWithoutAnIdTakesANewOne)
     m_goods_detail lone = unit(QStringLiteral("6909"));
     lone.headId = headId;
     lone.isDefault = 0;
-    dal_goods_detail().Add(lone);
+    lone.id = dal_goods_detail().Add(lone);
     EXPECT_GT(lone.id, boxId);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from tb_goods_detail where id<1")).toInt(), 0);
     EXPECT_EQ(

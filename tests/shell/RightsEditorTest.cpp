@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 #include "GetvalueFunction.h"
+#include "ScreenShots.h"
 #include "TestEnv.h"
 #include "TreeDriver.h"
 #include "UiDriver.h"
@@ -497,6 +498,9 @@ TEST_F(RightsEditorTest, AStaleSaveKeepsTheOtherDesksGrant)
     save();
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
     EXPECT_EQ(stored(held), granted);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage("rights-stale-save-refused", MsgBox::Shown().last()));
+    }
 
     window->nodeMenu()->findChild<QAction*>(QStringLiteral("menu_refresh"))->trigger();
     EXPECT_EQ(checkedTags(), granted);

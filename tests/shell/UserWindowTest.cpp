@@ -1,4 +1,5 @@
 #include "DataAccess.h"
+#include "ScreenShots.h"
 #include "TestEnv.h"
 #include "ToMd5.h"
 #include "UiDriver.h"
@@ -372,6 +373,9 @@ TEST_F(UserWindowTest, AStaleFormSavesNothing)
     EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
     EXPECT_EQ(scalar("SELECT isStart || usex || dictionaryId FROM tb_user WHERE id=2").toString(),
               QStringLiteral("0女7"));
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage("user-stale-save-refused", MsgBox::Shown().last()));
+    }
 
     // Read again, the same change goes through and keeps her disabled.
     ASSERT_TRUE(clickRow(window->reportView(), QStringLiteral("admin")));
