@@ -459,11 +459,16 @@ void frmBill::loadLists()
                  Q("locationCode"));
 }
 
-QString frmBill::billTagRefusal(const BillHead& h)
+QString frmBill::billTagRefusal(const BillHead& h) const
 {
-    reloadLists();
-    if (h.accountName.isEmpty() || cobo_accountType->findText(h.accountName, Qt::MatchExactly) >= 0)
+    // A tag deleted from an older file names none: it is chosen anew before a save.
+    if (h.accountName.isEmpty())
         return {};
+    const RecordSetPtr tags = dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a")));
+    for (int r = 0; tags && r < tags->RecordCount(); ++r) {
+        if (tags->id(r, Q("id")) == h.accountId)
+            return {};
+    }
     return Q("账目标识[") + h.accountName + Q("]不在可用的账目标识中!");
 }
 
@@ -1032,6 +1037,8 @@ void frmBill::LoadBill(qint64 int_Id)
             const QString tagRefusal = billTagRefusal(h);
             if (!tagRefusal.isEmpty())
                 throw DbError(tagRefusal);
+            // The lists offer what the department holds now.
+            reloadLists();
             // A tag deleted from an older file shows empty and is chosen anew before a save.
             const int account = cobo_accountType->findText(h.accountName, Qt::MatchExactly);
             const m_recordSet lines = m_store.GetBillLines(int_Id);

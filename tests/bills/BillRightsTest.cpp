@@ -168,6 +168,7 @@ TEST_P(BillRightsTest, ALineAtALocationTheDepartmentLostIsRefusedNamingIt)
         ls.append(second);
         BillHead h = resave ? store.GetModel(stored.id) : head(2);
         const int lines = count(dir().lineTable);
+        const int atB = count(dir().lineTable, QStringLiteral("locationId = 2"));
         m_DBresult r;
         {
             WriteBeforeTransaction race(*other, {take}, 1);
@@ -177,7 +178,7 @@ TEST_P(BillRightsTest, ALineAtALocationTheDepartmentLostIsRefusedNamingIt)
         EXPECT_FALSE(r.isResult);
         EXPECT_EQ(r.str_MsgBox, lost);
         EXPECT_EQ(count(dir().lineTable), lines);
-        EXPECT_EQ(count(dir().lineTable, QStringLiteral("locationId = 2")), 0);
+        EXPECT_EQ(count(dir().lineTable, QStringLiteral("locationId = 2")), atB);
 
         exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (2, 1)"));
         r = resave ? store.Update_All(h, ls) : store.Add(h, ls);

@@ -180,6 +180,8 @@ TEST_F(UpgradeTest, AnOlderFileKeepsEveryRowAndShowsItsOrphans)
     // The bills that name rows no longer stored open with their stored codes
     // and names, the account tag and bill type left to be chosen again.
     loginAs(1);
+    // Location 1 is one the clerk's department holds, so a line may name it.
+    exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (1, 1)"));
     for (const BillDirection d : kBillDirections) {
         SCOPED_TRACE(d == BillDirection::In ? "inbound" : "outbound");
         frmBill* w = d == BillDirection::In ? static_cast<frmBill*>(new frmImport)

@@ -117,10 +117,10 @@ class UnitRightsTest : public CatalogueRightsTest
     // Every stored unit's columns as stored, with their kinds, and the item's stamp.
     QString units()
     {
-        return scalar(QStringLiteral("select group_concat(r, '|') from (select id||':'||headId||':'||"
+        return scalar(QStringLiteral("select (select group_concat(r, '|') from (select id||':'||headId||':'||"
                                      "isDefault||':'||rowNo||':'||quote(goodsDetailCode)||':'||unit||':'||"
                                      "quote(packQty)||':'||quote(weight)||':'||quote(inPrice)||':'||"
-                                     "quote(salePrice) as r from tb_goods_detail order by id)") +
+                                     "quote(salePrice) as r from tb_goods_detail order by id))") +
                       QStringLiteral(" || '#' || (select rowVersion from tb_goods_head)"))
             .toString();
     }

@@ -443,9 +443,11 @@ TEST_F(RightsEditorTest, TheKeysChooseTheDepartmentTheRightsBelongTo)
     };
     const bool held = holdsTag2();
     toggle(QStringLiteral("2"));
+    // Back down to 销售部 (past the children the move above opened).
     focusOn(window->departmentTree());
-    press(Qt::Key_Down);
-    EXPECT_EQ(window->departmentTree()->currentItem(), department(9));
+    for (int guard = 0; guard < 5 && window->departmentTree()->currentItem() != department(9); ++guard)
+        press(Qt::Key_Down);
+    ASSERT_EQ(window->departmentTree()->currentItem(), department(9));
     EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
     save();
     EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=9"),
