@@ -19,6 +19,24 @@ void requireChanged(int rows)
         throw DbError(QStringLiteral("当前记录不存在!"));
 }
 
+// The user's change stamp as stored (v_user.rowVersion, raised by every
+// change of the fields the user window edits); -1 when the user is gone.
+int storedStamp(qint64 id)
+{
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select rowVersion from v_user where id=@id"),
+                                       ParamMap{{QStringLiteral("@id"), id}});
+    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
+}
+
+// The refusal of a write over a user read with version: gone, or changed since.
+QString staleRefusal(qint64 id, int version)
+{
+    const int stored = storedStamp(id);
+    if (stored < 0)
+        return QStringLiteral("当前记录不存在!");
+    return stored != version ? kRecordChangedText : QString();
+}
+
 } // namespace
 
 m_user dal_user::readOne(const QString& where, const ParamMap& params)
@@ -30,8 +48,8 @@ m_user dal_user::readOne(const QString& where, const ParamMap& params)
 
 void dal_user::insert(const m_user& obj_Model)
 {
-    ExecuteParaSql(QStringLiteral("insert into tb_user (id,[user],pw,usex,isStart,dictionaryId,rowVersion) "
-                                  " values (@id,@user,@pw,@usex,@isStart,@dictionaryId,0)"),
+    ExecuteParaSql(QStringLiteral("insert into tb_user (id,[user],pw,usex,isStart,dictionaryId) "
+                                  " values (@id,@user,@pw,@usex,@isStart,@dictionaryId)"),
                    ParamMap{{QStringLiteral("@id"), obj_Model.id},
                             {QStringLiteral("@user"), obj_Model.user},
                             {QStringLiteral("@pw"), GetMD5(InitialPassword())},
@@ -104,29 +122,33 @@ void dal_user::UpdatePw(const m_user& obj_Model)
         });
     } catch (const DbError& e) {
         // A user gone since (who holds no right any more) is told so.
-        if (e.message() == kForbiddenText && StoredVersion(QStringLiteral("tb_user"), obj_Model.id) < 0)
+        if (e.message() == kForbiddenText && storedStamp(obj_Model.id) < 0)
             throw DbError(QStringLiteral("当前记录不存在!"));
         throw;
     }
 }
 
 // Inside a write whose checks compared the stamp: writes the fields the user
-// window edits and raises the stamp.
+// window edits (which raises the stamp by one).
 void dal_user::update(const m_user& obj_Model)
 {
-    UpdateStamped(QStringLiteral("tb_user"),
-                  QStringLiteral("[user]=@user, usex=@usex, isStart=@isStart, dictionaryId=@dictionaryId"),
-                  ParamMap{{QStringLiteral("@user"), obj_Model.user},
-                           {QStringLiteral("@usex"), obj_Model.usex},
-                           {QStringLiteral("@isStart"), obj_Model.isStart},
-                           {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId},
-                           {QStringLiteral("@id"), obj_Model.id}});
+    ExecuteChangingRow(QStringLiteral("update tb_user set [user]=@user, usex=@usex, isStart=@isStart,"
+                                      " dictionaryId=@dictionaryId where id=@id"),
+                       ParamMap{{QStringLiteral("@user"), obj_Model.user},
+                                {QStringLiteral("@usex"), obj_Model.usex},
+                                {QStringLiteral("@isStart"), obj_Model.isStart},
+                                {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId},
+                                {QStringLiteral("@id"), obj_Model.id}});
 }
 
 void dal_user::Update(m_user& obj_Model)
 {
     WriteGuard guard = WriteGuard::Right(FunCodeTable.user_update());
-    guard.stamp(QStringLiteral("tb_user"), obj_Model.id, obj_Model.rowVersion);
+    guard.compare([&obj_Model] {
+        const QString refusal = staleRefusal(obj_Model.id, obj_Model.rowVersion);
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
+    });
     RunGuarded(guard, [&] { update(obj_Model); });
     ++obj_Model.rowVersion;
 }
@@ -147,13 +169,8 @@ QString dal_user::Save(m_user& obj_Model)
             // A form read before another workstation saved the user (disabled
             // them, moved their department) would put back what that save
             // changed: it is refused before anything else is judged.
-            if (refusal.isEmpty() && m.id > 0) {
-                const int stored = StoredVersion(QStringLiteral("tb_user"), m.id);
-                if (stored < 0)
-                    refusal = QStringLiteral("当前记录不存在!");
-                else if (stored != m.rowVersion)
-                    refusal = kRecordChangedText;
-            }
+            if (refusal.isEmpty() && m.id > 0)
+                refusal = staleRefusal(m.id, m.rowVersion);
             return refusal.isEmpty() ? NameTakenText(m.id, m.user) : refusal;
         },
         [](m_user& m) {

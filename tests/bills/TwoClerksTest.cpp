@@ -275,6 +275,7 @@ TEST_P(TwoClerksTest, AnOpenWindowJudgesABillsTagByTheDepartmentNow)
 // show the change and 打印 prints nothing, as the list and a new window refuse.
 TEST_P(TwoClerksTest, ABillOfATagTakenIsNeitherReloadedNorPrinted)
 {
+    ASSERT_TRUE(installPrintTemplates());
     exec(QStringLiteral(
         "insert into tb_dictionary (id,utype,uname,isstart) values (41,'department','仓库',1)"));
     exec(QStringLiteral("insert into tb_user_group_fun (funCode,departmentId) select funCode,41 from "

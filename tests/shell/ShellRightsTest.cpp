@@ -106,9 +106,7 @@ TEST_F(ShellRightsTest, AStaleUserSaveKeepsWhatTheOtherDeskSaved)
     m_user read = dal_user().GetModel(stored.id);
     ASSERT_TRUE(read.isStart);
 
-    other->exec(QStringLiteral("update tb_user set isStart=0, dictionaryId=1, rowVersion=rowVersion+1 "
-                               "where id=%1")
-                    .arg(stored.id));
+    other->exec(QStringLiteral("update tb_user set isStart=0, dictionaryId=1 where id=%1").arg(stored.id));
     read.usex = QStringLiteral("男");
     EXPECT_EQ(dal_user().Save(read), kRecordChangedText);
     m_user kept = read;
