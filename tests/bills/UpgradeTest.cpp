@@ -49,7 +49,10 @@ class UpgradeTest : public DbTest
     {
         QMap<QString, int> out;
         for (const auto& [name, text] : SchemaObjects(file)) {
-            if (!text.startsWith(QLatin1String("table|")) || name == QLatin1String("tb_sequence"))
+            // The sequences and the users' stamps are the program's own
+            // bookkeeping, which an upgrade makes.
+            if (!text.startsWith(QLatin1String("table|")) || name == QLatin1String("tb_sequence") ||
+                name == QLatin1String("tb_user_stamp"))
                 continue;
             const QString conn = QStringLiteral("count_") + name;
             out[name] = -1;
