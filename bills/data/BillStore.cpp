@@ -371,8 +371,10 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         goodsIds.insert(l.goodsId);
         locationIds.insert(l.locationId);
     }
-    if (dal_goods_head::AllExist(goodsIds) && dal_location::AllExist(locationIds))
+    if (dal_goods_head::AllExist(goodsIds) && dal_location::AllExist(locationIds)) {
+        requireLocationsHeld(lines, locationIds);
         return;
+    }
     QHash<qint64, bool> goods;
     QHash<qint64, bool> locations;
     const auto stored = [](QHash<qint64, bool>& seen, qint64 id, bool (*exists)(qint64)) {
@@ -390,13 +392,33 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         if (!stored(locations, l.locationId, &dal_location::Exists))
             throw DbError(LineRefusal(l.rowNo, m_dir.window.locationDeleted));
     }
+    requireLocationsHeld(lines, locationIds);
+}
+
+// Every line's location must be one the user's department holds as stored
+// now (another workstation may have taken it since the window offered it);
+// the refusal names the line, walked as above, and the location.
+void BillStore::requireLocationsHeld(const QList<BillLine>& lines, const QSet<qint64>& locationIds) const
+{
+    QSet<qint64> lost;
+    for (const qint64 id : locationIds) {
+        if (!MayUseLocation(id))
+            lost.insert(id);
+    }
+    if (lost.isEmpty())
+        return;
+    for (qsizetype k = lines.size() - 1; k >= 0; --k) {
+        const BillLine& l = lines.at(k);
+        if (lost.contains(l.locationId))
+            throw DbError(LineRefusal(l.rowNo, LocationRefusal(l.locationId)));
+    }
 }
 
 m_DBresult BillStore::Add(BillHead& head, QList<BillLine>& lines)
 {
     BillHead h = head;
     QList<BillLine> ls = lines;
-    const m_DBresult r = RunTrans([&] {
+    const m_DBresult r = GuardedTrans(WriteGuard{}, [&] {
         requirePartner(h);
         requireAccountAndType(h);
         requireMayWrite(m_dir.rights.save, h.accountId);
@@ -422,7 +444,7 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
 {
     BillHead h = head;
     QList<BillLine> ls = lines;
-    const m_DBresult r = RunTrans([&] {
+    const m_DBresult r = GuardedTrans(WriteGuard{}, [&] {
         requirePartner(h);
         requireAccountAndType(h);
         requireEditable(h.id, kAuditedSaveText);
@@ -448,7 +470,7 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
 
 m_DBresult BillStore::Update_pass(const BillHead& head)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         const PassOutcome outcome =
             SetPass(head.id, head.ispass != 0, head.updateLastUser, head.updateLastTime);
         if (outcome != PassOutcome::Done)
@@ -497,27 +519,37 @@ QString BillStore::Refusal(PassOutcome outcome) const
 BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                                           const Seen& seen)
 {
-    TransactionGuard guard;
-    const PassOutcome may = mayActOn(id, seen);
-    if (may != PassOutcome::Done)
-        return may;
-    const int changed = ExecuteParaSql(Q("update ") + m_dir.headTable +
-                                           Q(" set ispass=@ispass, updateLastUser=@updateLastUser,"
-                                             " updateLastTime=@updateLastTime where id=@id and ispass=@was"),
-                                       ParamMap{{Q("@ispass"), pass ? 1 : 0},
-                                                {Q("@updateLastUser"), user},
-                                                {Q("@updateLastTime"), time},
-                                                {Q("@id"), id},
-                                                {Q("@was"), pass ? 0 : 1}});
-    if (changed > 0) {
-        guard.commit();
-        return PassOutcome::Done;
+    PassOutcome outcome = PassOutcome::Done;
+    // A refusal reads and writes nothing: the write it ends has nothing to keep.
+    try {
+        RunGuarded(WriteGuard{}, [&] {
+            outcome = mayActOn(id, seen);
+            if (outcome != PassOutcome::Done)
+                return;
+            const int changed =
+                ExecuteParaSql(Q("update ") + m_dir.headTable +
+                                   Q(" set ispass=@ispass, updateLastUser=@updateLastUser,"
+                                     " updateLastTime=@updateLastTime where id=@id and ispass=@was"),
+                               ParamMap{{Q("@ispass"), pass ? 1 : 0},
+                                        {Q("@updateLastUser"), user},
+                                        {Q("@updateLastTime"), time},
+                                        {Q("@id"), id},
+                                        {Q("@was"), pass ? 0 : 1}});
+            if (changed > 0)
+                return;
+            const QVariant stored =
+                GetFieldValue(Q("ispass"), m_dir.headTable, Q(" and id=@id"), ParamMap{{Q("@id"), id}});
+            if (stored.toString().isEmpty())
+                outcome = PassOutcome::Missing;
+            else
+                outcome = stored.toInt() != 0 ? PassOutcome::Audited : PassOutcome::Unaudited;
+        });
+    } catch (const DbError& e) {
+        if (e.message() != kForbiddenText)
+            throw;
+        outcome = PassOutcome::Forbidden;
     }
-    const QVariant stored =
-        GetFieldValue(Q("ispass"), m_dir.headTable, Q(" and id=@id"), ParamMap{{Q("@id"), id}});
-    if (stored.toString().isEmpty())
-        return PassOutcome::Missing;
-    return stored.toInt() != 0 ? PassOutcome::Audited : PassOutcome::Unaudited;
+    return outcome;
 }
 
 QString BillStore::PassRefusal(PassOutcome outcome)
@@ -555,7 +587,7 @@ QString BillStore::ListRefusal(const QString& refusal)
 
 m_DBresult BillStore::Delete(qint64 id, const Seen& seen)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         const PassOutcome may = mayActOn(id, seen);
         if (may != PassOutcome::Done)
             throw DbError(Refusal(may));
@@ -660,7 +692,7 @@ m_DBresult BillStore::refill(const QString& temp, const QString& view, const QSt
                              const m_conditions& ilstPara)
 {
     const ConditionSql cond = GetConditionSql(ilstPara, searchFields());
-    return RunTrans([&] {
+    return RunWorkTableTrans([&] {
         ExecuteSql(Q("create temp table if not exists ") + temp + Q(" as select ") + columns + Q(" from ") +
                    view + Q(" where 0"));
         ExecuteSql(Q("Delete From ") + temp);

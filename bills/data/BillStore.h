@@ -10,6 +10,7 @@
 
 #include <QDomElement>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -163,6 +164,7 @@ class BillStore
     void requirePartner(const BillHead& head) const;
     void requireAccountAndType(const BillHead& head) const;
     void requireLineReferences(const QList<BillLine>& lines) const;
+    void requireLocationsHeld(const QList<BillLine>& lines, const QSet<qint64>& locationIds) const;
     // Refuses a line whose figure is no number a REAL gives back (±Inf, NaN).
     void requireFigures(const QList<BillLine>& lines) const;
     BillHead readHead(const RecordSet& rs) const;

@@ -459,6 +459,19 @@ void frmBill::loadLists()
                  Q("locationCode"));
 }
 
+QString frmBill::billTagRefusal(const BillHead& h) const
+{
+    // A tag deleted from an older file names none: it is chosen anew before a save.
+    if (h.accountName.isEmpty())
+        return {};
+    const RecordSetPtr tags = dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a")));
+    for (int r = 0; tags && r < tags->RecordCount(); ++r) {
+        if (tags->id(r, Q("id")) == h.accountId)
+            return {};
+    }
+    return Q("账目标识[") + h.accountName + Q("]不在可用的账目标识中!");
+}
+
 void frmBill::reloadLists()
 {
     QComboBox* const boxes[] = {cobo_accountType, cobo_billType, cobo_location};
@@ -921,6 +934,7 @@ void frmBill::NewBillFor(qint64 partnerId, const QString& partnerName)
     if (!mayDiscard())
         return;
     vsBill_init();
+    reloadLists();
     new_Bill();
     setPartnerId(partnerId);
     txt_partnerName->setText(partnerName);
@@ -932,6 +946,8 @@ void frmBill::newBillAsked()
     if (!mayDiscard())
         return;
     vsBill_init();
+    // The tags and locations offered are the department's as stored now.
+    reloadLists();
     new_Bill();
     markSaved();
 }
@@ -1024,10 +1040,15 @@ void frmBill::LoadBill(qint64 int_Id)
                 QDate::fromString(h.createTime.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
             if (!date.isValid())
                 throw DbError(Q("建单日期无效: ") + h.createTime);
+            // The bill's tag is judged by the department as stored now (a
+            // tag granted or taken since the window opened counts).
+            const QString tagRefusal = billTagRefusal(h);
+            if (!tagRefusal.isEmpty())
+                throw DbError(tagRefusal);
+            // The lists offer what the department holds now.
+            reloadLists();
             // A tag deleted from an older file shows empty and is chosen anew before a save.
             const int account = cobo_accountType->findText(h.accountName, Qt::MatchExactly);
-            if (account < 0 && !h.accountName.isEmpty())
-                throw DbError(Q("账目标识[") + h.accountName + Q("]不在可用的账目标识中!"));
             const m_recordSet lines = m_store.GetBillLines(int_Id);
 
             setBillId(h.id);
@@ -1393,6 +1414,17 @@ void frmBill::print_Bill()
         return;
     }
     const qint64 id = *m_billId;
+    // A bill whose tag the department no longer holds is not printed.
+    const BillHead stored = m_store.GetModel(id);
+    if (stored.id < 1) {
+        MsgBox::Warn(BillStore::kMissingText, title, this);
+        return;
+    }
+    const QString tagRefusal = billTagRefusal(stored);
+    if (!tagRefusal.isEmpty()) {
+        MsgBox::Warn(tagRefusal, title, this);
+        return;
+    }
     // The data file and the command name the same template.
     const QString templ = direction().printTemplate;
     const QDomElement lines =

@@ -145,6 +145,9 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // Rows whose quantities or prices were cut or pasted: their amounts
     // again, the cursor left where it was.
     void lineAmountsAgain(int firstRow, int lastRow);
+    // The refusal of bill h when the user's department, as stored now, does
+    // not hold its account tag; the empty text while it does.
+    QString billTagRefusal(const BillHead& h) const;
     // The account tags, bill types and locations again from the store, the
     // chosen ones kept where they are still stored.
     void reloadLists();

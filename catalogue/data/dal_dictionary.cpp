@@ -34,12 +34,14 @@ ParamMap recordParams(const m_dictionary& m)
 
 void dal_dictionary::Add(const m_dictionary& obj_Model)
 {
-    ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
-                                  "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
-                                  " values ("
-                                  "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
-                                  ") "),
-                   recordParams(obj_Model));
+    RunGuarded(WriteGuard{}, [&] {
+        ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
+                                      "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
+                                      " values ("
+                                      "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
+                                      ") "),
+                       recordParams(obj_Model));
+    });
 }
 
 m_dictionary dal_dictionary::readModel(const RecordSet& rs)
@@ -144,7 +146,7 @@ m_DBresult dal_dictionary::Delete(qint64 int_Id)
         uses(QStringLiteral("当前往来单位分类在往来单位表已经建账,不能删除!"), QStringLiteral("tb_customer"),
              "customType"),
     };
-    return DeleteWithRefChecks(checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
         const ParamMap id{{QStringLiteral("@id"), int_Id}};
         ExecuteParaSql(QStringLiteral("Delete From tb_user_group_fun where departmentId=@id"), id);
         ExecuteParaSql(QStringLiteral("Delete From tb_location_fun where departmentId=@id"), id);
@@ -157,9 +159,9 @@ m_DBresult dal_dictionary::Delete(qint64 int_Id)
 
 void dal_dictionary::Update(const m_dictionary& obj_Model)
 {
-    TransactionGuard guard;
-    UpdateUnchanged(QStringLiteral("tb_dictionary"), kAssignments, recordParams(obj_Model));
-    guard.commit();
+    RunGuarded(WriteGuard::Right(FunCodeTable.dictionary_update()), [&] {
+        UpdateUnchanged(QStringLiteral("tb_dictionary"), kAssignments, recordParams(obj_Model));
+    });
 }
 
 RecordSetPtr dal_dictionary::OfType(const QString& str_Type)
@@ -227,24 +229,30 @@ QString dal_dictionary::NameTakenText(qint64 int_Id, const QString& str_Type, co
 dal_dictionary::AddOutcome dal_dictionary::AddNamed(m_dictionary& obj_Model)
 {
     m_dictionary m = obj_Model;
-    TransactionGuard guard;
-    if (!NameTakenText(0, m.utype, m.uname).isEmpty())
-        return AddOutcome::NameTaken;
-    if (m.parentId != 0 && !Exists(m.parentId, m.utype))
-        return AddOutcome::ParentMissing;
-    InsertWithNextId(QStringLiteral("tb_dictionary"), m, [this](m_dictionary& item) {
-        item.rowVersion = 0;
-        Add(item);
+    AddOutcome outcome = AddOutcome::Added;
+    RunGuarded(WriteGuard{}, [&] {
+        if (!NameTakenText(0, m.utype, m.uname).isEmpty()) {
+            outcome = AddOutcome::NameTaken;
+            return;
+        }
+        if (m.parentId != 0 && !Exists(m.parentId, m.utype)) {
+            outcome = AddOutcome::ParentMissing;
+            return;
+        }
+        InsertWithNextId(QStringLiteral("tb_dictionary"), m, [this](m_dictionary& item) {
+            item.rowVersion = 0;
+            Add(item);
+        });
     });
-    guard.commit();
-    obj_Model = m;
-    return AddOutcome::Added;
+    if (outcome == AddOutcome::Added)
+        obj_Model = m;
+    return outcome;
 }
 
 QString dal_dictionary::Save(m_dictionary& obj_Model)
 {
     return SaveChecked(
-        QStringLiteral("tb_dictionary"), obj_Model,
+        WriteGuard{}, QStringLiteral("tb_dictionary"), obj_Model,
         [this](const m_dictionary& m) {
             QString text =
                 RightRefusal(m.id > 0 ? FunCodeTable.dictionary_update() : FunCodeTable.dictionary_save());

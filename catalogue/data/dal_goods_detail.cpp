@@ -7,6 +7,7 @@
 #include "RecordColumns.h"
 #include "RowReader.h"
 #include "dal_goods_head.h"
+#include "m_funCode.h"
 #include "sqlHelper.h"
 
 #include <iterator>
@@ -100,6 +101,13 @@ const RecordColumns<m_goods_detail>& unitColumns()
 
 const QString kInsertUnit = unitColumns().insertSql(QStringLiteral("tb_goods_detail"));
 
+// Every write of packing units changes a stored goods item: it needs the
+// item's update right, held by the department as stored now.
+WriteGuard unitGuard()
+{
+    return WriteGuard::Right(FunCodeTable.goodsInfor_update());
+}
+
 // Replaces every unit of goods item headId by what writeUnits writes, inside
 // one transaction: the item must still exist, check (when given) must pass
 // against the units as stored, and the item must be left with exactly one
@@ -107,7 +115,7 @@ const QString kInsertUnit = unitColumns().insertSql(QStringLiteral("tb_goods_det
 m_DBresult replaceUnits(qint64 headId, const std::function<void()>& check,
                         const std::function<void()>& writeUnits)
 {
-    return RunTrans([&] {
+    return GuardedTrans(unitGuard(), [&] {
         if (ScalarInt(QStringLiteral("select count(*) from tb_goods_head where id=@id"),
                       ParamMap{{QStringLiteral("@id"), headId}}) < 1)
             throw DbError(dal_goods_head::kGoodsMissingText);
@@ -236,13 +244,18 @@ void dal_goods_detail::RequireOneDefaultUnit(qint64 headId)
         throw DbError(kNoDefaultUnitText);
 }
 
-void dal_goods_detail::Add(const m_goods_detail& obj_Model)
+qint64 dal_goods_detail::Add(const m_goods_detail& obj_Model)
 {
-    TransactionGuard trans;
-    ExecuteParaSql(kInsertUnit, UnitParams(obj_Model));
-    requireOneDefaultUnitAfterChange(obj_Model.headId);
-    touchGoods(obj_Model.headId);
-    trans.commit();
+    m_goods_detail added = obj_Model;
+    RunGuarded(unitGuard(), [&] {
+        // A unit handed without an id takes the next one; id 0 names no row.
+        if (added.id < 1)
+            added.id = TakeIds(QStringLiteral("tb_goods_detail"));
+        ExecuteParaSql(kInsertUnit, UnitParams(added));
+        requireOneDefaultUnitAfterChange(added.headId);
+        touchGoods(added.headId);
+    });
+    return added.id;
 }
 
 m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode, qint64 goodsId)
@@ -344,7 +357,7 @@ m_DBresult dal_goods_detail::Delete(qint64 int_Id, int& goodsVersion)
 m_DBresult dal_goods_detail::deleteUnit(qint64 int_Id, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
-    const m_DBresult result = RunTrans([&] {
+    const m_DBresult result = GuardedTrans(unitGuard(), [&] {
         const ParamMap p{{QStringLiteral("@id"), int_Id}};
         const RecordSetPtr rs =
             ExecuteSql(QStringLiteral("select isDefault,headId from tb_goods_detail where id=@id"), p);
@@ -368,7 +381,11 @@ m_DBresult dal_goods_detail::deleteUnit(qint64 int_Id, int* goodsVersion)
 
 void dal_goods_detail::Update(const m_goods_detail& obj_Model)
 {
-    TransactionGuard trans;
+    RunGuarded(unitGuard(), [&] { update(obj_Model); });
+}
+
+void dal_goods_detail::update(const m_goods_detail& obj_Model)
+{
     // A unit moved to another item leaves its old item to be checked too.
     const qint64 oldHeadId = ScalarId(QStringLiteral("select headId from tb_goods_detail where id=@id"),
                                       ParamMap{{QStringLiteral("@id"), obj_Model.id}});
@@ -381,7 +398,6 @@ void dal_goods_detail::Update(const m_goods_detail& obj_Model)
         requireOneDefaultUnitAfterChange(oldHeadId);
         touchGoods(oldHeadId);
     }
-    trans.commit();
 }
 
 m_DBresult dal_goods_detail::Update_Default(qint64 int_Id, qint64 int_headId)
@@ -397,7 +413,7 @@ m_DBresult dal_goods_detail::Update_Default(qint64 int_Id, qint64 int_headId, in
 m_DBresult dal_goods_detail::setDefault(qint64 int_Id, qint64 int_headId, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
-    const m_DBresult result = RunTrans([&] {
+    const m_DBresult result = GuardedTrans(unitGuard(), [&] {
         if (goodsVersion)
             RequireUnchanged(QStringLiteral("tb_goods_head"), int_headId, version,
                              dal_goods_head::kGoodsMissingText);

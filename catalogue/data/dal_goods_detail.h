@@ -21,9 +21,12 @@
 class dal_goods_detail
 {
   public:
-    // Throws DbError on failure, kNoDefaultUnitText when the item would not be
-    // left with exactly one default unit (nothing is written then).
-    void Add(const m_goods_detail& obj_Model);
+    // Stores one unit and answers its id; one handed without an id (0) takes
+    // the next free id. Throws DbError on failure, kForbiddenText without the
+    // goods update right (or for a disabled user), kNoDefaultUnitText when
+    // the item would not be left with exactly one default unit (nothing is
+    // written then).
+    qint64 Add(const m_goods_detail& obj_Model);
     // Bill entry: the enabled units whose goods code or barcode is the typed
     // text (compared without letter case), restricted to one unit when goodsId
     // is above 0. irowsCount tells how many matched; inputGoodsCode echoes the
@@ -51,6 +54,9 @@ class dal_goods_detail
     // goodsVersion: an item changed since (its unit gone with it, too) is
     // refused with kRecordChangedActText; on success goodsVersion is the new stamp.
     m_DBresult Delete(qint64 int_Id, int& goodsVersion);
+    // Every write of units below needs the goods update right of the user's
+    // department as stored now (none for a disabled user): without it the
+    // write answers (or throws) kForbiddenText and nothing changes.
     // Throws "当前记录不存在!" when the unit is gone, kNoDefaultUnitText when
     // the item (or the one the unit leaves) would not keep exactly one default unit.
     void Update(const m_goods_detail& obj_Model);
@@ -96,5 +102,6 @@ class dal_goods_detail
   private:
     static const SearchFields& searchFields();
     static m_DBresult deleteUnit(qint64 int_Id, int* goodsVersion);
+    static void update(const m_goods_detail& obj_Model);
     static m_DBresult setDefault(qint64 int_Id, qint64 int_headId, int* goodsVersion);
 };

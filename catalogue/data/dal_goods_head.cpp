@@ -82,7 +82,7 @@ const QString kUpdateUnit = QStringLiteral("update tb_goods_detail "
 
 m_DBresult dal_goods_head::Add(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard::Right(FunCodeTable.goodsInfor_save()), [&] {
         ExecuteParaSql(headColumns().insertSql(QStringLiteral("tb_goods_head")),
                        headColumns().params(obj_Model));
         ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(obj_ModelDetail));
@@ -148,7 +148,7 @@ m_DBresult dal_goods_head::Delete(qint64 int_Id)
         checks << RefCheck::BillUses(bills, QStringLiteral("货品"), bills.lineTable,
                                      QStringLiteral("goodsId"), int_Id);
     }
-    return DeleteWithRefChecks(checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
         ExecuteParaSql(QStringLiteral("Delete From tb_goods_detail where headId=@headId"),
                        ParamMap{{QStringLiteral("@headId"), int_Id}});
         ExecuteChangingRow(QStringLiteral("Delete From tb_goods_head where id=@id"),
@@ -158,7 +158,7 @@ m_DBresult dal_goods_head::Delete(qint64 int_Id)
 
 m_DBresult dal_goods_head::Update(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard::Right(FunCodeTable.goodsInfor_update()), [&] {
         UpdateUnchanged(QStringLiteral("tb_goods_head"), headColumns().assignments(),
                         headColumns().params(obj_Model), kGoodsMissingText);
 
@@ -242,8 +242,9 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
     m_goods_head g = goods;
     m_goods_detail unit = defaultUnit;
     const bool stored = g.id > 0;
-    const m_DBresult result = RunTrans([&] {
-        RequireRight(stored ? FunCodeTable.goodsInfor_update() : FunCodeTable.goodsInfor_save());
+    const WriteGuard guard =
+        WriteGuard::Right(stored ? FunCodeTable.goodsInfor_update() : FunCodeTable.goodsInfor_save());
+    const m_DBresult result = GuardedTrans(guard, [&] {
         bool missing = false;
         const QStringList added = AddedCodes(g.id, g.goodsCode, unit.goodsDetailCode, &missing);
         if (missing)

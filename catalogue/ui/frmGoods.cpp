@@ -980,6 +980,9 @@ void frmGoods::btn_DetailDelete_Click()
     }
     const qint64 unitId = idOf(g->TextMatrix(row, GoodsUnitGrid::kId));
     if (unitId > 0) {
+        // A stored unit is a change of the stored item: its update right.
+        if (!check_FunRight(FunCodeTable.goodsInfor_update(), true))
+            return;
         const m_DBresult result = m_dalDetail.Delete(unitId, m_goods.rowVersion);
         if (!showFailure(result))
             return;
@@ -1000,6 +1003,8 @@ void frmGoods::saveUnits()
         warn(QStringLiteral("当前货品信息未保存,不能保存包装单位!"));
         return;
     }
+    if (!check_FunRight(FunCodeTable.goodsInfor_update(), true))
+        return;
     if (!MsgBox::Ask(QStringLiteral("确定保存当前货品包装单位?"), kCaption, this))
         return;
 
@@ -1082,6 +1087,8 @@ void frmGoods::btn_setDefault_Click()
         warn(QStringLiteral("请先保存该包装单位后,才能设置默认单位!"));
         return;
     }
+    if (!check_FunRight(FunCodeTable.goodsInfor_update(), true))
+        return;
     const m_DBresult result = m_dalDetail.Update_Default(unitId, headId, m_goods.rowVersion);
     if (!ShowIfFailed(this, result))
         return;

@@ -75,19 +75,23 @@ QString dal_customer::GetSqlSearch(const QString& utype) const
 
 void dal_customer::Add(const m_customer& obj_Model)
 {
-    ExecuteParaSql(customerColumns().insertSql(QStringLiteral("tb_customer")),
-                   customerColumns().params(obj_Model));
+    RunGuarded(WriteGuard::Right(FunCodeTable.customer_save()), [&] {
+        ExecuteParaSql(customerColumns().insertSql(QStringLiteral("tb_customer")),
+                       customerColumns().params(obj_Model));
+    });
 }
 
 void dal_customer::AddNew(m_customer& obj_Model)
 {
-    InsertWithNextId(QStringLiteral("tb_customer"), obj_Model, [this](m_customer& m) {
-        m.rowVersion = 0;
-        // The code follows the creation date; a record without one is numbered today.
-        const QString date =
-            IsNullOrEmpty(m.createTime) ? GetNowStr(QStringLiteral("yyyy-MM-dd")) : m.createTime;
-        m.customerCode = GetNewBillNo(QStringLiteral("ct"), date);
-        Add(m);
+    RunGuarded(WriteGuard::Right(FunCodeTable.customer_save()), [&] {
+        InsertWithNextId(QStringLiteral("tb_customer"), obj_Model, [this](m_customer& m) {
+            m.rowVersion = 0;
+            // The code follows the creation date; a record without one is numbered today.
+            const QString date =
+                IsNullOrEmpty(m.createTime) ? GetNowStr(QStringLiteral("yyyy-MM-dd")) : m.createTime;
+            m.customerCode = GetNewBillNo(QStringLiteral("ct"), date);
+            Add(m);
+        });
     });
 }
 
@@ -146,7 +150,7 @@ m_DBresult dal_customer::Delete(qint64 int_Id)
         checks << RefCheck::BillUses(bills, QStringLiteral("往来单位"), bills.headTable, bills.partnerIdCol,
                                      int_Id);
     }
-    return DeleteWithRefChecks(checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
         ExecuteChangingRow(QStringLiteral("Delete From tb_customer where id=@id"),
                            ParamMap{{QStringLiteral("@id"), int_Id}});
     });
@@ -155,10 +159,10 @@ m_DBresult dal_customer::Delete(qint64 int_Id)
 void dal_customer::Update(const m_customer& obj_Model)
 {
     // The code, the creator and the user stay as stored: the statement does not name them.
-    TransactionGuard guard;
-    UpdateUnchanged(QStringLiteral("tb_customer"), customerColumns().assignments(),
-                    customerColumns().params(obj_Model), kMissingText);
-    guard.commit();
+    RunGuarded(WriteGuard::Right(FunCodeTable.customer_update()), [&] {
+        UpdateUnchanged(QStringLiteral("tb_customer"), customerColumns().assignments(),
+                        customerColumns().params(obj_Model), kMissingText);
+    });
 }
 
 bool dal_customer::Exists(qint64 int_Id)
@@ -178,20 +182,20 @@ dal_customer::SaveOutcome dal_customer::Save(m_customer& obj_Model, bool sameNam
 {
     m_customer m = obj_Model;
     bool taken = false;
-    TransactionGuard guard;
-    RequireRight(m.id > 0 ? FunCodeTable.customer_update() : FunCodeTable.customer_save());
-    // The category first, then the name, as the window asks them.
-    if (!categoryExists(m.customType))
-        throw DbError(kCategoryMissingText);
-    if (!sameNameAgreed && NameTaken(m.id, m.uname)) {
-        taken = true;
-    } else if (m.id > 0) {
-        Update(m);
-        ++m.rowVersion;
-    } else {
-        AddNew(m);
-    }
-    guard.commit();
+    RunGuarded(WriteGuard::Right(m.id > 0 ? FunCodeTable.customer_update() : FunCodeTable.customer_save()),
+               [&] {
+                   // The category first, then the name, as the window asks them.
+                   if (!categoryExists(m.customType))
+                       throw DbError(kCategoryMissingText);
+                   if (!sameNameAgreed && NameTaken(m.id, m.uname)) {
+                       taken = true;
+                   } else if (m.id > 0) {
+                       Update(m);
+                       ++m.rowVersion;
+                   } else {
+                       AddNew(m);
+                   }
+               });
     if (taken)
         return SaveOutcome::NameTaken;
     obj_Model = m;

@@ -46,15 +46,19 @@ const QString dal_location::kColumns =
 
 void dal_location::Add(const m_location& obj_Model)
 {
-    ExecuteParaSql(locationColumns().insertSql(QStringLiteral("tb_location")),
-                   locationColumns().params(obj_Model));
+    RunGuarded(WriteGuard::Right(FunCodeTable.locationInfor_save()), [&] {
+        ExecuteParaSql(locationColumns().insertSql(QStringLiteral("tb_location")),
+                       locationColumns().params(obj_Model));
+    });
 }
 
 void dal_location::AddNew(m_location& obj_Model)
 {
-    InsertWithNextId(QStringLiteral("tb_location"), obj_Model, [this](m_location& m) {
-        m.rowVersion = 0;
-        Add(m);
+    RunGuarded(WriteGuard::Right(FunCodeTable.locationInfor_save()), [&] {
+        InsertWithNextId(QStringLiteral("tb_location"), obj_Model, [this](m_location& m) {
+            m.rowVersion = 0;
+            Add(m);
+        });
     });
 }
 
@@ -130,7 +134,7 @@ m_DBresult dal_location::Delete(qint64 int_Id)
         checks << RefCheck::BillUses(bills, QStringLiteral("库位"), bills.lineTable,
                                      QStringLiteral("locationId"), int_Id);
     }
-    return DeleteWithRefChecks(checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
         const ParamMap id{{QStringLiteral("@id"), int_Id}};
         ExecuteParaSql(QStringLiteral("Delete From tb_location_fun where locationId=@id"), id);
         ExecuteChangingRow(QStringLiteral("Delete From tb_location where id=@id"), id);
@@ -140,10 +144,10 @@ m_DBresult dal_location::Delete(qint64 int_Id)
 void dal_location::Update(const m_location& obj_Model)
 {
     // The order stays as stored: the statement does not name it.
-    TransactionGuard guard;
-    UpdateUnchanged(QStringLiteral("tb_location"), locationColumns().assignments(),
-                    locationColumns().params(obj_Model), kMissingText);
-    guard.commit();
+    RunGuarded(WriteGuard::Right(FunCodeTable.locationInfor_update()), [&] {
+        UpdateUnchanged(QStringLiteral("tb_location"), locationColumns().assignments(),
+                        locationColumns().params(obj_Model), kMissingText);
+    });
 }
 
 RecordSetPtr dal_location::PermittedLocations(const QString& idList)
@@ -175,7 +179,7 @@ QString dal_location::CodeTakenText(qint64 int_Id, const QString& str_locationCo
 QString dal_location::Save(m_location& obj_Model)
 {
     return SaveChecked(
-        QStringLiteral("tb_location"), obj_Model,
+        WriteGuard{}, QStringLiteral("tb_location"), obj_Model,
         [this](const m_location& m) -> QString {
             const QString forbidden = RightRefusal(m.id > 0 ? FunCodeTable.locationInfor_update()
                                                             : FunCodeTable.locationInfor_save());

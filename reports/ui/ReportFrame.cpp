@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -344,7 +345,7 @@ void ReportFrame::addAccountCondition()
     btn_selectAccountType =
         NamedButton(QStringLiteral("btn_selectAccountType"), QStringLiteral("..."), pic_title);
     connect(btn_selectAccountType, &QPushButton::clicked, this,
-            [this] { Guarded(this, [&] { openPanel(pic_Box, txt_accountType); }); });
+            [this] { Guarded(this, [&] { chooseAccountTypes(); }); });
     addCondition(QStringLiteral("账目标识:"), boxWithButton(txt_accountType, btn_selectAccountType));
 }
 
@@ -473,17 +474,33 @@ void ReportFrame::FillDictionaryCombo(QComboBox* combo, const QString& utype)
 
 // ---------------------------------------------------------------- account tags
 
+void ReportFrame::chooseAccountTypes()
+{
+    // The tags offered are those of the department as stored now (the clerk
+    // may have been moved, or the department given or denied a tag, since
+    // the window opened); the marks of tags still offered stay.
+    load_accountTypeTree();
+    openPanel(pic_Box, txt_accountType);
+}
+
 void ReportFrame::load_accountTypeTree()
 {
     if (!tv_accountType)
         return;
+    QSet<QString> checked;
+    for (int i = 0; i < tv_accountType->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* node = tv_accountType->topLevelItem(i);
+        if (node->checkState(0) == Qt::Checked)
+            checked.insert(node->data(0, Qt::UserRole).toString());
+    }
     tv_accountType->hide();
     tv_accountType->clear();
     const RecordSetPtr rs = dal_dictionary::PermittedAccountTags(JoinIdNow(QStringLiteral("a")));
     for (int r = 0; rs && r < rs->RecordCount(); ++r) {
         auto* node = new QTreeWidgetItem(tv_accountType, {rs->text(r, QStringLiteral("uname"))});
         node->setData(0, Qt::UserRole, QStringLiteral("key_") + rs->text(r, QStringLiteral("id")).trimmed());
-        node->setCheckState(0, Qt::Unchecked);
+        node->setCheckState(0, checked.contains(node->data(0, Qt::UserRole).toString()) ? Qt::Checked
+                                                                                        : Qt::Unchecked);
         node->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
     }
     tv_accountType->show();
@@ -588,7 +605,7 @@ void ReportFrame::search()
         MsgBox::Show(QStringLiteral("请选中账目标识!"), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok,
                      this);
         if (txt_accountType)
-            openPanel(pic_Box, txt_accountType);
+            chooseAccountTypes();
         return;
     }
     const ReportFill fill = fillConditions();

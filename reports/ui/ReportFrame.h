@@ -197,6 +197,8 @@ class ReportFrame : public QWidget
     void buildPageButtons();
     void buildPopUpMenu();
     void buildAccountPanel();
+    // Opens the tag chooser over the tags of the department as stored now.
+    void chooseAccountTypes();
     void load_accountTypeTree();
     void selectAccountType(bool isCheck);
     void btn_SelectBath_Click();

@@ -38,7 +38,7 @@ ParamMap writeParams(const m_events& m)
 
 m_DBresult dal_events::Add(m_events& obj_Model)
 {
-    return AddWithNextId(QStringLiteral("tb_events"), obj_Model, [](const m_events& m) {
+    return AddWithNextId(WriteGuard{}, QStringLiteral("tb_events"), obj_Model, [](const m_events& m) {
         ExecuteParaSql(
             QStringLiteral("insert into tb_events (id,eventContent,createTime,createUserId,flgType,isStart) "
                            " values (@id,@eventContent,@createTime,@createUserId,@flgType,@isStart) "),
@@ -57,7 +57,7 @@ m_events dal_events::GetModel(qint64 int_Id)
 
 m_DBresult dal_events::Update(const m_events& obj_Model)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         ExecuteChangingRow(
             QStringLiteral("update tb_events  set createTime=@createTime, eventContent=@eventContent, "
                            " flgType=@flgType,  isStart=@isStart  where id=@id"),
@@ -67,7 +67,7 @@ m_DBresult dal_events::Update(const m_events& obj_Model)
 
 m_DBresult dal_events::Delete(qint64 int_Id)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         ParamMap p;
         p.Add(QStringLiteral("@id"), int_Id);
         ExecuteChangingRow(QStringLiteral("Delete From tb_events where id=@id"), p);
@@ -83,7 +83,7 @@ m_DBresult dal_events::DeleteMore(const QString& str_idJoin)
         bad.str_MsgBox = QStringLiteral("没有选中项!");
         return bad;
     }
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         ExecuteChangingRow(QStringLiteral("Delete From tb_events where id in (%1)").arg(str_idJoin), {});
     });
 }

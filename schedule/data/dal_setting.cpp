@@ -28,7 +28,7 @@ m_setting dal_setting::GetModel(const QString& strKey)
 
 m_DBresult dal_setting::Update(const m_setting& obj_Model)
 {
-    return RunTrans([&] {
+    return GuardedTrans(WriteGuard{}, [&] {
         ParamMap p;
         p.Add(QStringLiteral("@setKey"), obj_Model.setKey);
         p.Add(QStringLiteral("@setValue"), obj_Model.setValue);

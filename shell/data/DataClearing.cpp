@@ -96,7 +96,7 @@ ClearOutcome ClearDataGroup(const QString& key)
     for (const DataGroup& group : dataGroups()) {
         if (key != QLatin1String(group.key))
             continue;
-        const m_DBresult result = RunTrans([&] {
+        const m_DBresult result = GuardedTrans(WriteGuard{}, [&] {
             if (!MayWrite(FunCodeTable.optionset())) {
                 outcome.refusal = kForbiddenText;
                 return;
@@ -110,7 +110,10 @@ ClearOutcome ClearDataGroup(const QString& key)
             for (const QString& sql : group.statements)
                 ExecuteSql(sql);
         });
-        if (!result.isResult) {
+        if (!result.isResult && result.str_MsgBox == kForbiddenText) {
+            // A user disabled since the login: refused like a missing right.
+            outcome.refusal = kForbiddenText;
+        } else if (!result.isResult) {
             outcome.ok = false;
             outcome.error = result.str_MsgBox;
             outcome.refusal.clear();
@@ -124,8 +127,7 @@ ClearOutcome ClearDataGroup(const QString& key)
 
 m_DBresult InitialiseData()
 {
-    return RunTrans([] {
-        RequireRight(FunCodeTable.optionset());
+    return GuardedTrans(WriteGuard::Right(FunCodeTable.optionset()), [] {
         for (const QString& sql : initialisationStatements())
             ExecuteSql(sql);
     });

@@ -4,6 +4,8 @@
 #include "m_funCode.h"
 #include "sqlHelper.h"
 
+#include <QSet>
+
 namespace DepartmentRights
 {
 
@@ -33,6 +35,15 @@ QString treeSource(const QString& kind, qint64 departmentId)
                           "from tb_dictionary a left join (select distinct accountId,departmentId from "
                           "tb_account_fun where departmentId = ") +
            dept + QStringLiteral(") b on a.id = b.accountId where a.utype='accountType') z");
+}
+
+// Codes compared as the set they make, whatever their order or repeats.
+QSet<QString> codeSet(const QList<QVariant>& codes)
+{
+    QSet<QString> out;
+    for (const QVariant& c : codes)
+        out.insert(c.toString());
+    return out;
 }
 
 // Rewrites what one department holds of one kind; inside the caller's transaction.
@@ -72,16 +83,46 @@ bool HasTextCodes(const QString& kind)
     return kind == QLatin1String("funType");
 }
 
-m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes)
+QList<QVariant> Stored(const QString& kind, qint64 departmentId)
 {
-    return Save(QList<Marks>{Marks{kind, departmentId, codes}});
+    // Read as the rights tree reads them: the rights it offers and marks.
+    // The tree shows the rows reached from its top (parentid 0), once each.
+    const QString source = treeSource(kind, departmentId);
+    const RecordSetPtr rs = ExecuteSql(
+        QStringLiteral("WITH RECURSIVE shown(id, funCode, ucheck) AS (SELECT id, funCode, ucheck FROM ") +
+        source + QStringLiteral(" WHERE parentid = 0 UNION SELECT z.id, z.funCode, z.ucheck FROM ") + source +
+        QStringLiteral(
+            " JOIN shown ON z.parentid = shown.id) SELECT DISTINCT funCode FROM shown WHERE ucheck = 1"));
+    QList<QVariant> codes;
+    for (int r = 0; rs && r < rs->RecordCount(); ++r)
+        codes.append(rs->value(r, 0));
+    return codes;
+}
+
+m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& read,
+                const QList<QVariant>& codes)
+{
+    return Save(QList<Marks>{Marks{kind, departmentId, codes, read}});
 }
 
 m_DBresult Save(const QList<Marks>& marks)
 {
-    return RunTrans([&] {
-        RequireRight(FunCodeTable.limited());
-        for (const Marks& m : marks)
+    // Only the kinds the clerk changed are written; each must still hold
+    // what the window read for it.
+    QList<Marks> changed;
+    for (const Marks& m : marks) {
+        if (codeSet(m.codes) != codeSet(m.read))
+            changed.append(m);
+    }
+    WriteGuard guard = WriteGuard::Right(FunCodeTable.limited());
+    guard.compare([changed] {
+        for (const Marks& m : changed) {
+            if (codeSet(Stored(m.kind, m.departmentId)) != codeSet(m.read))
+                throw DbError(kRecordChangedText);
+        }
+    });
+    return GuardedTrans(guard, [&] {
+        for (const Marks& m : changed)
             replaceKind(m);
     });
 }

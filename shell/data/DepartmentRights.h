@@ -21,19 +21,27 @@ TreeLevelReader Tree(const QString& kind, qint64 departmentId);
 // Whether a kind's codes are texts (function codes) rather than ids.
 bool HasTextCodes(const QString& kind);
 
-// Replaces what the department holds of one kind by codes, in one write
-// transaction: all of it, or nothing; nothing (kForbiddenText) when the
-// user's department no longer holds the rights editor's right.
-m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& codes);
-
-// The rights marked for one kind of one department.
+// The rights marked for one kind of one department, and those the window
+// read for it (the marks it showed before the clerk changed them).
 struct Marks {
     QString kind;
     qint64 departmentId = 0;
     QList<QVariant> codes;
+    QList<QVariant> read;
 };
-// Replaces each kind of each department by its marks, all in one write
-// transaction: every one of them, or none.
+
+// Replaces each kind of each department by its marks, all in one guarded
+// write (the rights editor's right): every one of them, or none. A kind whose
+// marks are those read is not written at all; one whose stored rights are no
+// longer those read (another workstation saved it since) refuses the whole
+// save with kRecordChangedText.
 m_DBresult Save(const QList<Marks>& marks);
+// The same for one kind of one department.
+m_DBresult Save(const QString& kind, qint64 departmentId, const QList<QVariant>& read,
+                const QList<QVariant>& codes);
+
+// The rights the department holds of one kind as stored now, of those the
+// rights tree offers (codes as the tree gives them).
+QList<QVariant> Stored(const QString& kind, qint64 departmentId);
 
 } // namespace DepartmentRights

@@ -10,13 +10,31 @@ namespace
 {
 
 const QString kSelect =
-    QStringLiteral("select id,[user],pw,usex,isStart,dictionaryId,department from v_user ");
+    QStringLiteral("select id,[user],pw,usex,isStart,dictionaryId,department,rowVersion from v_user ");
 
 // An update that reaches no row changed nothing the caller asked for.
 void requireChanged(int rows)
 {
     if (rows == 0)
         throw DbError(QStringLiteral("当前记录不存在!"));
+}
+
+// The user's change stamp as stored (v_user.rowVersion, raised by every
+// change of the fields the user window edits); -1 when the user is gone.
+int storedStamp(qint64 id)
+{
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select rowVersion from v_user where id=@id"),
+                                       ParamMap{{QStringLiteral("@id"), id}});
+    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
+}
+
+// The refusal of a write over a user read with version: gone, or changed since.
+QString staleRefusal(qint64 id, int version)
+{
+    const int stored = storedStamp(id);
+    if (stored < 0)
+        return QStringLiteral("当前记录不存在!");
+    return stored != version ? kRecordChangedText : QString();
 }
 
 } // namespace
@@ -28,7 +46,7 @@ m_user dal_user::readOne(const QString& where, const ParamMap& params)
     return rs && !rs->isEmpty() ? ReadUserRow(*rs) : m_user();
 }
 
-void dal_user::Add(const m_user& obj_Model)
+void dal_user::insert(const m_user& obj_Model)
 {
     ExecuteParaSql(QStringLiteral("insert into tb_user (id,[user],pw,usex,isStart,dictionaryId) "
                                   " values (@id,@user,@pw,@usex,@isStart,@dictionaryId)"),
@@ -38,6 +56,18 @@ void dal_user::Add(const m_user& obj_Model)
                             {QStringLiteral("@usex"), obj_Model.usex},
                             {QStringLiteral("@isStart"), obj_Model.isStart},
                             {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId}});
+}
+
+void dal_user::Add(m_user& obj_Model)
+{
+    m_user added = obj_Model;
+    RunGuarded(WriteGuard::Right(FunCodeTable.user_save()), [&] {
+        if (added.id < 1)
+            added.id = TakeIds(QStringLiteral("tb_user"));
+        added.rowVersion = 0;
+        insert(added);
+    });
+    obj_Model = added;
 }
 
 m_user dal_user::GetModel(qint64 int_Id)
@@ -74,7 +104,7 @@ m_DBresult dal_user::Delete(qint64 int_Id)
         uses(QStringLiteral("当前用户在日程管理已经建账,不能删除!"), QStringLiteral("tb_events"),
              "createUserId"),
     };
-    return DeleteWithRefChecks(checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
         ExecuteChangingRow(QStringLiteral("Delete From tb_user where id=@id"),
                            ParamMap{{QStringLiteral("@id"), int_Id}});
     });
@@ -84,24 +114,43 @@ void dal_user::UpdatePw(const m_user& obj_Model)
 {
     // A user whose row is gone is told so; one whose department lost the
     // right since the window checked it has nothing written either.
-    TransactionGuard guard;
-    requireChanged(ExecuteParaSql(
-        QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
-        ParamMap{{QStringLiteral("@id"), obj_Model.id}, {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
-    RequireRight(FunCodeTable.modifyPW());
-    guard.commit();
+    try {
+        RunGuarded(WriteGuard::Right(FunCodeTable.modifyPW()), [&] {
+            requireChanged(ExecuteParaSql(QStringLiteral("update tb_user set [pw]=@pw where id=@id"),
+                                          ParamMap{{QStringLiteral("@id"), obj_Model.id},
+                                                   {QStringLiteral("@pw"), GetMD5(obj_Model.pw)}}));
+        });
+    } catch (const DbError& e) {
+        // A user gone since (who holds no right any more) is told so.
+        if (e.message() == kForbiddenText && storedStamp(obj_Model.id) < 0)
+            throw DbError(QStringLiteral("当前记录不存在!"));
+        throw;
+    }
 }
 
-void dal_user::Update(const m_user& obj_Model)
+// Inside a write whose checks compared the stamp: writes the fields the user
+// window edits (which raises the stamp by one).
+void dal_user::update(const m_user& obj_Model)
 {
-    requireChanged(
-        ExecuteParaSql(QStringLiteral("update tb_user set [user]=@user, usex=@usex, isStart=@isStart,"
+    ExecuteChangingRow(QStringLiteral("update tb_user set [user]=@user, usex=@usex, isStart=@isStart,"
                                       " dictionaryId=@dictionaryId where id=@id"),
-                       ParamMap{{QStringLiteral("@id"), obj_Model.id},
-                                {QStringLiteral("@user"), obj_Model.user},
+                       ParamMap{{QStringLiteral("@user"), obj_Model.user},
                                 {QStringLiteral("@usex"), obj_Model.usex},
                                 {QStringLiteral("@isStart"), obj_Model.isStart},
-                                {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId}}));
+                                {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId},
+                                {QStringLiteral("@id"), obj_Model.id}});
+}
+
+void dal_user::Update(m_user& obj_Model)
+{
+    WriteGuard guard = WriteGuard::Right(FunCodeTable.user_update());
+    guard.compare([&obj_Model] {
+        const QString refusal = staleRefusal(obj_Model.id, obj_Model.rowVersion);
+        if (!refusal.isEmpty())
+            throw DbError(refusal);
+    });
+    RunGuarded(guard, [&] { update(obj_Model); });
+    ++obj_Model.rowVersion;
 }
 
 QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
@@ -114,17 +163,28 @@ QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
 QString dal_user::Save(m_user& obj_Model)
 {
     return SaveChecked(
-        QStringLiteral("tb_user"), obj_Model,
+        WriteGuard{}, QStringLiteral("tb_user"), obj_Model,
         [this](const m_user& m) {
-            const QString forbidden =
-                RightRefusal(m.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save());
-            return forbidden.isEmpty() ? NameTakenText(m.id, m.user) : forbidden;
+            QString refusal = RightRefusal(m.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save());
+            // A form read before another workstation saved the user (disabled
+            // them, moved their department) would put back what that save
+            // changed: it is refused before anything else is judged.
+            if (refusal.isEmpty() && m.id > 0)
+                refusal = staleRefusal(m.id, m.rowVersion);
+            return refusal.isEmpty() ? NameTakenText(m.id, m.user) : refusal;
         },
-        [this](const m_user& m) { Update(m); }, [this](const m_user& m) { Add(m); });
+        [](m_user& m) {
+            update(m);
+            ++m.rowVersion;
+        },
+        [](m_user& m) {
+            m.rowVersion = 0;
+            insert(m);
+        });
 }
 
 RecordSetPtr dal_user::List()
 {
-    return ExecuteSql(
-        QStringLiteral("select id,user,pw,usex,isStart,dictionaryId,department from v_user order by id"));
+    return ExecuteSql(QStringLiteral(
+        "select id,user,pw,usex,isStart,dictionaryId,department,rowVersion from v_user order by id"));
 }

@@ -1,6 +1,7 @@
 #include "dal_usergrp.h"
 
 #include "Numbers.h"
+#include "UserGroupRights.h"
 
 namespace
 {
@@ -9,6 +10,23 @@ namespace
 QList<RefCheck> deleteChecks(qint64 int_Id, const QString& inUseText)
 {
     return {RefCheck::Uses(inUseText, QStringLiteral("tb_Staff"), QStringLiteral("ugrpid"), int_Id)};
+}
+
+// A write of the groups needs the grant of its node code to the group whose
+// grants the editor obeys (CurrentUsergrpId), as stored when it runs.
+WriteGuard groupGuard(const QString& nodeCode)
+{
+    WriteGuard guard;
+    guard.compare([nodeCode] {
+        if (ScalarInt(QStringLiteral("select count(*) From tb_sysuserfun where nodecode=@nodecode And "
+                                     "usergrpid=@usergrpid"),
+                      ParamMap{{QStringLiteral("@nodecode"), nodeCode},
+                               {QStringLiteral("@usergrpid"), CurrentUsergrpId}}) > 0)
+            return;
+        const QString limited = GetMessageBox(QStringLiteral("LimitedUser"));
+        throw DbError(limited.isEmpty() ? kForbiddenText : limited);
+    });
+    return guard;
 }
 
 } // namespace
@@ -21,11 +39,12 @@ QString dal_usergrp::DeleteRefusal(qint64 int_Id, const QString& inUseText)
 
 m_DBresult dal_usergrp::Delete(qint64 int_Id, const QString& inUseText)
 {
-    return DeleteWithRefChecks(deleteChecks(int_Id, inUseText), [int_Id] {
-        const ParamMap id{{QStringLiteral("@id"), int_Id}};
-        ExecuteChangingRow(QStringLiteral("Delete From tb_Usergrp where id=@id"), id);
-        ExecuteParaSql(QStringLiteral("Delete From tb_sysuserfun where usergrpid=@id"), id);
-    });
+    return DeleteWithRefChecks(
+        groupGuard(QStringLiteral("usergrp_delete")), deleteChecks(int_Id, inUseText), [int_Id] {
+            const ParamMap id{{QStringLiteral("@id"), int_Id}};
+            ExecuteChangingRow(QStringLiteral("Delete From tb_Usergrp where id=@id"), id);
+            ExecuteParaSql(QStringLiteral("Delete From tb_sysuserfun where usergrpid=@id"), id);
+        });
 }
 
 RecordSetPtr dal_usergrp::List()
@@ -36,7 +55,8 @@ RecordSetPtr dal_usergrp::List()
 m_DBresult dal_usergrp::Save(qint64& int_Id, const QString& str_Name, const QString& str_Remark)
 {
     qint64 id = int_Id;
-    const m_DBresult result = RunTrans([&] {
+    const QString code = id > 0 ? QStringLiteral("usergrp_update") : QStringLiteral("usergrp_save");
+    const m_DBresult result = GuardedTrans(groupGuard(code), [&] {
         if (id <= 0) {
             // A group's id comes from its sequence, as every record's does: a
             // deleted group's grants and staff never pass to a new one.
@@ -61,7 +81,7 @@ m_DBresult dal_usergrp::Save(qint64& int_Id, const QString& str_Name, const QStr
 
 m_DBresult dal_usergrp::SaveGrants(qint64 int_Id, const QStringList& nodeCodes)
 {
-    return RunTrans([&] {
+    return GuardedTrans(groupGuard(QStringLiteral("usergrp_limited")), [&] {
         ExecuteParaSql(QStringLiteral("Delete From tb_sysuserfun where usergrpid=@g"),
                        ParamMap{{QStringLiteral("@g"), int_Id}});
         for (const QString& code : nodeCodes)

@@ -8,6 +8,10 @@
 #include <QStringList>
 
 // Data class of the user groups (tb_Usergrp) and their grants (tb_sysuserfun).
+// Every write needs, as stored when it runs, the grant of its node code
+// (usergrp_save, usergrp_update, usergrp_delete, usergrp_limited) to the group
+// CurrentUsergrpId, as the editor's toolbar does; without it the write
+// answers the "LimitedUser" text and nothing changes.
 class dal_usergrp
 {
   public:

@@ -66,8 +66,15 @@ frm_department_fun::frm_department_fun(QWidget* parent) : QWidget(parent)
     tv_department->setHeaderHidden(true);
     tv_department->setFixedWidth(220);
     m_tree = KeyedTree(tv_department, QStringLiteral("location"), QStyle::SP_DirHomeIcon);
-    connect(tv_department, &QTreeWidget::itemClicked, this,
+    // A department made current by a click or by the keys (Up, Down, Home,
+    // End...) shows its rights alike: the marks shown always belong to the
+    // department highlighted.
+    connect(tv_department, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { tv_department_NodeClick(node); });
+    connect(tv_department, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
+        if (!m_shown || KeyedTree::NodeId(node) != m_shownDepartment)
+            tv_department_NodeClick(node);
+    });
     // A right press takes the department too: the rights shown are always the ones saved.
     SelectOnRightPress(tv_department, this, [this](QTreeWidgetItem* node) { tv_department_NodeClick(node); });
 
@@ -170,9 +177,20 @@ void frm_department_fun::load_DepartmentChildNodes(QTreeWidgetItem* node)
 void frm_department_fun::reloadDepartments()
 {
     // Marks kept for a department deleted meanwhile go with it.
-    for (auto it = m_kept.begin(); it != m_kept.end();)
-        it = it.key().first != 0 && m_dal.PathTo(it.key().first).isEmpty() ? m_kept.erase(it) : std::next(it);
-    load_DepartmentTree();
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (it.key().first != 0 && m_dal.PathTo(it.key().first).isEmpty()) {
+            m_keptRead.remove(it.key());
+            it = m_kept.erase(it);
+        } else {
+            it = std::next(it);
+        }
+    }
+    {
+        // The tree is filled anew without showing each department it passes
+        // through; the one shown is chosen again below.
+        const QSignalBlocker quiet(tv_department);
+        load_DepartmentTree();
+    }
     if (!m_shown || m_shownDepartment == 0)
         return;
     const QList<qint64> path = m_dal.PathTo(m_shownDepartment);
@@ -248,7 +266,10 @@ void frm_department_fun::load_FunTree(int index)
     m_shown = true;
     m_shownDepartment = d;
     m_shownKind = kind;
-    m_storedCodes = checkedCodes();
+    // Marks kept for this kind keep the rights they were made over: the save
+    // compares those with the stored ones.
+    const auto read = m_keptRead.constFind({d, kind});
+    m_storedCodes = read != m_keptRead.constEnd() ? *read : checkedCodes();
     showKeptMarks();
     tv_funTree->setVisible(true);
 }
@@ -269,16 +290,21 @@ void frm_department_fun::keepMarks()
         return;
     const std::pair<qint64, QString> shown{m_shownDepartment, m_shownKind};
     const QStringList marks = checkedCodes();
-    if (marks == m_storedCodes)
+    if (marks == m_storedCodes) {
         m_kept.remove(shown);
-    else
+        m_keptRead.remove(shown);
+    } else {
         m_kept.insert(shown, marks);
+        m_keptRead.insert(shown, m_storedCodes);
+    }
 }
 
 void frm_department_fun::dropMarks()
 {
-    if (m_shown)
+    if (m_shown) {
         m_kept.remove({m_shownDepartment, m_shownKind});
+        m_keptRead.remove({m_shownDepartment, m_shownKind});
+    }
     m_shown = false;
 }
 
@@ -358,20 +384,34 @@ void frm_department_fun::save_DepartmentFun()
     keepMarks();
     QList<DepartmentRights::Marks> marks;
     auto kept = m_kept;
+    auto read = m_keptRead;
     kept.insert({m_shownDepartment, m_shownKind}, checkedCodes());
+    read.insert({m_shownDepartment, m_shownKind}, m_storedCodes);
     for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
-        DepartmentRights::Marks m{it.key().second, it.key().first, {}};
+        DepartmentRights::Marks m{it.key().second, it.key().first, {}, {}};
         const bool textCodes = DepartmentRights::HasTextCodes(m.kind);
-        for (const QString& code : it.value())
-            m.codes.append(textCodes ? QVariant(code) : QVariant(code.toLongLong()));
+        const auto codes = [textCodes](const QStringList& texts) {
+            QList<QVariant> out;
+            for (const QString& code : texts)
+                out.append(textCodes ? QVariant(code) : QVariant(code.toLongLong()));
+            return out;
+        };
+        m.codes = codes(it.value());
+        m.read = codes(read.value(it.key()));
         marks.append(m);
     }
     const m_DBresult result = DepartmentRights::Save(marks);
     if (!result.isResult) {
-        MsgBox::SystemError(result.str_MsgBox, this, result.str_Details);
+        // Rights another workstation saved since they were read are refused
+        // as any record changed elsewhere: the clerk refreshes and marks again.
+        if (result.str_MsgBox == kRecordChangedText)
+            MsgBox::Warn(result.str_MsgBox, kCaption, this);
+        else
+            MsgBox::SystemError(result.str_MsgBox, this, result.str_Details);
         return;
     }
     m_kept.clear();
+    m_keptRead.clear();
     m_storedCodes = checkedCodes();
     MsgBox::Info(QStringLiteral("权限保存成功!"), kCaption, this);
 }

@@ -84,6 +84,8 @@ class frm_department_fun : public QWidget
     QStringList m_storedCodes;
     // Marks changed on another department or kind, kept until the save.
     QMap<std::pair<qint64, QString>, QStringList> m_kept;
+    // The marks each kept kind was read with.
+    QMap<std::pair<qint64, QString>, QStringList> m_keptRead;
     KeyedTree m_tree;
     dal_dictionary m_dal;
 };

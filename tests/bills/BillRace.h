@@ -18,6 +18,8 @@ class BillRace : public RaceTest, public ::testing::WithParamInterface<BillDirec
         exec(QStringLiteral(
             "insert into tb_goods_head (id, goodsCode, goodsName) values (11, 'G11', '可乐')"));
         exec(QStringLiteral("insert into tb_location (id, locationCode) values (1, 'A')"));
+        // The clerk's department (系统管理) holds the location.
+        exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (1, 1)"));
     }
     const BillSetup& dir() const { return BillSetup::Of(GetParam()); }
     BillHead head(int accountId) const

@@ -146,5 +146,46 @@ TEST_P(BillRightsTest, AClerkMovedToAnotherDepartmentOrDisabledCannotWrite)
     }
 }
 
+// A line at a location the department no longer holds (taken at another desk
+// after the window offered it) is refused naming the line and the location;
+// nothing is written. Held again, the same lines are saved.
+TEST_P(BillRightsTest, ALineAtALocationTheDepartmentLostIsRefusedNamingIt)
+{
+    exec(QStringLiteral("insert into tb_location (id, locationCode, uname) values (2, 'B', 'B区')"));
+    exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (2, 1)"));
+    BillHead stored = head(2);
+    QList<BillLine> storedLines = oneLine();
+    ASSERT_TRUE(store.Add(stored, storedLines).isResult);
+    const QString lost = QStringLiteral("第2行:本部门已没有库位[B区]的权限,请与系统管理联系!");
+    const QString take = QStringLiteral("delete from tb_location_fun where locationId = 2");
+    for (const bool resave : {false, true}) {
+        SCOPED_TRACE(resave ? "re-save" : "new bill");
+        QList<BillLine> ls = resave ? storedLines : oneLine();
+        BillLine second = oneLine().first();
+        second.rowNo = 2;
+        second.locationId = 2;
+        ls.first().rowNo = 1;
+        ls.append(second);
+        BillHead h = resave ? store.GetModel(stored.id) : head(2);
+        const int lines = count(dir().lineTable);
+        const int atB = count(dir().lineTable, QStringLiteral("locationId = 2"));
+        m_DBresult r;
+        {
+            WriteBeforeTransaction race(*other, {take}, 1);
+            r = resave ? store.Update_All(h, ls) : store.Add(h, ls);
+            ASSERT_TRUE(race.wrote());
+        }
+        EXPECT_FALSE(r.isResult);
+        EXPECT_EQ(r.str_MsgBox, lost);
+        EXPECT_EQ(count(dir().lineTable), lines);
+        EXPECT_EQ(count(dir().lineTable, QStringLiteral("locationId = 2")), atB);
+
+        exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (2, 1)"));
+        r = resave ? store.Update_All(h, ls) : store.Add(h, ls);
+        EXPECT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
+        EXPECT_EQ(count(dir().lineTable, QStringLiteral("locationId = 2")), resave ? 2 : 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, BillRightsTest,
                          ::testing::Values(BillDirection::In, BillDirection::Out));

@@ -9,6 +9,8 @@
 #include "DataAccess.h"
 #include "FlexGrid.h"
 #include "GridDriver.h"
+#include "Launcher.h"
+#include "ScreenShots.h"
 #include "UiDriver.h"
 #include "frmBill.h"
 #include "sqlHelper.h"
@@ -228,6 +230,129 @@ TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
     ui::clickToolbar(a, "save");
     EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 5);
+}
+
+// The department is given tag 二账 at another desk while a bill window is
+// open: the window opens a bill of 二账 at once. Taken again, the window
+// refuses it in the words of a newly opened window.
+TEST_P(TwoClerksTest, AnOpenWindowJudgesABillsTagByTheDepartmentNow)
+{
+    exec(QStringLiteral(
+        "insert into tb_dictionary (id,utype,uname,isstart) values (70,'accountType','二账',1)"));
+    exec(QStringLiteral("insert into tb_account_fun (accountId,departmentId) values (70,1)"));
+    BillHead h = store.GetModel(billId);
+    h.id = 0;
+    h.accountId = 70;
+    h.billNo.clear();
+    QList<BillLine> ls;
+    BillLine l;
+    l.rowNo = 1;
+    l.goodsId = 1;
+    l.goodsCode = QStringLiteral("G001");
+    l.unit = QStringLiteral("瓶");
+    l.packQty = 1;
+    l.qty = 2;
+    l.locationId = 1;
+    ls.append(l);
+    ASSERT_TRUE(store.Add(h, ls).isResult);
+    exec(QStringLiteral("delete from tb_account_fun where accountId=70"));
+
+    frmBill* w = openBill();
+    const QString refused = QStringLiteral("账目标识[二账]不在可用的账目标识中!");
+    w->LoadBill(h.id);
+    EXPECT_EQ(MsgBox::LastText(), refused);
+    EXPECT_NE(bill::txt_billNo(w)->text(), h.billNo);
+
+    exec(QStringLiteral("insert into tb_account_fun (accountId,departmentId) values (70,1)"));
+    w->LoadBill(h.id);
+    EXPECT_EQ(bill::txt_billNo(w)->text(), h.billNo);
+    EXPECT_EQ(bill::cobo_accountType(w)->currentText(), QStringLiteral("二账"));
+    delete w;
+}
+
+// The clerk is moved to a department without the bill's tag while the bill
+// window holds the bill, and the bill is changed after the move: 刷新 does not
+// show the change and 打印 prints nothing, as the list and a new window refuse.
+TEST_P(TwoClerksTest, ABillOfATagTakenIsNeitherReloadedNorPrinted)
+{
+    ASSERT_TRUE(installPrintTemplates());
+    exec(QStringLiteral(
+        "insert into tb_dictionary (id,utype,uname,isstart) values (41,'department','仓库',1)"));
+    exec(QStringLiteral("insert into tb_user_group_fun (funCode,departmentId) select funCode,41 from "
+                        "tb_user_group_fun where departmentId=1"));
+    frmBill* w = openBill();
+    const QString billNo = bill::txt_billNo(w)->text();
+    ASSERT_FALSE(billNo.isEmpty());
+
+    exec(QStringLiteral("update tb_user set dictionaryId=41 where id=1"));
+    exec(QStringLiteral("update %1 set remark='移后改过', rowVersion=rowVersion+1 where id=%2")
+             .arg(dir().headTable)
+             .arg(billId));
+    const QString refused = QStringLiteral("账目标识[默认账套]不在可用的账目标识中!");
+
+    const qsizetype launches = Launcher::Launches().size();
+    ui::activate(w);
+    ui::clickToolbar(w, "print");
+    EXPECT_EQ(MsgBox::LastText(), refused);
+    EXPECT_EQ(Launcher::Launches().size(), launches);
+
+    ui::activate(w);
+    ui::clickToolbar(w, "refresh");
+    EXPECT_EQ(MsgBox::LastText(), refused);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage(GetParam() == BillDirection::In ? "bill-in-refresh-tag-refused"
+                                                                          : "bill-out-refresh-tag-refused",
+                                          MsgBox::Shown().last()));
+    }
+    EXPECT_NE(bill::txt_remark(w)->toPlainText(), QStringLiteral("移后改过"));
+    EXPECT_NE(bill::txt_billNo(w)->text(), billNo);
+
+    // Moved back, the same window shows and prints the bill again.
+    exec(QStringLiteral("update tb_user set dictionaryId=1 where id=1"));
+    w->LoadBill(billId);
+    EXPECT_EQ(bill::txt_remark(w)->toPlainText(), QStringLiteral("移后改过"));
+    ui::activate(w);
+    ui::clickToolbar(w, "print");
+    EXPECT_EQ(Launcher::Launches().size(), launches + 1);
+    delete w;
+}
+
+// The department loses the location of the bill's line at another desk
+// while the bill window holds the bill: the save is refused naming the line
+// and the location, nothing is written.
+TEST_P(TwoClerksTest, ALineAtALostLocationIsRefusedNamingIt)
+{
+    frmBill* w = openBill();
+    exec(QStringLiteral("delete from tb_location_fun where locationId=1"));
+    editAndSave(w, QStringLiteral("qty"), QStringLiteral("5"));
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("第1行:本部门已没有库位[一号]的权限,请与系统管理联系!"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("qty")), 1);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage(GetParam() == BillDirection::In ? "bill-in-lost-location-refused"
+                                                                          : "bill-out-lost-location-refused",
+                                          MsgBox::Shown().last()));
+    }
+    delete w;
+}
+
+// The 库位 box offers the locations of the department as stored now: one
+// taken at another desk is gone after 新增, one given is there.
+TEST_P(TwoClerksTest, TheLocationBoxFollowsTheDepartmentAfterNew)
+{
+    exec(QStringLiteral("insert into tb_location (id,locationCode,uname,state) values (31,'C-03','三号',1)"));
+    frmBill* w = openBill();
+    auto* box = w->findChild<QComboBox*>(QStringLiteral("cobo_location"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->findText(QStringLiteral("B-02")), 0);
+    ASSERT_LT(box->findText(QStringLiteral("C-03")), 0);
+
+    exec(QStringLiteral("delete from tb_location_fun where locationId=21"));
+    exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (31,1)"));
+    ui::activate(w);
+    ui::clickToolbar(w, "add");
+    EXPECT_LT(box->findText(QStringLiteral("B-02")), 0);
+    EXPECT_GE(box->findText(QStringLiteral("C-03")), 0);
+    delete w;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, TwoClerksTest, ::testing::ValuesIn(kBillDirections),

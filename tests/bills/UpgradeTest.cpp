@@ -49,7 +49,10 @@ class UpgradeTest : public DbTest
     {
         QMap<QString, int> out;
         for (const auto& [name, text] : SchemaObjects(file)) {
-            if (!text.startsWith(QLatin1String("table|")) || name == QLatin1String("tb_sequence"))
+            // The sequences and the users' stamps are the program's own
+            // bookkeeping, which an upgrade makes.
+            if (!text.startsWith(QLatin1String("table|")) || name == QLatin1String("tb_sequence") ||
+                name == QLatin1String("tb_user_stamp"))
                 continue;
             const QString conn = QStringLiteral("count_") + name;
             out[name] = -1;
@@ -180,6 +183,8 @@ TEST_F(UpgradeTest, AnOlderFileKeepsEveryRowAndShowsItsOrphans)
     // The bills that name rows no longer stored open with their stored codes
     // and names, the account tag and bill type left to be chosen again.
     loginAs(1);
+    // Location 1 is one the clerk's department holds, so a line may name it.
+    exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (1, 1)"));
     for (const BillDirection d : kBillDirections) {
         SCOPED_TRACE(d == BillDirection::In ? "inbound" : "outbound");
         frmBill* w = d == BillDirection::In ? static_cast<frmBill*>(new frmImport)

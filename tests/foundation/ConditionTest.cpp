@@ -257,18 +257,18 @@ TEST_F(DeleteRefTest, DeleteWithRefChecksRefusesOrDeletesInOneTransaction)
                        QStringLiteral("userId"), 7),
     };
 
-    m_DBresult r = DeleteWithRefChecks(userChecks, deleteCustomer(1));
+    m_DBresult r = DeleteWithRefChecks(WriteGuard{}, userChecks, deleteCustomer(1));
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("在入库表已经建账"));
     EXPECT_EQ(r.int_Count, 1);
     EXPECT_EQ(rows(), 1);
 
-    r = DeleteWithRefChecks({userChecks[1]}, deleteCustomer(1));
+    r = DeleteWithRefChecks(WriteGuard{}, {userChecks[1]}, deleteCustomer(1));
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("在出库表已经建账"));
     EXPECT_EQ(r.int_Count, 2);
 
     // A gone record is a failure, and what the delete did before it is undone.
-    r = DeleteWithRefChecks({}, [&] {
+    r = DeleteWithRefChecks(WriteGuard{}, {}, [&] {
         exec(QStringLiteral("delete from tb_rk_head"));
         deleteCustomer(99)();
     });
@@ -278,7 +278,8 @@ TEST_F(DeleteRefTest, DeleteWithRefChecksRefusesOrDeletesInOneTransaction)
     EXPECT_EQ(GetCountValue(QStringLiteral("id"), QStringLiteral("tb_rk_head")), 1);
 
     // A value with quotes or a placeholder stays a bound value.
-    r = DeleteWithRefChecks({RefCheck::Uses(QStringLiteral("x"), QStringLiteral("tb_customer"),
+    r = DeleteWithRefChecks(WriteGuard{},
+                            {RefCheck::Uses(QStringLiteral("x"), QStringLiteral("tb_customer"),
                                             QStringLiteral("userId"), QStringLiteral("8' or '1'='1"))},
                             deleteCustomer(1));
     EXPECT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
@@ -293,7 +294,8 @@ TEST_F(DeleteRefTest, ARefusalInsideAnOuterTransactionFailsItAsAWhole)
 {
     const m_DBresult outer = RunTrans([] {
         ExecuteParaSql(QStringLiteral("delete from tb_ck_head"), {});
-        DeleteWithRefChecks({RefCheck::Uses(QStringLiteral("在入库表已经建账"), QStringLiteral("tb_rk_head"),
+        DeleteWithRefChecks(WriteGuard{},
+                            {RefCheck::Uses(QStringLiteral("在入库表已经建账"), QStringLiteral("tb_rk_head"),
                                             QStringLiteral("userId"), 7)},
                             [] {});
     });

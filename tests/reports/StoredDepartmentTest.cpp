@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 namespace
 {
@@ -200,6 +201,44 @@ TEST_P(StoredDepartmentTest, TheCountIsTheRowsThePagesShowAfterATagIsTaken)
         EXPECT_EQ(reread(w).size(), 15);
         EXPECT_EQ(pagerText(w), QStringLiteral("记录数:15 条"));
     }
+}
+
+// The 账目标识 chooser of an open report window offers the tags of the
+// department as stored when it is opened: a clerk moved since chooses among
+// the new department's tags, and the tags still offered keep their marks.
+TEST_P(StoredDepartmentTest, TheTagChooserOffersTheDepartmentStoredNow)
+{
+    ReportFrame* w = openHead();
+    auto* tree = ui::child<QTreeWidget>(w, "tv_accountType");
+    const auto offered = [tree] {
+        QStringList names;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            names << tree->topLevelItem(i)->text(0);
+        return names;
+    };
+    ui::click(w, "btn_selectAccountType");
+    ASSERT_FALSE(offered().contains(QStringLiteral("外账")));
+    ui::click(w, "btn_cancel");
+
+    moveClerk();
+    ui::click(w, "btn_selectAccountType");
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("外账")});
+    ui::click(w, "btn_AllSelectAccountType");
+    ui::click(w, "btn_SelectBath");
+    EXPECT_EQ(ui::child<QLineEdit>(w, "txt_accountType")->text(), QStringLiteral("外账,"));
+    ui::click(w, "btn_search");
+    EXPECT_EQ(reread(w), billNos({4, 5}));
+
+    // The department given its old tags back: they are offered beside 外账, still checked.
+    moveClerk(QStringLiteral("INSERT INTO tb_account_fun (accountId, departmentId) SELECT accountId, 50 FROM "
+                             "tb_account_fun WHERE departmentId = 1"));
+    ui::click(w, "btn_selectAccountType");
+    EXPECT_TRUE(offered().contains(QStringLiteral("外账")));
+    EXPECT_GT(offered().size(), 1);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        EXPECT_EQ(tree->topLevelItem(i)->checkState(0) == Qt::Checked,
+                  tree->topLevelItem(i)->text(0) == QStringLiteral("外账"))
+            << tree->topLevelItem(i)->text(0).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, StoredDepartmentTest,

@@ -1,4 +1,6 @@
+#include "DataAccess.h"
 #include "GetvalueFunction.h"
+#include "ScreenShots.h"
 #include "TestEnv.h"
 #include "TreeDriver.h"
 #include "UiDriver.h"
@@ -338,9 +340,9 @@ TEST_F(RightsEditorTest, MarksLeftOnAnotherKindOrDepartmentAreSavedTogether)
     EXPECT_EQ(count("tb_location_fun", "departmentId=7"), 2);
 }
 
-// Marks undone, or dropped by the menu's 刷新, are not kept; the save writes
-// the kind and department the tree shows, wherever the keys have moved the
-// department tree's cursor.
+// Marks undone, or dropped by the menu's 刷新, are not kept; a department the
+// keys move to is shown as a click shows it, the marks left behind kept for
+// the save.
 TEST_F(RightsEditorTest, OnlyMarksStillChangedAreKeptAndTheShownDepartmentIsSaved)
 {
     clickDepartment(7);
@@ -357,10 +359,11 @@ TEST_F(RightsEditorTest, OnlyMarksStillChangedAreKeptAndTheShownDepartmentIsSave
     QTest::mouseClick(window->typeButton(0), Qt::LeftButton);
     toggle(QStringLiteral("import"));
 
-    // The keys move the department tree's cursor to 一组; the tree still shows 仓库部.
+    // The keys move the department to 一组, and the tree shows its rights (none).
     focusOn(window->departmentTree());
     press(Qt::Key_Down);
-    ASSERT_NE(window->departmentTree()->currentItem(), department(7));
+    ASSERT_EQ(window->departmentTree()->currentItem(), department(8));
+    EXPECT_TRUE(checkedTags().isEmpty());
     save();
     EXPECT_EQ(count("tb_location_fun"), 0);
     EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=7"),
@@ -406,3 +409,106 @@ TEST_F(RightsEditorTest, TheDepartmentsAreReadAgainWhenTheDictionaryEditorCloses
 }
 
 } // namespace
+
+// The department chosen by the keys (Up, Down) is the one whose rights the
+// tree shows and a mark goes to, as with a click; going back shows the marks
+// left there.
+TEST_F(RightsEditorTest, TheKeysChooseTheDepartmentTheRightsBelongTo)
+{
+    exec("INSERT INTO tb_dictionary (id, utype, uname, parentId, isstart) VALUES (9, 'department', '销售部', "
+         "0, "
+         "1)");
+    exec("INSERT INTO tb_account_fun (accountId, departmentId) VALUES (60, 9)");
+    window.reset();
+    window = std::make_unique<frm_department_fun>();
+    window->show();
+    QTest::mouseClick(window->typeButton(2), Qt::LeftButton);
+    clickDepartment(9);
+    ASSERT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+
+    focusOn(window->departmentTree());
+    press(Qt::Key_Up);
+    QTreeWidgetItem* now = window->departmentTree()->currentItem();
+    ASSERT_NE(now, department(9));
+    const int shownId = frm_department_fun::nodeKey(now).mid(4).toInt();
+    EXPECT_EQ(checkedTags(), stored(QStringLiteral("SELECT DISTINCT accountId FROM tb_account_fun WHERE "
+                                                   "departmentId=%1 ORDER BY accountId")
+                                        .arg(shownId)));
+    EXPECT_EQ(checkedTags().contains(QStringLiteral("60")),
+              count("tb_account_fun", QStringLiteral("departmentId=%1 AND accountId=60").arg(shownId)) > 0);
+
+    // A mark made now goes to the department highlighted, not to 销售部.
+    const auto holdsTag2 = [this, shownId] {
+        return count("tb_account_fun", QStringLiteral("departmentId=%1 AND accountId=2").arg(shownId)) > 0;
+    };
+    const bool held = holdsTag2();
+    toggle(QStringLiteral("2"));
+    // Back down to 销售部 (past the children the move above opened).
+    focusOn(window->departmentTree());
+    for (int guard = 0; guard < 5 && window->departmentTree()->currentItem() != department(9); ++guard)
+        press(Qt::Key_Down);
+    ASSERT_EQ(window->departmentTree()->currentItem(), department(9));
+    EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("60")});
+    save();
+    EXPECT_EQ(stored("SELECT accountId FROM tb_account_fun WHERE departmentId=9"),
+              QStringList{QStringLiteral("60")});
+    EXPECT_NE(holdsTag2(), held);
+}
+
+// Two desks show 仓库部's locations with A区 off. Desk A ticks A区 and saves.
+// Desk B, touching nothing, saves: nothing is written, A's grant stays. B then
+// ticks A1 only and saves: refused as a record changed elsewhere, A's grant
+// still there; read again, B's mark goes through beside it.
+TEST_F(RightsEditorTest, AStaleSaveKeepsTheOtherDesksGrant)
+{
+    exec("INSERT INTO tb_location_fun (locationId, departmentId) VALUES (51, 7)");
+    auto open = [this] {
+        auto w = std::make_unique<frm_department_fun>();
+        w->show();
+        return w;
+    };
+    std::unique_ptr<frm_department_fun> deskB = open();
+    const auto showLocations = [this] {
+        ui::activate(window.get());
+        clickDepartment(7);
+        QTest::mouseClick(window->typeButton(1), Qt::LeftButton);
+        EXPECT_EQ(checkedTags(), QStringList{QStringLiteral("51")});
+    };
+    showLocations();
+    std::swap(window, deskB);
+    showLocations();
+    std::swap(window, deskB);
+    ui::activate(window.get());
+
+    // Desk A grants A区 (and with it A1).
+    toggle(QStringLiteral("50"));
+    save();
+    ASSERT_EQ(MsgBox::LastText(), QStringLiteral("权限保存成功!"));
+    const QStringList granted{QStringLiteral("50"), QStringLiteral("51")};
+    const QString held =
+        QStringLiteral("SELECT locationId FROM tb_location_fun WHERE departmentId=7 ORDER BY "
+                       "locationId");
+    ASSERT_EQ(stored(held), granted);
+
+    std::swap(window, deskB);
+    ui::activate(window.get());
+    save();
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("权限保存成功!"));
+    EXPECT_EQ(stored(held), granted);
+
+    toggle(QStringLiteral("51"));
+    save();
+    EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
+    EXPECT_EQ(stored(held), granted);
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage("rights-stale-save-refused", MsgBox::Shown().last()));
+    }
+
+    window->nodeMenu()->findChild<QAction*>(QStringLiteral("menu_refresh"))->trigger();
+    EXPECT_EQ(checkedTags(), granted);
+    toggle(QStringLiteral("51"));
+    save();
+    EXPECT_EQ(MsgBox::LastText(), QStringLiteral("权限保存成功!"));
+    EXPECT_EQ(stored(held), QStringList{QStringLiteral("50")});
+    deskB.reset();
+}

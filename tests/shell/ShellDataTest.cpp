@@ -11,10 +11,19 @@ namespace
 
 class ShellDataTest : public DbTest
 {
+  protected:
+    // The group whose grants the editor obeys holds the group writes.
+    void grantGroupWrites()
+    {
+        for (const char* code : {"usergrp_save", "usergrp_update", "usergrp_delete", "usergrp_limited"})
+            exec(QStringLiteral("INSERT INTO tb_sysuserfun (nodecode, usergrpid) VALUES ('%1', 0)")
+                     .arg(QLatin1String(code)));
+    }
 };
 
 TEST_F(ShellDataTest, UserGroupsAreStoredRenamedAndGrantedAsAWhole)
 {
+    grantGroupWrites();
     dal_usergrp groups;
     const int before = count(QStringLiteral("tb_Usergrp"));
     qint64 id = 0;
@@ -44,7 +53,7 @@ TEST_F(ShellDataTest, ADepartmentsRightsOfOneKindAreReplacedTogether)
     exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (3,7),(4,7),(3,8)"));
     exec(QStringLiteral("insert into tb_user_group_fun (funCode,departmentId) values ('import_save',7)"));
 
-    ASSERT_TRUE(DepartmentRights::Save(QStringLiteral("locationType"), 7, {QVariant(5)}).isResult);
+    ASSERT_TRUE(DepartmentRights::Save(QStringLiteral("locationType"), 7, {}, {QVariant(5)}).isResult);
     EXPECT_EQ(count(QStringLiteral("tb_location_fun"), QStringLiteral("departmentId=7")), 1);
     EXPECT_EQ(count(QStringLiteral("tb_location_fun"), QStringLiteral("departmentId=7 and locationId=5")), 1);
     EXPECT_EQ(count(QStringLiteral("tb_location_fun"), QStringLiteral("departmentId=8")), 1);
@@ -54,7 +63,7 @@ TEST_F(ShellDataTest, ADepartmentsRightsOfOneKindAreReplacedTogether)
     exec(QStringLiteral("create trigger no_second before insert on tb_location_fun when new.locationId=9 "
                         "begin select raise(abort,'refused'); end"));
     EXPECT_FALSE(
-        DepartmentRights::Save(QStringLiteral("locationType"), 7, {QVariant(6), QVariant(9)}).isResult);
+        DepartmentRights::Save(QStringLiteral("locationType"), 7, {}, {QVariant(6), QVariant(9)}).isResult);
     EXPECT_EQ(count(QStringLiteral("tb_location_fun"), QStringLiteral("departmentId=7 and locationId=5")), 1);
     EXPECT_EQ(count(QStringLiteral("tb_location_fun"), QStringLiteral("departmentId=7")), 1);
 }

@@ -10,6 +10,7 @@
 #include "DepartmentRights.h"
 #include "dal_user.h"
 #include "m_funCode.h"
+#include "mod_public.h"
 
 #include <functional>
 
@@ -80,7 +81,7 @@ TEST_F(ShellRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
          QStringLiteral("select pw from tb_user where id = 1")},
         {"department rights saved", FunCodeTable.limited(),
          [] {
-             return DepartmentRights::Save(QStringLiteral("funType"), 41, {QStringLiteral("import_save")})
+             return DepartmentRights::Save(QStringLiteral("funType"), 41, {}, {QStringLiteral("import_save")})
                  .str_MsgBox;
          },
          QStringLiteral("select count(*) from tb_user_group_fun where departmentId = 41")},
@@ -94,4 +95,65 @@ TEST_F(ShellRightsTest, EachGuardedWriteChecksItsRightInsideItsTransaction)
     };
     for (const GuardedWrite& c : cases)
         ExpectRightCheckedInside(c);
+}
+
+// Desk A holds a user read before desk B disabled her and moved her to
+// another department: A's save of any field is refused, and what B saved stays.
+TEST_F(ShellRightsTest, AStaleUserSaveKeepsWhatTheOtherDeskSaved)
+{
+    m_user stored = user(QStringLiteral("lisi"));
+    ASSERT_EQ(dal_user().Save(stored), QString());
+    m_user read = dal_user().GetModel(stored.id);
+    ASSERT_TRUE(read.isStart);
+
+    other->exec(QStringLiteral("update tb_user set isStart=0, dictionaryId=1 where id=%1").arg(stored.id));
+    read.usex = QStringLiteral("男");
+    EXPECT_EQ(dal_user().Save(read), kRecordChangedText);
+    m_user kept = read;
+    EXPECT_THROW(dal_user().Update(kept), DbError);
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral("select isStart || usex || dictionaryId from tb_user where id=%1").arg(stored.id))
+            .toString(),
+        QStringLiteral("0女1"));
+
+    // Read again, the save goes through and raises the stamp.
+    read = dal_user().GetModel(stored.id);
+    read.usex = QStringLiteral("男");
+    const int version = read.rowVersion;
+    EXPECT_EQ(dal_user().Save(read), QString());
+    EXPECT_EQ(read.rowVersion, version + 1);
+    EXPECT_EQ(dal_user().GetModel(stored.id).rowVersion, version + 1);
+}
+
+// However another tool stored the enabled flag, the write check, the login's
+// reading, the rights refresh and the tag lists read it alike: a number other
+// than 0 is enabled, anything else is not.
+TEST_F(ShellRightsTest, TheEnabledFlagIsReadAlikeEverywhere)
+{
+    exec(QStringLiteral("insert into tb_user_group_fun (funCode, departmentId) values ('%1', 1)")
+             .arg(FunCodeTable.user_update()));
+    m_user lisi = user(QStringLiteral("lisi"));
+    ASSERT_EQ(dal_user().Save(lisi), QString());
+    const struct {
+        const char* stored;
+        bool enabled;
+    } cases[] = {{"1", true},  {"0", false},    {"0.5", true}, {"'abc'", false},
+                 {"-1", true}, {"'1x'", false}, {"0.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        other->exec(QStringLiteral("update tb_user set isStart=%1 where id=1").arg(QLatin1String(c.stored)));
+        EXPECT_EQ(MayWrite(FunCodeTable.user_update()), c.enabled);
+        EXPECT_EQ(dal_user().GetModel(1).isStart, c.enabled);
+        const bool refreshed = ReloadCurrentUser();
+        EXPECT_EQ(refreshed, c.enabled);
+        init_SysVar();
+        EXPECT_EQ(SysVar.Sys_accountJoinId != QStringLiteral("0"), c.enabled)
+            << SysVar.Sys_accountJoinId.toStdString();
+        EXPECT_EQ(JoinIdNow(QStringLiteral("a")) != QStringLiteral("0"), c.enabled);
+        m_user again = dal_user().GetModel(lisi.id);
+        again.usex = again.usex == QStringLiteral("男") ? QStringLiteral("女") : QStringLiteral("男");
+        EXPECT_EQ(dal_user().Save(again).isEmpty(), c.enabled);
+        loginAs(1);
+    }
 }

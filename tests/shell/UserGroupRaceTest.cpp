@@ -6,10 +6,13 @@
 #include "TestEnv.h"
 #include "WriteRace.h"
 
+#include "DataAccess.h"
+#include "UserGroupRights.h"
 #include "dal_usergrp.h"
 #include "frm_funlimited.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 namespace
@@ -27,6 +30,10 @@ class UserGroupRaceTest : public RaceTest
         exec(QStringLiteral("DELETE FROM tb_sysuserfun WHERE usergrpid=5"));
         exec(QStringLiteral("INSERT INTO tb_Usergrp (id, uname, uremark) VALUES (5, '仓管', '')"));
         exec(QStringLiteral("INSERT INTO tb_sysuserfun (nodecode, usergrpid) VALUES ('sys', 5)"));
+        exec(QStringLiteral("DELETE FROM tb_sysuserfun WHERE usergrpid=0"));
+        for (const char* code : {"usergrp_save", "usergrp_update", "usergrp_delete", "usergrp_limited"})
+            exec(QStringLiteral("INSERT INTO tb_sysuserfun (nodecode, usergrpid) VALUES ('%1', 0)")
+                     .arg(QLatin1String(code)));
     }
     const QStringList staffJoins{QStringLiteral("INSERT INTO tb_Staff (id, ugrpid) VALUES (7, 5)")};
 };
@@ -84,3 +91,53 @@ TEST_F(UserGroupRaceTest, TheWindowNamesARefusalThatCameAfterItsQuestion)
 }
 
 } // namespace
+
+// Each group write checks its grant inside its transaction: a grant taken at
+// another desk after the editor's toolbar checked it lets nothing be written.
+TEST_F(UserGroupRaceTest, EachGroupWriteChecksItsGrantInsideItsTransaction)
+{
+    const QString limited = GetMessageBox(QStringLiteral("LimitedUser"));
+    const QString refusal = limited.isEmpty() ? kForbiddenText : limited;
+    const struct {
+        const char* code;
+        std::function<m_DBresult()> write;
+        QString unchanged;
+    } cases[] = {
+        {"usergrp_save",
+         [] {
+             qint64 id = 0;
+             return dal_usergrp().Save(id, QStringLiteral("新组"), {});
+         },
+         QStringLiteral("select count(*) from tb_Usergrp")},
+        {"usergrp_update",
+         [] {
+             qint64 id = 5;
+             return dal_usergrp().Save(id, QStringLiteral("改名"), {});
+         },
+         QStringLiteral("select group_concat(uname) from tb_Usergrp")},
+        {"usergrp_limited", [] { return dal_usergrp().SaveGrants(5, {QStringLiteral("x")}); },
+         QStringLiteral("select group_concat(nodecode) from tb_sysuserfun where usergrpid=5")},
+        {"usergrp_delete", [] { return dal_usergrp().Delete(5, kInUse); },
+         QStringLiteral("select count(*) from tb_Usergrp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        resetGroup();
+        const QVariant before = scalar(c.unchanged);
+        {
+            WriteBeforeTransaction race(
+                *other,
+                {QStringLiteral("DELETE FROM tb_sysuserfun WHERE usergrpid=0 AND nodecode='%1'")
+                     .arg(QLatin1String(c.code))},
+                1);
+            const m_DBresult r = c.write();
+            EXPECT_FALSE(r.isResult);
+            EXPECT_EQ(r.str_MsgBox, refusal);
+            ASSERT_TRUE(race.wrote());
+        }
+        EXPECT_EQ(scalar(c.unchanged), before);
+        resetGroup();
+        EXPECT_TRUE(c.write().isResult);
+        EXPECT_NE(scalar(c.unchanged), before);
+    }
+}

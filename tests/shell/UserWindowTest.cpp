@@ -1,3 +1,5 @@
+#include "DataAccess.h"
+#include "ScreenShots.h"
 #include "TestEnv.h"
 #include "ToMd5.h"
 #include "UiDriver.h"
@@ -344,4 +346,45 @@ TEST_F(UserWindowTest, ARightClickedUserIsTheOneDeleted)
         EXPECT_EQ(count("tb_user", "id=2"), 0);
         EXPECT_EQ(count("tb_user", "id=1"), 1);
     }
+}
+
+// Two desks show lisi (启用); A disables her and saves; B, still showing her
+// enabled, changes only 性别 and saves: refused as any record changed
+// elsewhere, and she stays disabled in her department.
+TEST_F(UserWindowTest, AStaleFormSavesNothing)
+{
+    std::unique_ptr<frm_user> deskB = std::make_unique<frm_user>();
+    deskB->show();
+    ASSERT_TRUE(clickRow(deskB->reportView(), QStringLiteral("lisi")));
+    ASSERT_TRUE(clickRow(window->reportView(), QStringLiteral("lisi")));
+
+    ui::activate(window.get());
+    ui::focusOn(child<QCheckBox>(window.get(), "chk_start"));
+    ui::press(Qt::Key_Space);
+    answer(MsgAnswer::Yes);
+    clickToolbar(window.get(), "save_user");
+    ASSERT_EQ(scalar("SELECT isStart FROM tb_user WHERE id=2").toInt(), 0);
+
+    ui::activate(deskB.get());
+    std::swap(window, deskB);
+    choose("cobo_sex", QStringLiteral("男"));
+    answer(MsgAnswer::Yes);
+    clickToolbar(window.get(), "save_user");
+    EXPECT_EQ(MsgBox::LastText(), kRecordChangedText);
+    EXPECT_EQ(scalar("SELECT isStart || usex || dictionaryId FROM tb_user WHERE id=2").toString(),
+              QStringLiteral("0女7"));
+    if (const ScreenShots shots; shots.wanted()) {
+        EXPECT_TRUE(shots.takeWithMessage("user-stale-save-refused", MsgBox::Shown().last()));
+    }
+
+    // Read again, the same change goes through and keeps her disabled.
+    ASSERT_TRUE(clickRow(window->reportView(), QStringLiteral("admin")));
+    ASSERT_TRUE(clickRow(window->reportView(), QStringLiteral("lisi")));
+    EXPECT_FALSE(child<QCheckBox>(window.get(), "chk_start")->isChecked());
+    choose("cobo_sex", QStringLiteral("男"));
+    answer(MsgAnswer::Yes);
+    clickToolbar(window.get(), "save_user");
+    EXPECT_EQ(scalar("SELECT isStart || usex || dictionaryId FROM tb_user WHERE id=2").toString(),
+              QStringLiteral("0男7"));
+    deskB.reset();
 }

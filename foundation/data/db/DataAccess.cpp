@@ -157,9 +157,9 @@ RefCheck GrantCheck(const QString& grants, const QString& column, const QVariant
     if (CurrentUser.id < 1)
         return {kForbiddenText, QStringLiteral("SELECT 0"), {}};
     return {kForbiddenText,
-            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM tb_user u INNER JOIN ") + grants +
+            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM v_user u INNER JOIN ") + grants +
                 QStringLiteral(" g ON g.departmentId = u.dictionaryId WHERE u.id = @rightUser AND "
-                               "u.isStart <> 0 AND g.") +
+                               "u.isStart = 1 AND g.") +
                 column + QStringLiteral(" = @granted)"),
             ParamMap{{QStringLiteral("@rightUser"), CurrentUser.id}, {QStringLiteral("@granted"), value}}};
 }
@@ -197,8 +197,110 @@ QString PermittedAccountsSql()
         return {};
     // The id is the program's own number, written into the text.
     return QStringLiteral("SELECT f.accountId FROM tb_account_fun AS f WHERE f.departmentId = (SELECT "
-                          "u.dictionaryId FROM tb_user AS u WHERE u.id = %1 AND u.isStart <> 0)")
+                          "u.dictionaryId FROM v_user AS u WHERE u.id = %1 AND u.isStart = 1)")
         .arg(CurrentUser.id);
+}
+
+bool UserActiveNow()
+{
+    if (CurrentUser.id < 1)
+        return true;
+    // v_user gives the one reading of the stored flag (1 enabled, 0 not).
+    return ScalarInt(QStringLiteral("SELECT COUNT(*) FROM v_user WHERE id = @id AND isStart = 1"),
+                     ParamMap{{QStringLiteral("@id"), CurrentUser.id}}) > 0;
+}
+
+bool MayUseLocation(qint64 locationId)
+{
+    return Holds(GrantCheck(QStringLiteral("tb_location_fun"), QStringLiteral("locationId"), locationId));
+}
+
+QString LocationRefusal(qint64 locationId)
+{
+    if (MayUseLocation(locationId))
+        return {};
+    const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT uname FROM tb_location WHERE id = @id"),
+                                       ParamMap{{QStringLiteral("@id"), locationId}});
+    const QString name =
+        rs && !rs->isEmpty() ? rs->value(0, 0).toString().trimmed() : QString::number(locationId);
+    return QStringLiteral("本部门已没有库位[%1]的权限,请与系统管理联系!").arg(name);
+}
+
+namespace
+{
+int& guardedDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+GuardedScope::GuardedScope()
+{
+    ++guardedDepth();
+}
+
+GuardedScope::~GuardedScope()
+{
+    --guardedDepth();
+}
+
+bool InGuardedWrite()
+{
+    return guardedDepth() > 0 && InTransaction();
+}
+
+void RequireGuardedWrite()
+{
+    if (!InGuardedWrite())
+        throw DbError(QStringLiteral("写入未经权限检查,已取消!"));
+}
+
+QString GuardRefusal(const WriteGuard& guard)
+{
+    if (!UserActiveNow() || !MayWrite(guard.right))
+        return kForbiddenText;
+    if (guard.accountId > 0) {
+        const QString tag = AccountTagRefusal(guard.accountId);
+        if (!tag.isEmpty())
+            return tag;
+    }
+    for (const qint64 location : guard.locationIds) {
+        const QString refusal = LocationRefusal(location);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    if (!guard.stampTable.isEmpty()) {
+        const int stored = StoredVersion(guard.stampTable, guard.stampId);
+        if (stored < 0)
+            return guard.missingText;
+        if (stored != guard.stampVersion)
+            return guard.changedText;
+    }
+    if (guard.unchanged) {
+        try {
+            guard.unchanged();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    return {};
+}
+
+void RunGuarded(const WriteGuard& guard, const std::function<void()>& body)
+{
+    TransactionGuard trans;
+    const GuardedScope scope;
+    const QString refusal = GuardRefusal(guard);
+    if (!refusal.isEmpty())
+        throw DbError(refusal);
+    body();
+    trans.commit();
+}
+
+m_DBresult GuardedTrans(const WriteGuard& guard, const std::function<void()>& body)
+{
+    return RunTrans([&] { RunGuarded(guard, body); });
 }
 
 QString RightRefusal(const QString& right)
@@ -235,10 +337,11 @@ RefCheck RefCheck::BillUses(const BillDirectionFacts& bills, const QString& subj
                 value);
 }
 
-m_DBresult DeleteWithRefChecks(const QList<RefCheck>& checks, const std::function<void()>& deleteRows)
+m_DBresult DeleteWithRefChecks(const WriteGuard& guarded, const QList<RefCheck>& checks,
+                               const std::function<void()>& deleteRows)
 {
     int refusedCount = 0;
-    m_DBresult result = RunTrans([&] {
+    m_DBresult result = GuardedTrans(guarded, [&] {
         const RefCheckResult refusal = FirstRefusal(checks);
         if (!refusal.isOK) {
             refusedCount = refusal.fkCount;

@@ -606,6 +606,39 @@ const QStringList kSteps[kSchemaVersion] = {
     NamedIdsKept(),
     // 6: the sequences hold against every hand edit; user groups take theirs.
     SequencesHold(),
+    // 7: users carry a change stamp, kept beside them (tb_user_stamp) and
+    // raised by any change of the fields the user window edits, whoever
+    // writes it; and v_user gives the one reading of the enabled flag every
+    // check and every window takes: 1 for a number other than 0, 0 for
+    // anything else (0, a text, Null). Every statement may run again on a
+    // file that has it all.
+    {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_user_stamp (\n"
+                       "    userId     INTEGER NOT NULL PRIMARY KEY,\n"
+                       "    rowVersion INTEGER NOT NULL DEFAULT 0\n"
+                       ")"),
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS tr_user_stamp_update AFTER UPDATE OF [user], usex, isStart, "
+            "dictionaryId ON tb_user\n"
+            "BEGIN\n"
+            "    INSERT INTO tb_user_stamp (userId, rowVersion) VALUES (NEW.id, 1)\n"
+            "    ON CONFLICT (userId) DO UPDATE SET rowVersion = rowVersion + 1;\n"
+            "END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_user_stamp_delete AFTER DELETE ON tb_user\n"
+                       "BEGIN\n"
+                       "    DELETE FROM tb_user_stamp WHERE userId = OLD.id;\n"
+                       "END"),
+        QStringLiteral("DROP VIEW IF EXISTS v_user"),
+        QStringLiteral(
+            "CREATE VIEW v_user AS\n"
+            "SELECT u.id, u.[user] AS [user], u.pw, u.usex,\n"
+            "       CASE WHEN typeof(u.isStart) IN ('integer', 'real') AND u.isStart <> 0 THEN 1 "
+            "ELSE 0 END AS isStart,\n"
+            "       u.dictionaryId, COALESCE(d.uname, '') AS department,\n"
+            "       COALESCE((SELECT s.rowVersion FROM tb_user_stamp s WHERE s.userId = u.id), 0) AS "
+            "rowVersion\n"
+            "FROM tb_user u LEFT JOIN tb_dictionary d ON d.id = u.dictionaryId"),
+    },
 };
 
 } // namespace

@@ -15,7 +15,7 @@ struct SqlFailed;
 // database is stamped when it is made, an older one is brought up step by
 // step when the program opens it, a newer one is refused and left untouched.
 // Databases made before the version was kept read 0.
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 struct SchemaUpgrade {
     // Foreign: the file holds no tables of this program (another program's

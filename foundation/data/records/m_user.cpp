@@ -12,5 +12,7 @@ m_user ReadUserRow(const RecordSet& rs, int row)
     u.isStart = rs.integer(row, QStringLiteral("isStart")) != 0;
     u.dictionaryId = rs.id(row, QStringLiteral("dictionaryId"));
     u.department = rs.text(row, QStringLiteral("department"));
+    if (rs.fieldIndex(QStringLiteral("rowVersion")) >= 0)
+        u.rowVersion = rs.integer(row, QStringLiteral("rowVersion"));
     return u;
 }

@@ -16,6 +16,7 @@ class m_user
     bool isStart = false;
     qint64 dictionaryId = 0; // department
     QString department;      // department name
+    int rowVersion = 0;      // change stamp as read
 };
 
 // The user of one row of v_user (or a query with its columns).

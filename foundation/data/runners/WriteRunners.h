@@ -107,12 +107,110 @@ void UpdateUnchanged(const QString& table, const QString& assignments, const Par
 void UpdateStamped(const QString& table, const QString& assignments, const ParamMap& params,
                    const QString& missingText = QStringLiteral("当前记录不存在!"));
 
+// ---- the guarded write ----
+//
+// Every write of a data class runs through GuardedTrans (or RunGuarded): one
+// write transaction that first checks, with the database as it stands inside
+// it, what the write must still hold. A data class never opens a transaction
+// of its own (cmake/DataClassLayer.h keeps it from naming one).
+struct WriteGuard {
+    // The act's function right (tb_user_group_fun) for the logged-in user's
+    // department as stored now; the empty text asks for no right of its own.
+    // A user disabled or deleted since the login holds nothing: every guarded
+    // write of theirs is refused, with or without a right.
+    QString right;
+    // The account tag the record names (0: none), held by the department now.
+    qint64 accountId = 0;
+    // The locations the record names, held by the department now.
+    QList<qint64> locationIds;
+    // The record as the clerk read it: the row stampId of stampTable with the
+    // change stamp stampVersion (no table: no stamp compared).
+    QString stampTable;
+    qint64 stampId = 0;
+    int stampVersion = 0;
+    QString missingText = QStringLiteral("当前记录不存在!");
+    QString changedText = kRecordChangedText;
+    // A compare of what was read, for records without a stamp: throws the
+    // refusal (DbError) when the stored record is no longer the one read.
+    std::function<void()> unchanged;
+
+    static WriteGuard Right(const QString& right)
+    {
+        WriteGuard g;
+        g.right = right;
+        return g;
+    }
+    WriteGuard& tag(qint64 id)
+    {
+        accountId = id;
+        return *this;
+    }
+    WriteGuard& locations(const QList<qint64>& ids)
+    {
+        locationIds = ids;
+        return *this;
+    }
+    WriteGuard& stamp(const QString& table, qint64 id, int version, const QString& missing = {},
+                      const QString& changed = {})
+    {
+        stampTable = table;
+        stampId = id;
+        stampVersion = version;
+        if (!missing.isEmpty())
+            missingText = missing;
+        if (!changed.isEmpty())
+            changedText = changed;
+        return *this;
+    }
+    WriteGuard& compare(std::function<void()> check)
+    {
+        unchanged = std::move(check);
+        return *this;
+    }
+};
+
+// Runs body in one write transaction after guard's checks; the first check
+// that fails refuses with its text and nothing is written. Any exception of
+// body rolls everything back. Answers as RunTrans does (nested in an outer
+// write: failures are thrown on).
+m_DBresult GuardedTrans(const WriteGuard& guard, const std::function<void()>& body);
+// The same for a write whose refusals are thrown (DbError) to its caller.
+void RunGuarded(const WriteGuard& guard, const std::function<void()>& body);
+// Whether a guarded write is running on this connection now.
+bool InGuardedWrite();
+// Inside a write transaction: the refusal of the first of guard's checks that
+// fails, the empty text when all hold.
+QString GuardRefusal(const WriteGuard& guard);
+// Marks the scope it lives in as a guarded write (inside a write transaction
+// whose guard was checked).
+class GuardedScope
+{
+  public:
+    GuardedScope();
+    ~GuardedScope();
+    GuardedScope(const GuardedScope&) = delete;
+    GuardedScope& operator=(const GuardedScope&) = delete;
+};
+// Throws DbError unless a guarded write is running: the shared write patterns
+// below never open a write of their own.
+void RequireGuardedWrite();
+
+// Whether the logged-in user is enabled (v_user.isStart, the one reading of
+// the stored flag) as stored now; true with no user logged in (the tools).
+bool UserActiveNow();
+// Whether the department holds the location locationId as stored now.
+bool MayUseLocation(qint64 locationId);
+// The refusal of a write at a location the department no longer holds,
+// naming it; the empty text while it holds it.
+QString LocationRefusal(qint64 locationId);
+
 // Writes a new record under the next id of table (TakeIds), taken in one
 // write transaction with write(copy), so that two writers never take the
 // same id. The record takes the written copy only when the write holds; a
 // failure is thrown as DbError and rolls the write back.
 template <class Model, class Write> void InsertWithNextId(const QString& table, Model& record, Write write)
 {
+    RequireGuardedWrite();
     Model added = record;
     TransactionGuard guard;
     added.id = TakeIds(table);
@@ -122,9 +220,10 @@ template <class Model, class Write> void InsertWithNextId(const QString& table, 
 }
 
 // The same for a write that answers with its result (RunTrans).
-template <class Model, class Write> m_DBresult AddWithNextId(const QString& table, Model& record, Write write)
+template <class Model, class Write>
+m_DBresult AddWithNextId(const WriteGuard& guarded, const QString& table, Model& record, Write write)
 {
-    return RunTrans([&] { InsertWithNextId(table, record, write); });
+    return GuardedTrans(guarded, [&] { InsertWithNextId(table, record, write); });
 }
 
 // The first row of a query as a record (read turns the row into one), read
@@ -171,7 +270,9 @@ struct RefCheck {
 // "当前记录不存在!") rolls back and answers a failed result with its text and
 // int_Count 0. Inside an outer transaction both are thrown on as DbError, as
 // RunTrans does, so that the outer work fails as a whole.
-m_DBresult DeleteWithRefChecks(const QList<RefCheck>& checks, const std::function<void()>& deleteRows);
+// The guard's checks come before the reference checks.
+m_DBresult DeleteWithRefChecks(const WriteGuard& guarded, const QList<RefCheck>& checks,
+                               const std::function<void()>& deleteRows);
 
 // Saves a record as the maintenance windows do: a stored one (id above 0)
 // through update(copy), a new one under the next free id of table through
@@ -181,19 +282,24 @@ m_DBresult DeleteWithRefChecks(const QList<RefCheck>& checks, const std::functio
 // on; a refusal writes nothing and is answered. The record takes the written
 // copy only when the write holds. Database errors roll back and are thrown as
 // DbError.
+// guarded's checks run first; their refusal is answered like check's.
 template <class Model, class Check, class Update, class Add>
-QString SaveChecked(const QString& table, Model& record, Check check, Update update, Add add)
+QString SaveChecked(const WriteGuard& guarded, const QString& table, Model& record, Check check,
+                    Update update, Add add)
 {
     Model m = record;
-    TransactionGuard guard;
-    const QString refusal = check(m);
+    TransactionGuard trans;
+    const GuardedScope scope;
+    QString refusal = GuardRefusal(guarded);
+    if (refusal.isEmpty())
+        refusal = check(m);
     if (!refusal.isEmpty())
         return refusal;
     if (m.id > 0)
         update(m);
     else
         InsertWithNextId(table, m, add);
-    guard.commit();
+    trans.commit();
     record = m;
     return {};
 }
