@@ -28,9 +28,9 @@ int g_busyDepth = 0;
 // A wait for another workstation's lock that comes outside any handler (a
 // handler already shows the busy cursor) shows it for as long as it lasts.
 //
-// When the wait is the opening of the database (an upgrade or a repair that
-// must wait for another workstation's write, at start before any window
-// shows), a small window says what it waits for.
+// Every such wait, at start or in a window's handler (a save, a search), has
+// a small window say what it waits for, over the program's active window
+// (in the middle of the screen while none shows yet).
 void showLockWait(bool waiting)
 {
     static bool shown = false;
@@ -46,6 +46,7 @@ void showLockWait(bool waiting)
     }
     const QString reason = waiting ? LockWaitReason() : QString();
     if (!reason.isEmpty() && !window && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QWidget* over = QApplication::activeWindow();
         auto* w = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         w->setObjectName(QStringLiteral("lockWaitWindow"));
         w->setWindowTitle(MsgBox::DefaultTitle());
@@ -54,9 +55,11 @@ void showLockWait(bool waiting)
         layout->setContentsMargins(24, 18, 24, 18);
         layout->addWidget(new QLabel(reason, w));
         w->adjustSize();
-        // No window of the program shows yet: it stands in the middle of the
-        // screen, where a message box would.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+        // Where a message box would stand: over the window at work, or in
+        // the middle of the screen while no window of the program shows.
+        if (over && over->isVisible())
+            w->move(over->frameGeometry().center() - w->rect().center());
+        else if (const QScreen* screen = QGuiApplication::primaryScreen())
             w->move(screen->availableGeometry().center() - w->rect().center());
         w->show();
         w->raise();
@@ -64,6 +67,13 @@ void showLockWait(bool waiting)
     } else if (reason.isEmpty() && window) {
         delete window.data();
     }
+}
+
+// A wait that ran out asks the clerk whether to wait again.
+bool askToWaitAgain(const QString& question)
+{
+    return MsgBox::Show(question, MsgIcon::Question, QStringLiteral("System"), MsgButtons::YesNo) ==
+           MsgAnswer::Yes;
 }
 
 // While a statement waits for that lock, the windows keep drawing: what the
@@ -86,6 +96,7 @@ void InstallBusySigns()
         WorkProgress::Install();
         SetLockWaitHook(showLockWait);
         SetLockWaitPoll(keepDrawn);
+        SetLockWaitRetryHook(askToWaitAgain);
         return true;
     }();
     Q_UNUSED(installed);

@@ -22,7 +22,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -282,8 +288,57 @@ TEST_F(PrintToolTest, MissingFilesAreNamed)
     EXPECT_TRUE(error.startsWith(QStringLiteral("打印模板不存在"))) << error.toStdString();
 }
 
+// A deadline for reading named pipes: once it has passed, the pipes are
+// opened for writing and closed again, again and again, so that whoever
+// waits to read one (a reader that no longer refuses pipes) is let go at
+// once with an empty file instead of waiting for ever.
+class PipeDeadline
+{
+  public:
+    PipeDeadline(QStringList pipes, std::chrono::milliseconds after)
+        : m_thread([this, pipes = std::move(pipes), after] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, after, [this] { return m_over; }))
+                  return;
+              m_passed = true;
+              while (!m_over) {
+                  for (const QString& pipe : pipes) {
+                      const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                      if (fd >= 0)
+                          ::close(fd);
+                  }
+                  m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_over; });
+              }
+          })
+    {
+    }
+    ~PipeDeadline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool passed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_passed;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    bool m_passed = false;
+    std::thread m_thread;
+};
+
 // A data file or template that is a named pipe (or a link to one) is refused
-// at once in one sentence: nothing waits for a writer that never comes.
+// at once in one sentence: nothing waits for a writer that never comes. Each
+// case has its own deadline: a reader that waits on a pipe fails within
+// seconds.
 TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
 {
     const QString data = toolDir() + QStringLiteral("generateXml/");
@@ -293,6 +348,7 @@ TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(data + QStringLiteral("pipe.xml")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(data + QStringLiteral("pipe.xml"), data + QStringLiteral("link.xml")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("qv_pipe.xml")).constData(), 0600), 0);
+    const QStringList pipes{data + QStringLiteral("pipe.xml"), templates + QStringLiteral("qv_pipe.xml")};
     const QString file = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 1));
     const struct {
         int typeId;
@@ -311,24 +367,184 @@ TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
         QString error;
         ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
         PrintJob job;
-        EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+        {
+            PipeDeadline deadline(pipes, std::chrono::seconds(2));
+            EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+            EXPECT_FALSE(deadline.passed()) << "the reader waited on the pipe";
+        }
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
 
         // The tool itself ends at once with the sentence.
         QProcess tool;
         QElapsedTimer took;
         took.start();
-        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
-                            appDir() + QStringLiteral("x.pdf"), command});
-        const bool ended = tool.waitForFinished(10000);
-        if (!ended)
-            tool.kill();
-        ASSERT_TRUE(ended);
-        EXPECT_LT(took.elapsed(), 5000);
+        {
+            PipeDeadline deadline(pipes, std::chrono::seconds(3));
+            tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                                appDir() + QStringLiteral("x.pdf"), command});
+            const bool ended = tool.waitForFinished(6000);
+            if (!ended)
+                tool.kill();
+            ASSERT_TRUE(ended);
+            EXPECT_FALSE(deadline.passed()) << "the tool waited on the pipe";
+        }
+        EXPECT_LT(took.elapsed(), 3000);
         EXPECT_EQ(tool.exitCode(), 1);
         EXPECT_TRUE(
             QString::fromLocal8Bit(tool.readAllStandardError()).contains(QString::fromUtf8(c.refusal)));
         EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
+}
+
+// Elements nested n deep: <x><x>...text...</x></x>.
+QByteArray Nested(int n)
+{
+    QByteArray open;
+    QByteArray close;
+    open.reserve(n * 3);
+    close.reserve(n * 4);
+    for (int i = 0; i < n; ++i) {
+        open += "<x>";
+        close += "</x>";
+    }
+    return open + "deep" + close;
+}
+
+// A data file or template nested far deeper than any print file is refused
+// in one sentence that names it, in the program and in the tool, which ends
+// with its error code and no crash. 30,000 levels used to print; 60,000
+// ended the tool by a stack overflow.
+TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
+{
+    const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
+    const QString dataPath = toolDir() + QStringLiteral("generateXml/") + name;
+    QFile source(dataPath);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray printData = source.readAll();
+    source.close();
+    QFile templ(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
+    ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
+    const QByteArray stockTemplate = templ.readAll();
+    templ.close();
+    const struct {
+        const char* what;
+        int levels;
+        bool inTemplate;
+        int row; // the data row holding the nest (from 0)
+    } cases[] = {
+        {"data, first row, 60000", 60000, false, 0}, {"data, third row, 200000", 200000, false, 2},
+        {"data, 40 levels", 40, false, 1},           {"template, 60000", 60000, true, 0},
+        {"template, 200000", 200000, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = c.inTemplate ? QStringLiteral("qv_deep") : QStringLiteral("qv_stock_bill");
+        const QString file = c.inTemplate ? name : QStringLiteral("deep.xml");
+        const QString path = c.inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_deep.xml")
+                                          : toolDir() + QStringLiteral("generateXml/deep.xml");
+        QByteArray content = c.inTemplate ? stockTemplate : printData;
+        if (c.inTemplate) {
+            content.replace("</Content>", "<Layout>" + Nested(c.levels) + "</Layout></Content>");
+        } else {
+            qsizetype at = -1;
+            for (int r = 0; r <= c.row; ++r)
+                at = content.indexOf("<DataRow>", at + 1);
+            ASSERT_GE(at, 0);
+            content.insert(at + 9, "<goodsName>" + Nested(c.levels) + "</goodsName>");
+        }
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        const QString refusal =
+            QStringLiteral("%1的元素嵌套超过32层,不是打印文件,打印工具不能读取: %2")
+                .arg(c.inTemplate ? QStringLiteral("打印模板") : QStringLiteral("打印数据文件"),
+                     QDir::toNativeSeparators(path));
+
+        const QString command = Command(1002, code, file);
+        PrintCommand parsed;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
+        PrintJob job;
+        QList<QStringList> rows;
+        if (LoadPrintJob(toolDir(), parsed, job, error))
+            EXPECT_FALSE(ReadDetailRows(job, rows, error));
+        EXPECT_EQ(error, refusal);
+
+        QProcess tool;
+        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                            appDir() + QStringLiteral("x.pdf"), command});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains(refusal));
+        EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
+}
+
+// A file the XML reader cannot read as a print file is refused in the
+// tool's own words, never the reader's: an entity bomb (a document type
+// declaration, which no print file has), in the data or the template, and
+// a data file cut short.
+TEST_F(PrintToolTest, AHostileOrBrokenFileIsRefusedInChinese)
+{
+    const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
+    QFile source(toolDir() + QStringLiteral("generateXml/") + name);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray printData = source.readAll();
+    source.close();
+    QByteArray bomb = "<!DOCTYPE Content [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    for (int i = 1; i < 10; ++i) {
+        bomb += "<!ENTITY a" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&a" + QByteArray::number(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]>";
+    QByteArray bombedData = printData;
+    bombedData.insert(bombedData.indexOf("<Content"), bomb + "\n");
+    bombedData.replace("<DataRow>", "<DataRow><goodsName>&a9;</goodsName>");
+    QFile templ(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
+    ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
+    QByteArray bombedTemplate = templ.readAll();
+    templ.close();
+    bombedTemplate.insert(bombedTemplate.indexOf("<Content"), bomb + "\n");
+    bombedTemplate.replace("</Content>", "<Layout>&a9;</Layout></Content>");
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool inTemplate;
+        const char* refusal;
+    } cases[] = {
+        {"entity bomb in the data", bombedData, false, "打印数据文件含有文档类型定义(DOCTYPE),不是打印文件"},
+        {"entity bomb in the template", bombedTemplate, true,
+         "打印模板含有文档类型定义(DOCTYPE),不是打印文件"},
+        {"data cut short", printData.left(printData.size() / 2), false, "打印数据文件格式错误: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = c.inTemplate ? QStringLiteral("qv_hostile") : QStringLiteral("qv_stock_bill");
+        const QString file = c.inTemplate ? name : QStringLiteral("hostile.xml");
+        const QString path = c.inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_hostile.xml")
+                                          : toolDir() + QStringLiteral("generateXml/hostile.xml");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.content);
+        out.close();
+        PrintCommand parsed;
+        QString error;
+        ASSERT_TRUE(ParsePrintCommand(Command(1002, code, file), parsed, error));
+        PrintJob job;
+        QList<QStringList> rows;
+        if (LoadPrintJob(toolDir(), parsed, job, error))
+            EXPECT_FALSE(ReadDetailRows(job, rows, error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+        // Nothing of the reader's words: no English beyond the file's name.
+        const QString said =
+            QString(error).remove(QDir::toNativeSeparators(path)).remove(QStringLiteral("DOCTYPE"));
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+            << error.toStdString();
     }
 }
 

@@ -264,6 +264,28 @@ bool SqlStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    raise();
+}
+
+bool SqlStatement::readyToRunAgain()
+{
+    if (!m_db || !m_stmt || (m_failure.code & 0xff) != SQLITE_BUSY)
+        return false;
+    const char* sql = sqlite3_sql(m_stmt);
+    const bool again = sqlite3_get_autocommit(m_db) != 0 || (sql && qstrnicmp(sql, "COMMIT", 6) == 0) ||
+                       sqlite3_txn_state(m_db, "main") == SQLITE_TXN_NONE;
+    if (again)
+        m_failure = {};
+    return again;
+}
+
+bool SqlStatement::writes() const
+{
+    return m_stmt && !sqlite3_stmt_readonly(m_stmt);
+}
+
+void SqlStatement::raise()
+{
     const SqlFailed failed = m_failure;
     m_failure = {};
     if (m_stmt)
