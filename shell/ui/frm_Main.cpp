@@ -332,8 +332,8 @@ bool IsRunningCopy(qint64 pid)
 // Whether the lock file open as fd was written by a copy that still runs: a
 // copy running on this computer keeps its lock file locked for as long as it
 // runs; one whose owner is named is taken to run when it names another
-// computer, or a process of this computer that is still a copy of this
-// program and was started since the computer was. An empty or garbled file
+// computer (by its id, else by its name), or a process of this computer that
+// is still a copy of this program and was started since the computer was. An empty or garbled file
 // (what a power loss just after it was made leaves) names nobody.
 bool WrittenByRunningCopy(int fd)
 {
@@ -352,10 +352,13 @@ bool WrittenByRunningCopy(int fd)
     }
     if (!owner.readable)
         return false;
-    if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+    // A computer is known by its id; the name alone where the lock has none.
+    const bool thisComputer = owner.machine.isEmpty()
+                                  ? owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()
+                                  : owner.machine == QSysInfo::machineUniqueId();
+    if (!thisComputer)
         return true;
-    if (!owner.boot.isEmpty() && owner.machine == QSysInfo::machineUniqueId() &&
-        owner.boot != QSysInfo::bootUniqueId())
+    if (!owner.boot.isEmpty() && owner.boot != QSysInfo::bootUniqueId())
         return false; // written before the computer last started
     return IsRunningCopy(owner.pid);
 }

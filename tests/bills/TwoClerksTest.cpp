@@ -223,8 +223,8 @@ TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
     }
     ASSERT_GE(MsgBox::Shown().size(), 2);
     EXPECT_EQ(MsgBox::Shown().at(MsgBox::Shown().size() - 2).text,
-              QStringLiteral("数据库正被其他用户使用,暂时不能写入数据库。是否重试?"
-                             "选择\"否\"将放弃这次写入,数据不会写入,已输入的内容仍然保留。"));
+              QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                             "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。"));
     const ShownMessage& shown = MsgBox::Shown().last();
     EXPECT_EQ(shown.text, QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
     const QString details = shown.details.section(QLatin1Char('('), 0, 0);

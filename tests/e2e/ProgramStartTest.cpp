@@ -306,8 +306,10 @@ class LockWaitSaveTest : public DayTest
     }
 };
 
-const QString kRetryQuestion = QStringLiteral("数据库正被其他用户使用,暂时不能写入数据库。是否重试?"
-                                              "选择\"否\"将放弃这次写入,数据不会写入,已输入的内容仍然保留。");
+// The partner window checks the partner against those stored before it asks
+// to save: that read is what waits.
+const QString kRetryQuestion = QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                                              "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
 
 // A save while another workstation holds the database: within half a second
 // a window says that the save waits for it; when the wait runs out the clerk
@@ -338,17 +340,19 @@ TEST_F(LockWaitSaveTest, ASaveThatWaitsSaysSoAndAsksToTryAgain)
                 letGo(holder);
         };
         MsgBox::ClearShown();
-        answer(MsgAnswer::Yes); // 确定保存?
         answer(c.again);
+        if (c.again == MsgAnswer::Yes)
+            answer(MsgAnswer::Yes); // 确定保存当前往来单位?
         watch.since.start();
         ui::click(w, "btn_CustomerSave");
         settle();
         if (c.again == MsgAnswer::No)
             letGo(holder);
-        EXPECT_TRUE(holder.waitForFinished(10000));
+        EXPECT_TRUE(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
+        EXPECT_EQ(holder.exitCode(), 0);
         ASSERT_GE(watch.shownAfter.size(), 1);
         EXPECT_LT(watch.shownAfter.first(), 500);
-        EXPECT_EQ(watch.said, QStringLiteral("正在等待其他用户完成写入,以便写入数据库,请稍候..."));
+        EXPECT_EQ(watch.said, QStringLiteral("正在等待其他用户完成写入,以便读取数据库,请稍候..."));
         EXPECT_EQ(shown().count(kRetryQuestion), 1) << shown().join(QLatin1Char('\n')).toStdString();
         if (c.again == MsgAnswer::Yes) {
             ASSERT_EQ(watch.shownAfter.size(), 2);
@@ -422,7 +426,7 @@ TEST_F(LockWaitSaveTest, ScreenshotsOfTheWaitAndTheQuestion)
     clerk.stop();
     MsgBox::SetPresenter({});
     MsgBox::BeginTest();
-    EXPECT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
     SetBusyTimeout(wait);
     EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(seen.contains(kRetryQuestion));

@@ -7,8 +7,8 @@
 #include "Guarded.h"
 #include "sqlHelper.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -194,9 +194,10 @@ TEST_F(DbFailureTest, AWaitThatRunsOutAsksWhetherToWaitAgain)
     exec(QStringLiteral("CREATE TABLE t (x)"));
     const int wait = BusyTimeout();
     SetBusyTimeout(800); // the window shows after 300 ms
-    const QString read = QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?选择\"否\"将放弃这次操作。");
+    const QString read = QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                                        "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
     const QString write = QStringLiteral("数据库正被其他用户使用,暂时不能写入数据库。是否重试?"
-                                         "选择\"否\"将放弃这次写入,数据不会写入,已输入的内容仍然保留。");
+                                         "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
     const QString reading = QStringLiteral("正在等待其他用户完成写入,以便读取数据库,请稍候...");
     const QString writing = QStringLiteral("正在等待其他用户完成写入,以便写入数据库,请稍候...");
     bool ran = false;

@@ -64,6 +64,19 @@ const char* kCkSum = "id,goodsTypeId,goodsTypeName,goodsCode,goodsName,goodsDesc
 const QString kHeadPath = QStringLiteral("Content/DataGroupHead/DataRecord");
 const QString kDetailPath = QStringLiteral("Content/DataDetail/DataRecord");
 
+// A file put where the tool reads it: the command that prints it and its path.
+struct PlacedFile {
+    QString command;
+    QString path;
+};
+
+// A file's bytes; none when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Rows whose every value is distinct ("goodsCode-2" ...), amounts excepted.
 RecordSet Rows(const char* columns, int count)
 {
@@ -163,6 +176,37 @@ class PrintToolTest : public DbTest
     static QString Tool()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/qvPrint/qvPrint");
+    }
+
+    // Writes content where the tool reads the print data (stem.xml) or the
+    // template (qv_stem, printing dataName); the command and the path.
+    PlacedFile Place(const QString& stem, bool inTemplate, const QByteArray& content,
+                     const QString& dataName) const
+    {
+        PlacedFile placed;
+        placed.path = inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_%1.xml").arg(stem)
+                                 : toolDir() + QStringLiteral("generateXml/%1.xml").arg(stem);
+        placed.command =
+            Command(1002, inTemplate ? QStringLiteral("qv_") + stem : QStringLiteral("qv_stock_bill"),
+                    inTemplate ? dataName : stem + QStringLiteral(".xml"));
+        QFile out(placed.path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return placed;
+    }
+
+    // Why the tool refuses the command, loading the job and reading its rows.
+    QString Refusal(const QString& command) const
+    {
+        PrintCommand parsed;
+        QString error;
+        EXPECT_TRUE(ParsePrintCommand(command, parsed, error));
+        PrintJob job;
+        QList<QStringList> rows;
+        if (LoadPrintJob(toolDir(), parsed, job, error)) {
+            EXPECT_FALSE(ReadDetailRows(job, rows, error));
+        }
+        return error;
     }
 };
 
@@ -417,15 +461,8 @@ QByteArray Nested(int n)
 TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
 {
     const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
-    const QString dataPath = toolDir() + QStringLiteral("generateXml/") + name;
-    QFile source(dataPath);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray printData = source.readAll();
-    source.close();
-    QFile templ(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
-    ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
-    const QByteArray stockTemplate = templ.readAll();
-    templ.close();
+    const QByteArray printData = FileBytes(toolDir() + QStringLiteral("generateXml/") + name);
+    const QByteArray stockTemplate = FileBytes(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
     const struct {
         const char* what;
         int levels;
@@ -438,10 +475,6 @@ TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString code = c.inTemplate ? QStringLiteral("qv_deep") : QStringLiteral("qv_stock_bill");
-        const QString file = c.inTemplate ? name : QStringLiteral("deep.xml");
-        const QString path = c.inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_deep.xml")
-                                          : toolDir() + QStringLiteral("generateXml/deep.xml");
         QByteArray content = c.inTemplate ? stockTemplate : printData;
         if (c.inTemplate) {
             content.replace("</Content>", "<Layout>" + Nested(c.levels) + "</Layout></Content>");
@@ -452,28 +485,16 @@ TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
             ASSERT_GE(at, 0);
             content.insert(at + 9, "<goodsName>" + Nested(c.levels) + "</goodsName>");
         }
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(content);
-        out.close();
+        const PlacedFile placed = Place(QStringLiteral("deep"), c.inTemplate, content, name);
         const QString refusal =
             QStringLiteral("%1的元素嵌套超过32层,不是打印文件,打印工具不能读取: %2")
                 .arg(c.inTemplate ? QStringLiteral("打印模板") : QStringLiteral("打印数据文件"),
-                     QDir::toNativeSeparators(path));
-
-        const QString command = Command(1002, code, file);
-        PrintCommand parsed;
-        QString error;
-        ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
-        PrintJob job;
-        QList<QStringList> rows;
-        if (LoadPrintJob(toolDir(), parsed, job, error))
-            EXPECT_FALSE(ReadDetailRows(job, rows, error));
-        EXPECT_EQ(error, refusal);
+                     QDir::toNativeSeparators(placed.path));
+        EXPECT_EQ(Refusal(placed.command), refusal);
 
         QProcess tool;
         tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
-                            appDir() + QStringLiteral("x.pdf"), command});
+                            appDir() + QStringLiteral("x.pdf"), placed.command});
         ASSERT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(tool.exitCode(), 1);
@@ -489,10 +510,7 @@ TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
 TEST_F(PrintToolTest, AHostileOrBrokenFileIsRefusedInChinese)
 {
     const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
-    QFile source(toolDir() + QStringLiteral("generateXml/") + name);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray printData = source.readAll();
-    source.close();
+    const QByteArray printData = FileBytes(toolDir() + QStringLiteral("generateXml/") + name);
     QByteArray bomb = "<!DOCTYPE Content [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
     for (int i = 1; i < 10; ++i) {
         bomb += "<!ENTITY a" + QByteArray::number(i) + " \"";
@@ -504,10 +522,7 @@ TEST_F(PrintToolTest, AHostileOrBrokenFileIsRefusedInChinese)
     QByteArray bombedData = printData;
     bombedData.insert(bombedData.indexOf("<Content"), bomb + "\n");
     bombedData.replace("<DataRow>", "<DataRow><goodsName>&a9;</goodsName>");
-    QFile templ(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
-    ASSERT_TRUE(templ.open(QIODevice::ReadOnly));
-    QByteArray bombedTemplate = templ.readAll();
-    templ.close();
+    QByteArray bombedTemplate = FileBytes(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
     bombedTemplate.insert(bombedTemplate.indexOf("<Content"), bomb + "\n");
     bombedTemplate.replace("</Content>", "<Layout>&a9;</Layout></Content>");
     const struct {
@@ -523,26 +538,13 @@ TEST_F(PrintToolTest, AHostileOrBrokenFileIsRefusedInChinese)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString code = c.inTemplate ? QStringLiteral("qv_hostile") : QStringLiteral("qv_stock_bill");
-        const QString file = c.inTemplate ? name : QStringLiteral("hostile.xml");
-        const QString path = c.inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_hostile.xml")
-                                          : toolDir() + QStringLiteral("generateXml/hostile.xml");
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(c.content);
-        out.close();
-        PrintCommand parsed;
-        QString error;
-        ASSERT_TRUE(ParsePrintCommand(Command(1002, code, file), parsed, error));
-        PrintJob job;
-        QList<QStringList> rows;
-        if (LoadPrintJob(toolDir(), parsed, job, error))
-            EXPECT_FALSE(ReadDetailRows(job, rows, error));
+        const PlacedFile placed = Place(QStringLiteral("hostile"), c.inTemplate, c.content, name);
+        const QString error = Refusal(placed.command);
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(placed.path))) << error.toStdString();
         // Nothing of the reader's words: no English beyond the file's name.
         const QString said =
-            QString(error).remove(QDir::toNativeSeparators(path)).remove(QStringLiteral("DOCTYPE"));
+            QString(error).remove(QDir::toNativeSeparators(placed.path)).remove(QStringLiteral("DOCTYPE"));
         EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
             << error.toStdString();
     }

@@ -486,11 +486,13 @@ TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
     }
     const QList<QByteArray> lines = content.split('\n');
     ASSERT_GE(lines.size(), 5);
-    // A lock naming pid, on host, written since the computer started or not.
-    const auto lockOf = [&lines](qint64 pid, const QByteArray& host = {}, bool sinceStart = true) {
-        return QByteArray::number(pid) + '\n' + lines.at(1) + '\n' + (host.isEmpty() ? lines.at(2) : host) +
-               '\n' + lines.at(3) + '\n' + (sinceStart ? lines.at(4) : QByteArray("0-before-the-start")) +
-               '\n';
+    // A lock naming pid, on this computer or another, written since the
+    // computer started or not.
+    const auto lockOf = [&lines](qint64 pid, bool otherComputer = false, bool sinceStart = true) {
+        return QByteArray::number(pid) + '\n' + lines.at(1) + '\n' +
+               (otherComputer ? QByteArray("elsewhere-pc") : lines.at(2)) + '\n' +
+               (otherComputer ? QByteArray("0123456789abcdef0123456789abcdef") : lines.at(3)) + '\n' +
+               (sinceStart ? lines.at(4) : QByteArray("0-before-the-start")) + '\n';
     };
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
@@ -519,9 +521,9 @@ TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
         {"garbled", QByteArray("\x01\xfe garbage\n\n\xff", 14), Writable, true},
         {"unreadable to the user", lockOf(deadPid), UnreadableLock, true},
         {"this very process's number", lockOf(self), Writable, true},
-        {"running copy's number, written before the computer started", lockOf(runningPid, {}, false),
+        {"running copy's number, written before the computer started", lockOf(runningPid, false, false),
          Writable, true},
-        {"copy on another computer", lockOf(deadPid, "elsewhere-pc"), Writable, false},
+        {"copy on another computer", lockOf(deadPid, true), Writable, false},
         {"a named pipe in its place", {}, Writable, true, true},
     };
     const QString folder = QFileInfo(frm_Main::LockFileName()).absolutePath();

@@ -86,10 +86,10 @@ bool waitAgain()
     const QString act = s.starting         ? QStringLiteral("打开")
                         : s.lockWaitWrites ? QStringLiteral("写入")
                                            : QStringLiteral("读取");
+    // A clerk who gives up loses nothing typed, and nothing is written.
     const QString giveUp =
         s.starting ? QStringLiteral("选择\"否\"将退出系统。")
-        : s.lockWaitWrites ? QStringLiteral("选择\"否\"将放弃这次写入,数据不会写入,已输入的内容仍然保留。")
-                           : QStringLiteral("选择\"否\"将放弃这次操作。");
+                   : QStringLiteral("选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
     if (!s.lockWaitRetry(QStringLiteral("数据库正被其他用户使用,暂时不能%1数据库。是否重试?").arg(act) +
                          giveUp))
         return false;

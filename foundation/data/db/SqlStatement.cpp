@@ -267,16 +267,18 @@ bool SqlStatement::step()
     raise();
 }
 
-bool SqlStatement::readyToRunAgain()
+bool SqlStatement::mayRunAgain() const
 {
     if (!m_db || !m_stmt || (m_failure.code & 0xff) != SQLITE_BUSY)
         return false;
     const char* sql = sqlite3_sql(m_stmt);
-    const bool again = sqlite3_get_autocommit(m_db) != 0 || (sql && qstrnicmp(sql, "COMMIT", 6) == 0) ||
-                       sqlite3_txn_state(m_db, "main") == SQLITE_TXN_NONE;
-    if (again)
-        m_failure = {};
-    return again;
+    return sqlite3_get_autocommit(m_db) != 0 || (sql && qstrnicmp(sql, "COMMIT", 6) == 0) ||
+           sqlite3_txn_state(m_db, "main") == SQLITE_TXN_NONE;
+}
+
+void SqlStatement::forgetFailure()
+{
+    m_failure = {};
 }
 
 bool SqlStatement::writes() const

@@ -91,8 +91,10 @@ class SqlStatement
     // go in time: whether the statement may simply run again, its values
     // kept. It ran outside a transaction (none of it took effect), or it
     // begins or commits one, or its transaction holds no lock on the file
-    // yet. The failure is then forgotten.
-    bool readyToRunAgain();
+    // yet.
+    bool mayRunAgain() const;
+    // Lets go of the failure tryStep() answered, to run the statement again.
+    void forgetFailure();
     // Whether the statement writes to the database.
     bool writes() const;
 

@@ -206,8 +206,9 @@ bool firstStep(SqlStatement& statement)
             return false;
         // Another workstation held the file the whole wait: the clerk may
         // wait again, where the statement can run again as it stands.
-        if (!cs().lockWaitRanOut || !statement.readyToRunAgain() || !waitAgain())
+        if (!cs().lockWaitRanOut || !statement.mayRunAgain() || !waitAgain())
             statement.raise();
+        statement.forgetFailure();
     }
 }
 
