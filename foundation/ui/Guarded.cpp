@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 
 bool Guarded(QWidget* window, const std::function<void()>& work)
@@ -57,10 +58,16 @@ void showLockWait(bool waiting)
         w->adjustSize();
         // Where a message box would stand: over the window at work, or in
         // the middle of the screen while no window of the program shows.
-        if (over && over->isVisible())
-            w->move(over->frameGeometry().center() - w->rect().center());
-        else if (const QScreen* screen = QGuiApplication::primaryScreen())
-            w->move(screen->availableGeometry().center() - w->rect().center());
+        // Kept whole on the screen, whatever the window under it reaches.
+        const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at =
+            (over && over->isVisible() ? over->frameGeometry().center() : room.center()) - w->rect().center();
+        if (!room.isEmpty()) {
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - w->width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - w->height())));
+        }
+        w->move(at);
         w->show();
         w->raise();
         window = w;

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -395,13 +397,18 @@ TEST_F(LockWaitSaveTest, ScreenshotsOfTheWaitAndTheQuestion)
     QProcess holder;
     ASSERT_NO_FATAL_FAILURE(holdDatabase(holder));
     WaitWindowWatch watch;
-    watch.onShown = [&](QWidget*) {
-        if (watch.shownAfter.size() == 1) {
-            QTest::qWait(300);
-            shot("lockwait-save");
-        } else {
+    watch.onShown = [&](QWidget* waiting) {
+        if (watch.shownAfter.size() > 1) {
             letGo(holder);
+            return;
         }
+        // The screen with the window drawn where it stands: it is on the
+        // screen only once this Show has been handled.
+        QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        QPainter painter(&screen);
+        painter.drawPixmap(waiting->geometry().topLeft(), waiting->grab());
+        painter.end();
+        EXPECT_TRUE(screen.save(dir + QStringLiteral("/lockwait-save.png")));
     };
     // The program's own message boxes, answered as a clerk would: the
     // question to save with 是, the question whether to try again (pictured)
