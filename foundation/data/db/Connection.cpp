@@ -76,6 +76,15 @@ void lockWaitOver()
         s.lockWaitHook(false);
 }
 
+// What the statement waiting for a lock waits to do to the database: open
+// it (at start), write or read it.
+QString waitedFor(const ConnState& s)
+{
+    return s.starting         ? QStringLiteral("打开")
+           : s.lockWaitWrites ? QStringLiteral("写入")
+                              : QStringLiteral("读取");
+}
+
 bool waitAgain()
 {
     ConnState& s = cs();
@@ -83,9 +92,7 @@ bool waitAgain()
         return false;
     // The waiting window makes way for the question.
     lockWaitOver();
-    const QString act = s.starting         ? QStringLiteral("打开")
-                        : s.lockWaitWrites ? QStringLiteral("写入")
-                                           : QStringLiteral("读取");
+    const QString act = waitedFor(s);
     // A clerk who gives up loses nothing typed, and nothing is written.
     const QString giveUp =
         s.starting ? QStringLiteral("选择\"否\"将退出系统。")
@@ -194,10 +201,7 @@ QString LockWaitReason()
     if (!s.lockWaitReason.isEmpty())
         return s.lockWaitReason;
     // Any other wait says what it waits to do.
-    const QString act = s.starting         ? QStringLiteral("打开")
-                        : s.lockWaitWrites ? QStringLiteral("写入")
-                                           : QStringLiteral("读取");
-    return QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(act);
+    return QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(waitedFor(s));
 }
 
 QSqlDatabase dbrun::SharedConn()

@@ -101,6 +101,8 @@ void lockWaitOver();
 // A statement's wait for another workstation's lock ran out: whether the
 // clerk chooses to wait again (no one to ask: no).
 bool waitAgain();
+// What a statement waiting for a lock waits to do: "打开", "写入" or "读取".
+QString waitedFor(const ConnState& s);
 
 // Ends the program (or calls the hook tests put in its place).
 void endProgram();
