@@ -7,12 +7,20 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using printtool::DataReader;
 
 namespace
 {
+
+Q_LOGGING_CATEGORY(lcPrintFiles, "wms.print")
 
 // A template code or a file name given to the tool must stay inside its folder.
 bool IsBareName(const QString& name)
@@ -21,23 +29,48 @@ bool IsBareName(const QString& name)
     return bare.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+// Reads the file through once with the stream reader before it is parsed
+// into a document: one nested too deep, with a document type or not well
+// formed is refused in one sentence. The document parser builds and frees
+// its tree by recursion and expands entities; it only sees files that passed.
+QString CheckXml(QFile& file, const QString& what, const QString& path)
+{
+    QXmlStreamReader xml(&file);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kDeepestPrintNesting)
+                return TooDeepRefusal(what, path);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+            return DoctypeRefusal(what, path);
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return XmlRefusal(xml, what, path);
+    return file.seek(0) ? QString() : what + QStringLiteral("读取失败: ") + QDir::toNativeSeparators(path);
+}
+
 bool LoadXml(const QString& path, const QString& what, QDomDocument& doc, QString& error)
 {
-    error = NotARegularFile(what, path);
+    QFile file;
+    error = OpenPrintFile(file, what, path);
     if (!error.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = what + QStringLiteral("不存在: ") + QDir::toNativeSeparators(path);
+    error = CheckXml(file, what, path);
+    if (!error.isEmpty())
         return false;
-    }
     QString parseError;
     int line = 0;
     if (!doc.setContent(&file, &parseError, &line)) {
-        error = QStringLiteral("%1格式错误: %2 (第%3行: %4)")
-                    .arg(what, QDir::toNativeSeparators(path))
-                    .arg(line)
-                    .arg(parseError);
+        qCWarning(lcPrintFiles).noquote() << path << line << parseError;
+        error = QStringLiteral("%1格式错误: %2 (第%3行)").arg(what, QDir::toNativeSeparators(path)).arg(line);
         return false;
     }
     if (doc.documentElement().tagName() != QLatin1String("Content")) {
@@ -103,12 +136,51 @@ bool ParsePrintCommand(const QString& text, PrintCommand& command, QString& erro
     return true;
 }
 
-QString NotARegularFile(const QString& what, const QString& path)
+QString OpenPrintFile(QFile& file, const QString& what, const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists() || file.isFile())
-        return {};
-    return what + QStringLiteral("不是普通文件,打印工具不能打开: ") + QDir::toNativeSeparators(path);
+    const QString named = QDir::toNativeSeparators(path);
+    // Opened without waiting (a named pipe would wait for a writer), then
+    // judged by what was opened, not by the name looked at before.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? what + QStringLiteral("不存在: ") + named
+                                                   : what + QStringLiteral("无法打开: ") + named;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return what + QStringLiteral("不是普通文件,打印工具不能打开: ") + named;
+    }
+    // A regular file: read on as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return what + QStringLiteral("无法打开: ") + named;
+    }
+    return {};
+}
+
+QString XmlRefusal(const QXmlStreamReader& xml, const QString& what, const QString& path)
+{
+    qCWarning(lcPrintFiles).noquote() << path << xml.lineNumber() << xml.errorString();
+    const QString named = QDir::toNativeSeparators(path);
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("%1格式错误: %2 (第%3行: 文件不完整)").arg(what, named).arg(xml.lineNumber());
+    return QStringLiteral("%1格式错误: %2 (第%3行)").arg(what, named).arg(xml.lineNumber());
+}
+
+QString TooDeepRefusal(const QString& what, const QString& path)
+{
+    return QStringLiteral("%1的元素嵌套超过%2层,不是打印文件,打印工具不能读取: %3")
+        .arg(what)
+        .arg(kDeepestPrintNesting)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString DoctypeRefusal(const QString& what, const QString& path)
+{
+    return what + QStringLiteral("含有文档类型定义(DOCTYPE),不是打印文件,打印工具不能读取: ") +
+           QDir::toNativeSeparators(path);
 }
 
 bool LoadPrintJob(const QString& toolDir, const PrintCommand& command, PrintJob& job, QString& error)

@@ -10,6 +10,9 @@
 #include <Qt>
 #include <utility>
 
+class QFile;
+class QXmlStreamReader;
+
 // The print tool's side of printing: the command text the program starts it
 // with, the print data file the program wrote and the template it came from.
 //
@@ -81,11 +84,27 @@ struct PrintJob {
 // stay in the file until the pages read them. False with the reason in error.
 bool LoadPrintJob(const QString& toolDir, const PrintCommand& command, PrintJob& job, QString& error);
 
-// The refusal of a file the tool must not open, what naming it ("打印数据文件"):
-// one that is there but no regular file (a named pipe would be waited on for
-// ever, a device read without end), a link to one included; empty for a
-// regular file or none at all.
-QString NotARegularFile(const QString& what, const QString& path);
+// Opens the file at path for reading, what naming it ("打印数据文件"); the
+// refusal in one sentence, or the empty text. The file is opened without
+// waiting and judged as opened: one that is no regular file (a named pipe
+// would be waited on for ever, a device read without end), a link to one
+// included, is refused, even when it took the place of a regular file just
+// before.
+QString OpenPrintFile(QFile& file, const QString& what, const QString& path);
+
+// The deepest nesting of elements a print file may have. The program's files
+// nest five deep (Content, a section, DataRecord, DataRow, a cell); one
+// nested far deeper is no print file, and is refused before it is read on.
+constexpr int kDeepestPrintNesting = 32;
+
+// The refusal of a file the reader found to be no print file, in one
+// sentence naming it: what the reader stopped at (its own words go to the
+// log only), a nesting deeper than kDeepestPrintNesting, or a document type
+// declaration, which no print file has (its entities could expand without
+// end).
+QString XmlRefusal(const QXmlStreamReader& xml, const QString& what, const QString& path);
+QString TooDeepRefusal(const QString& what, const QString& path);
+QString DoctypeRefusal(const QString& what, const QString& path);
 
 // Every detail row of a job, read whole; false with the reason in error.
 bool ReadDetailRows(const PrintJob& job, QList<QStringList>& rows, QString& error);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 
 bool Guarded(QWidget* window, const std::function<void()>& work)
@@ -28,9 +29,9 @@ int g_busyDepth = 0;
 // A wait for another workstation's lock that comes outside any handler (a
 // handler already shows the busy cursor) shows it for as long as it lasts.
 //
-// When the wait is the opening of the database (an upgrade or a repair that
-// must wait for another workstation's write, at start before any window
-// shows), a small window says what it waits for.
+// Every such wait, at start or in a window's handler (a save, a search), has
+// a small window say what it waits for, over the program's active window
+// (in the middle of the screen while none shows yet).
 void showLockWait(bool waiting)
 {
     static bool shown = false;
@@ -46,6 +47,7 @@ void showLockWait(bool waiting)
     }
     const QString reason = waiting ? LockWaitReason() : QString();
     if (!reason.isEmpty() && !window && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QWidget* over = QApplication::activeWindow();
         auto* w = new QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         w->setObjectName(QStringLiteral("lockWaitWindow"));
         w->setWindowTitle(MsgBox::DefaultTitle());
@@ -54,16 +56,31 @@ void showLockWait(bool waiting)
         layout->setContentsMargins(24, 18, 24, 18);
         layout->addWidget(new QLabel(reason, w));
         w->adjustSize();
-        // No window of the program shows yet: it stands in the middle of the
-        // screen, where a message box would.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            w->move(screen->availableGeometry().center() - w->rect().center());
+        // Where a message box would stand: over the window at work, or in
+        // the middle of the screen while no window of the program shows.
+        // Kept whole on the screen, whatever the window under it reaches.
+        const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at =
+            (over && over->isVisible() ? over->frameGeometry().center() : room.center()) - w->rect().center();
+        if (!room.isEmpty()) {
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - w->width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - w->height())));
+        }
+        w->move(at);
         w->show();
         w->raise();
         window = w;
     } else if (reason.isEmpty() && window) {
         delete window.data();
     }
+}
+
+// A wait that ran out asks the clerk whether to wait again.
+bool askToWaitAgain(const QString& question)
+{
+    return MsgBox::Show(question, MsgIcon::Question, QStringLiteral("System"), MsgButtons::YesNo) ==
+           MsgAnswer::Yes;
 }
 
 // While a statement waits for that lock, the windows keep drawing: what the
@@ -86,6 +103,7 @@ void InstallBusySigns()
         WorkProgress::Install();
         SetLockWaitHook(showLockWait);
         SetLockWaitPoll(keepDrawn);
+        SetLockWaitRetryHook(askToWaitAgain);
         return true;
     }();
     Q_UNUSED(installed);

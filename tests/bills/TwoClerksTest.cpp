@@ -202,9 +202,10 @@ TEST_P(TwoClerksTest, AnEntryDeletedElsewhereLeavesTheListAtItsRefusal)
     }
 }
 
-// A save that waits in vain for another desk's write says so in Chinese,
-// in its message and in the details the box shows on request; nothing is
-// written, and once the other desk is done the same save goes through.
+// A save that waits in vain for another desk's write asks whether to try
+// again; given up, it says so in Chinese, in its message and in the details
+// the box shows on request; nothing is written, and once the other desk is
+// done the same save goes through.
 TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
 {
     frmBill* a = openBill();
@@ -213,11 +214,19 @@ TEST_P(TwoClerksTest, ASaveTimedOutOnAnotherDesksLockSaysSoInChinese)
         other.exec(QStringLiteral("begin exclusive"));
         const int wait = BusyTimeout();
         SetBusyTimeout(200);
-        editAndSave(a, QStringLiteral("qty"), QStringLiteral("5"));
+        ui::activate(a);
+        ui::typeCell(bill::vs_bill(a), 1, bill::vs_bill(a)->ColIndex(QStringLiteral("qty")),
+                     QStringLiteral("5"));
+        MsgBox::QueueAnswer(MsgAnswer::Yes);
+        MsgBox::QueueAnswer(MsgAnswer::No); // not again
+        ui::clickToolbar(a, "save");
         SetBusyTimeout(wait);
         other.exec(QStringLiteral("rollback"));
     }
-    ASSERT_FALSE(MsgBox::Shown().isEmpty());
+    ASSERT_GE(MsgBox::Shown().size(), 2);
+    EXPECT_EQ(MsgBox::Shown().at(MsgBox::Shown().size() - 2).text,
+              QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                             "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。"));
     const ShownMessage& shown = MsgBox::Shown().last();
     EXPECT_EQ(shown.text, QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
     const QString details = shown.details.section(QLatin1Char('('), 0, 0);

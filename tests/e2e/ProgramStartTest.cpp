@@ -1,6 +1,8 @@
 #include "DayFixture.h"
 
 #include "Guarded.h"
+#include "MessageBoxes.h"
+#include "frm_customer.h"
 #include "mod_public.h"
 
 #include <QCursor>
@@ -8,7 +10,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <unistd.h>
 
 namespace
 {
@@ -155,6 +163,281 @@ TEST_F(ProgramStartTest, TheProgramClaimsItsFolderBeforeItWaitsForTheDatabase)
     EXPECT_TRUE(QFileInfo::exists(lock));
     wms.kill();
     wms.waitForFinished(10000);
+}
+
+// Whether the lock file names process pid (its first line) within ms.
+bool LockNames(const QString& lock, qint64 pid, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QFile file(lock);
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid)
+            return true;
+        QThread::msleep(20);
+    } while (waited.elapsed() < ms);
+    return false;
+}
+
+// A lock file left in the program folder that no running program holds
+// (empty, as a power loss just after it was made leaves it; garbled; or
+// another user's that the clerk may not read) never keeps the program out:
+// it takes the lock over and waits at the login. The lock of a program that
+// runs still keeps a second start out.
+TEST_F(ProgramStartTest, ALeftLockFileNeverKeepsTheProgramOut)
+{
+    QTemporaryDir folder;
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(folder));
+    const QString lock = folder.filePath(QStringLiteral("wms.lock"));
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool anotherUsers; // root's, unreadable to the clerk (nobody) who starts the program
+    } cases[] = {
+        {"empty", {}, false},
+        {"garbled", QByteArray("\x02\xfa\x7f lock?\n\n", 11), false},
+        {"another user's, unreadable", "4194300\nwms\n" + QSysInfo::machineHostName().toUtf8() + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.anotherUsers && ::geteuid() != 0)
+            continue; // another user is needed
+        QFile::remove(lock);
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        QProcess wms;
+        if (c.anotherUsers) {
+            ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            // The clerk may write the program folder and the database.
+            QFile::setPermissions(folder.path(), QFile::Permissions(0x7777));
+            QFile::setPermissions(folder.filePath(QStringLiteral("wms.db")), QFile::Permissions(0x6666));
+            wms.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(3);
+            });
+        }
+        StartProgram(wms, folder);
+        EXPECT_TRUE(LockNames(lock, wms.processId(), 20000)) << wms.readAllStandardError().toStdString();
+        // It waits for the user at the login window.
+        QThread::msleep(500);
+        EXPECT_EQ(wms.state(), QProcess::Running) << wms.readAllStandardError().toStdString();
+        wms.kill();
+        wms.waitForFinished(10000);
+    }
+    QFile::remove(lock);
+
+    QProcess first;
+    StartProgram(first, folder);
+    ASSERT_TRUE(LockNames(lock, first.processId(), 20000)) << first.readAllStandardError().toStdString();
+    QProcess second;
+    StartProgram(second, folder);
+    // The second start says "当前系统已打开!" and leaves the lock to the first.
+    QThread::msleep(1500);
+    EXPECT_TRUE(LockNames(lock, first.processId(), 0));
+    second.kill();
+    second.waitForFinished(10000);
+    first.kill();
+    first.waitForFinished(10000);
+}
+
+// Watches the window that says a statement waits for another workstation:
+// when it showed, what it said, and what to do each time it shows.
+struct WaitWindowWatch : QObject {
+    WaitWindowWatch() { qApp->installEventFilter(this); }
+    ~WaitWindowWatch() override { qApp->removeEventFilter(this); }
+    QElapsedTimer since;
+    QList<qint64> shownAfter;
+    QString said;
+    std::function<void(QWidget*)> onShown;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("lockWaitWindow")) {
+            shownAfter.append(since.elapsed());
+            if (const auto* label = static_cast<QWidget*>(watched)->findChild<QLabel*>())
+                said = label->text();
+            if (onShown)
+                onShown(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+};
+
+class LockWaitSaveTest : public DayTest
+{
+  protected:
+    void SetUp() override
+    {
+        DayTest::SetUp();
+        exec(QStringLiteral(
+            "insert into tb_dictionary (id,utype,uname,isstart) values (20,'customerType','批发',1)"));
+    }
+
+    // Another workstation (a process of its own) holding the database under
+    // BEGIN EXCLUSIVE until it is told to let go.
+    void holdDatabase(QProcess& holder)
+    {
+        holder.start(QStringLiteral(WMS_DB_HOLDER), {appDir() + QStringLiteral("wms.db")});
+        ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
+    }
+    static void letGo(QProcess& holder)
+    {
+        holder.write("go\n");
+        holder.waitForBytesWritten(5000);
+    }
+
+    // The partner window with a new supplier typed in, ready to be saved.
+    frm_customer* typedPartner(const QString& name)
+    {
+        menu("menu_MyCustomer");
+        auto* w = window<frm_customer>("frm_customer");
+        if (!w)
+            return nullptr;
+        ui::clickToolbar(w, "add");
+        ui::typeInto(w, "txt_Name", name);
+        auto* category = ui::child<QComboBox>(w, "cobo_CustomTypeName");
+        category->setCurrentIndex(category->findText(QStringLiteral("批发")));
+        return w;
+    }
+
+    int partners(const QString& name)
+    {
+        return scalar(QStringLiteral("select count(*) from tb_customer where uname='%1'").arg(name)).toInt();
+    }
+};
+
+// The partner window checks the partner against those stored before it asks
+// to save: that read is what waits.
+const QString kRetryQuestion = QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                                              "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
+
+// A save while another workstation holds the database: within half a second
+// a window says that the save waits for it; when the wait runs out the clerk
+// is asked whether to try again. 是: the window says so again at once, and
+// once the other workstation lets go the partner is saved, once. 否: nothing
+// is written, the clerk's typing stays in the window, and the window says
+// that the database was busy.
+TEST_F(LockWaitSaveTest, ASaveThatWaitsSaysSoAndAsksToTryAgain)
+{
+    ASSERT_TRUE(start(QStringLiteral("admin"), QStringLiteral("740")));
+    const int wait = BusyTimeout();
+    SetBusyTimeout(1500);
+    const struct {
+        const char* what;
+        MsgAnswer again;
+    } cases[] = {{"是", MsgAnswer::Yes}, {"否", MsgAnswer::No}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("等待供应%1").arg(c.again == MsgAnswer::Yes ? 1 : 2);
+        frm_customer* w = typedPartner(name);
+        ASSERT_NE(w, nullptr);
+        QProcess holder;
+        ASSERT_NO_FATAL_FAILURE(holdDatabase(holder));
+        WaitWindowWatch watch;
+        // Waiting again after 是: the other workstation is done meanwhile.
+        watch.onShown = [&](QWidget*) {
+            if (watch.shownAfter.size() == 2)
+                letGo(holder);
+        };
+        MsgBox::ClearShown();
+        answer(c.again);
+        if (c.again == MsgAnswer::Yes)
+            answer(MsgAnswer::Yes); // 确定保存当前往来单位?
+        watch.since.start();
+        ui::click(w, "btn_CustomerSave");
+        settle();
+        if (c.again == MsgAnswer::No)
+            letGo(holder);
+        EXPECT_TRUE(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
+        EXPECT_EQ(holder.exitCode(), 0);
+        ASSERT_GE(watch.shownAfter.size(), 1);
+        EXPECT_LT(watch.shownAfter.first(), 500);
+        EXPECT_EQ(watch.said, QStringLiteral("正在等待其他用户完成写入,以便读取数据库,请稍候..."));
+        EXPECT_EQ(shown().count(kRetryQuestion), 1) << shown().join(QLatin1Char('\n')).toStdString();
+        if (c.again == MsgAnswer::Yes) {
+            ASSERT_EQ(watch.shownAfter.size(), 2);
+            EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+            EXPECT_EQ(partners(name), 1);
+        } else {
+            EXPECT_EQ(watch.shownAfter.size(), 1);
+            EXPECT_EQ(MsgBox::LastText(), QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
+            EXPECT_EQ(partners(name), 0);
+            EXPECT_EQ(ui::child<QLineEdit>(w, "txt_Name")->text(), name);
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        w->close();
+        settle();
+    }
+    SetBusyTimeout(wait);
+}
+
+// Pictures for a person to look at (WMS_SCREENSHOT_DIR names the folder;
+// nothing without it), taken on the screen the tests run on: the window
+// that says a save waits for another workstation, over the partner window,
+// and the question when the wait runs out, as the program shows them.
+TEST_F(LockWaitSaveTest, ScreenshotsOfTheWaitAndTheQuestion)
+{
+    const QString dir = qEnvironmentVariable("WMS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "WMS_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(start(QStringLiteral("admin"), QStringLiteral("740")));
+    frame().showMaximized();
+    ui::activate(&frame());
+    frm_customer* w = typedPartner(QStringLiteral("等待供应"));
+    ASSERT_NE(w, nullptr);
+    const auto shot = [&](const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    };
+    const int wait = BusyTimeout();
+    SetBusyTimeout(2500);
+    QProcess holder;
+    ASSERT_NO_FATAL_FAILURE(holdDatabase(holder));
+    WaitWindowWatch watch;
+    watch.onShown = [&](QWidget* waiting) {
+        if (watch.shownAfter.size() > 1) {
+            letGo(holder);
+            return;
+        }
+        // The screen with the window drawn where it stands: it is on the
+        // screen only once this Show has been handled.
+        QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        QPainter painter(&screen);
+        painter.drawPixmap(waiting->geometry().topLeft(), waiting->grab());
+        painter.end();
+        EXPECT_TRUE(screen.save(dir + QStringLiteral("/lockwait-save.png")));
+    };
+    // The program's own message boxes, answered as a clerk would: the
+    // question to save with 是, the question whether to try again (pictured)
+    // with 是, then 保存成功 with 确定.
+    MsgBox::EndTest();
+    InstallMessageBoxes();
+    QStringList seen;
+    QTimer clerk;
+    clerk.setInterval(100);
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.append(box->text());
+        if (box->text().contains(QStringLiteral("是否重试")))
+            shot("lockwait-question");
+        QAbstractButton* button = box->button(QMessageBox::Yes);
+        box->done(button ? QMessageBox::Yes : QMessageBox::Ok);
+    });
+    clerk.start();
+    ui::click(w, "btn_CustomerSave");
+    clerk.stop();
+    MsgBox::SetPresenter({});
+    MsgBox::BeginTest();
+    EXPECT_TRUE(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
+    SetBusyTimeout(wait);
+    EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen.contains(kRetryQuestion));
+    EXPECT_EQ(partners(QStringLiteral("等待供应")), 1);
 }
 
 // After a login every menu entry and toolbar button that names a window opens it.

@@ -7,10 +7,13 @@
 #include "Guarded.h"
 #include "sqlHelper.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -152,4 +155,102 @@ TEST_F(DbFailureTest, ASaveWithTheDatabaseFolderGoneSaysTheFileIsGone)
     EXPECT_FALSE(r.str_MsgBox.contains(QStringLiteral("只读")));
     EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString(); // the engine's words: the log
     CloseConn();
+}
+
+namespace
+{
+
+// Counts the windows that say a statement waits for another workstation,
+// and acts each time one shows.
+struct WaitWindows : QObject {
+    WaitWindows() { qApp->installEventFilter(this); }
+    ~WaitWindows() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+    QString said;
+    std::function<void()> onShown;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("lockWaitWindow")) {
+            ++shown;
+            if (const auto* label = static_cast<QWidget*>(watched)->findChild<QLabel*>())
+                said = label->text();
+            if (onShown)
+                onShown();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A statement that waits for another workstation the whole busy timeout asks
+// whether to wait again: 是 waits again, saying so at once, and the statement
+// runs once the other workstation is done (a read, a save held up at its
+// beginning or at its commit); 否 lets it fail as it stands, a save with
+// nothing written. A read and a write say what they wait to do.
+TEST_F(DbFailureTest, AWaitThatRunsOutAsksWhetherToWaitAgain)
+{
+    InstallBusySigns();
+    exec(QStringLiteral("CREATE TABLE t (x)"));
+    const int wait = BusyTimeout();
+    SetBusyTimeout(800); // the window shows after 300 ms
+    const QString read = QStringLiteral("数据库正被其他用户使用,暂时不能读取数据库。是否重试?"
+                                        "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
+    const QString write = QStringLiteral("数据库正被其他用户使用,暂时不能写入数据库。是否重试?"
+                                         "选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
+    const QString reading = QStringLiteral("正在等待其他用户完成写入,以便读取数据库,请稍候...");
+    const QString writing = QStringLiteral("正在等待其他用户完成写入,以便写入数据库,请稍候...");
+    bool ran = false;
+    const auto select = [&ran] {
+        ExecuteSql(QStringLiteral("SELECT count(*) FROM t"));
+        ran = true;
+    };
+    const auto save = [&ran] {
+        ran = RunTrans([] { ExecuteParaSql(QStringLiteral("INSERT INTO t VALUES (1)"), {}); }).isResult;
+    };
+    const QStringList exclusive{QStringLiteral("BEGIN EXCLUSIVE")};
+    const QStringList reader{QStringLiteral("BEGIN"), QStringLiteral("SELECT count(*) FROM t")};
+    const struct {
+        const char* what;
+        QStringList other; // what the other workstation holds
+        std::function<void()> run;
+        MsgAnswer again;
+        QString question;
+        QString sentence;
+        int rows; // written
+    } cases[] = {
+        {"a read, 是", exclusive, select, MsgAnswer::Yes, read, reading, 0},
+        {"a read, 否", exclusive, select, MsgAnswer::No, read, reading, 0},
+        {"a save at its beginning, 是", exclusive, save, MsgAnswer::Yes, write, writing, 1},
+        {"a save at its beginning, 否", exclusive, save, MsgAnswer::No, write, writing, 0},
+        {"a save at its commit, 是", reader, save, MsgAnswer::Yes, write, writing, 1},
+        {"a save at its commit, 否", reader, save, MsgAnswer::No, write, writing, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBox::ClearShown();
+        ran = false;
+        auto other = std::make_unique<OtherWorkstation>(appDir() + QStringLiteral("wms.db"));
+        for (const QString& sql : c.other)
+            other->exec(sql);
+        WaitWindows windows;
+        windows.onShown = [&] {
+            if (windows.shown == 2)
+                other.reset(); // done while the second wait goes on
+        };
+        answer(c.again);
+        try {
+            c.run();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("数据库正被其他用户使用,请稍后再试!"));
+        }
+        other.reset();
+        EXPECT_EQ(ran, c.again == MsgAnswer::Yes);
+        EXPECT_EQ(shown(), QStringList{c.question});
+        EXPECT_EQ(windows.shown, c.again == MsgAnswer::Yes ? 2 : 1);
+        EXPECT_EQ(windows.said, c.sentence);
+        EXPECT_EQ(count(QStringLiteral("t")), c.rows);
+        exec(QStringLiteral("DELETE FROM t"));
+    }
+    SetBusyTimeout(wait);
 }

@@ -1,6 +1,7 @@
 #include "DbMaintenance.h"
 #include "Clock.h"
 #include "DbCreator.h"
+#include "SmallDisk.h"
 #include "TestEnv.h"
 #include "sqlHelper.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -323,3 +325,43 @@ TEST_F(DbMaintenanceTest, ABackupFolderThatTakesNoCopyIsNamed)
     EXPECT_EQ(shown(), QStringList{text});
     EXPECT_EQ(count(QStringLiteral("tb_user")), 1);
 }
+
+namespace
+{
+
+// A backup onto a disk too full to take the copy says that the backup was
+// not made, and why (not that the day's work was lost): no file is left
+// that looks like a backup, and the database goes on being used.
+TEST_F(DbMaintenanceTest, ABackupOnAFullDiskSaysTheBackupWasNotMade)
+{
+    fixClock();
+    exec(QStringLiteral("CREATE TABLE filler (t TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+                        "INSERT INTO filler SELECT printf('%.500d', i) FROM n"));
+    ASSERT_EQ(count(QStringLiteral("tb_user")), 1); // the connection is open on the database
+    const QString folder = appDir() + QStringLiteral("full/");
+    const SmallDisk disk(folder, 64, 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    // The program folder on the full disk; the database stays where it is.
+    QFile ini(folder + QStringLiteral("linkDB.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[DB_Link]\r\nLinkType=1\r\nDBPath=" + appDir() + "\r\n").toUtf8());
+    ini.close();
+    SetAppPathOverride(folder);
+    const m_DBresult r = BackUpDB(true);
+    const QStringList left = QDir(folder).entryList({QStringLiteral("*CompactBackUp_*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    SetAppPathOverride(appDir());
+    EXPECT_FALSE(r.isResult);
+    const QString text = QStringLiteral("磁盘空间不足,备份文件夹%1写不下备份文件,数据库没有备份!")
+                             .arg(QDir::toNativeSeparators(QFileInfo(folder).absolutePath()));
+    EXPECT_EQ(r.str_MsgBox, text);
+    EXPECT_EQ(shown(), QStringList{text});
+    EXPECT_FALSE(r.str_Details.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+        << r.str_Details.toStdString();
+    EXPECT_EQ(left, QStringList());
+    EXPECT_EQ(count(QStringLiteral("tb_user")), 1);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "ExcelExport.h"
 #include "Launcher.h"
 #include "RowReader.h"
+#include "SmallDisk.h"
 #include "WorkProgress.h"
 #include "XlsxSheet.h"
 #include "sqlHelper.h"
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -468,6 +470,35 @@ TEST_F(ExcelExportTest, FailedExportLeavesNoFile)
     ExportToExcel(RecordSetToArray(rs), QStringLiteral("T"), QStringLiteral("a"));
     ASSERT_EQ(MsgBox::Shown().size(), 1);
     EXPECT_EQ(MsgBox::Shown().at(0).title, QStringLiteral("Error"));
+}
+
+// An export onto a disk too full to take it says why in Chinese, names the
+// file and leaves nothing that looks like a workbook; the library's words go
+// to the log only.
+TEST_F(ExcelExportTest, AFullDiskIsNamedAsTheCauseAndLeavesNoFile)
+{
+    const SmallDisk disk(exportDir(), 64, 8);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    ExportData data;
+    for (int r = 1; r <= 5000; ++r)
+        data.data.append({QStringLiteral("货品%1").arg(r), QString::number(r * 7919 % 100003),
+                          QStringLiteral("备注%1-%2").arg(r).arg(r * 31)});
+    data.hasData = true;
+    data.rowCount = int(data.data.size());
+    ExportToExcel(data, QStringLiteral("货品信息"), QStringLiteral("名称,编码,备注"));
+    ASSERT_EQ(MsgBox::Shown().size(), 1);
+    const ShownMessage& said = MsgBox::Shown().first();
+    EXPECT_EQ(said.title, QStringLiteral("Error"));
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("导出失败: ") + QDir::toNativeSeparators(exportDir())))
+        << said.text.toStdString();
+    EXPECT_TRUE(said.text.endsWith(QStringLiteral("\n磁盘空间不足,文件没有写成!")))
+        << said.text.toStdString();
+    const QString words = said.text.section(QLatin1Char('\n'), 1) + said.details;
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << words.toStdString();
+    EXPECT_EQ(QDir(exportDir()).entryList({QStringLiteral("*.xls*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(Launcher::Launches().isEmpty());
 }
 
 TEST_F(ExcelExportTest, NoSpreadsheetProgramTellsWhereTheFileIs)

@@ -22,7 +22,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -57,6 +63,19 @@ const char* kCkSum = "id,goodsTypeId,goodsTypeName,goodsCode,goodsName,goodsDesc
 
 const QString kHeadPath = QStringLiteral("Content/DataGroupHead/DataRecord");
 const QString kDetailPath = QStringLiteral("Content/DataDetail/DataRecord");
+
+// A file put where the tool reads it: the command that prints it and its path.
+struct PlacedFile {
+    QString command;
+    QString path;
+};
+
+// A file's bytes; none when it cannot be read.
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Rows whose every value is distinct ("goodsCode-2" ...), amounts excepted.
 RecordSet Rows(const char* columns, int count)
@@ -157,6 +176,37 @@ class PrintToolTest : public DbTest
     static QString Tool()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/qvPrint/qvPrint");
+    }
+
+    // Writes content where the tool reads the print data (stem.xml) or the
+    // template (qv_stem, printing dataName); the command and the path.
+    PlacedFile Place(const QString& stem, bool inTemplate, const QByteArray& content,
+                     const QString& dataName) const
+    {
+        PlacedFile placed;
+        placed.path = inTemplate ? toolDir() + QStringLiteral("templeteXml/qv_%1.xml").arg(stem)
+                                 : toolDir() + QStringLiteral("generateXml/%1.xml").arg(stem);
+        placed.command =
+            Command(1002, inTemplate ? QStringLiteral("qv_") + stem : QStringLiteral("qv_stock_bill"),
+                    inTemplate ? dataName : stem + QStringLiteral(".xml"));
+        QFile out(placed.path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return placed;
+    }
+
+    // Why the tool refuses the command, loading the job and reading its rows.
+    QString Refusal(const QString& command) const
+    {
+        PrintCommand parsed;
+        QString error;
+        EXPECT_TRUE(ParsePrintCommand(command, parsed, error));
+        PrintJob job;
+        QList<QStringList> rows;
+        if (LoadPrintJob(toolDir(), parsed, job, error)) {
+            EXPECT_FALSE(ReadDetailRows(job, rows, error));
+        }
+        return error;
     }
 };
 
@@ -282,8 +332,57 @@ TEST_F(PrintToolTest, MissingFilesAreNamed)
     EXPECT_TRUE(error.startsWith(QStringLiteral("打印模板不存在"))) << error.toStdString();
 }
 
+// A deadline for reading named pipes: once it has passed, the pipes are
+// opened for writing and closed again, again and again, so that whoever
+// waits to read one (a reader that no longer refuses pipes) is let go at
+// once with an empty file instead of waiting for ever.
+class PipeDeadline
+{
+  public:
+    PipeDeadline(QStringList pipes, std::chrono::milliseconds after)
+        : m_thread([this, pipes = std::move(pipes), after] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, after, [this] { return m_over; }))
+                  return;
+              m_passed = true;
+              while (!m_over) {
+                  for (const QString& pipe : pipes) {
+                      const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                      if (fd >= 0)
+                          ::close(fd);
+                  }
+                  m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_over; });
+              }
+          })
+    {
+    }
+    ~PipeDeadline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool passed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_passed;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    bool m_passed = false;
+    std::thread m_thread;
+};
+
 // A data file or template that is a named pipe (or a link to one) is refused
-// at once in one sentence: nothing waits for a writer that never comes.
+// at once in one sentence: nothing waits for a writer that never comes. Each
+// case has its own deadline: a reader that waits on a pipe fails within
+// seconds.
 TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
 {
     const QString data = toolDir() + QStringLiteral("generateXml/");
@@ -293,6 +392,7 @@ TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(data + QStringLiteral("pipe.xml")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(data + QStringLiteral("pipe.xml"), data + QStringLiteral("link.xml")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(templates + QStringLiteral("qv_pipe.xml")).constData(), 0600), 0);
+    const QStringList pipes{data + QStringLiteral("pipe.xml"), templates + QStringLiteral("qv_pipe.xml")};
     const QString file = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 1));
     const struct {
         int typeId;
@@ -311,24 +411,142 @@ TEST_F(PrintToolTest, APipeIsRefusedAtOnce)
         QString error;
         ASSERT_TRUE(ParsePrintCommand(command, parsed, error));
         PrintJob job;
-        EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+        {
+            PipeDeadline deadline(pipes, std::chrono::seconds(2));
+            EXPECT_FALSE(LoadPrintJob(toolDir(), parsed, job, error));
+            EXPECT_FALSE(deadline.passed()) << "the reader waited on the pipe";
+        }
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
 
         // The tool itself ends at once with the sentence.
         QProcess tool;
         QElapsedTimer took;
         took.start();
-        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
-                            appDir() + QStringLiteral("x.pdf"), command});
-        const bool ended = tool.waitForFinished(10000);
-        if (!ended)
-            tool.kill();
-        ASSERT_TRUE(ended);
-        EXPECT_LT(took.elapsed(), 5000);
+        {
+            PipeDeadline deadline(pipes, std::chrono::seconds(3));
+            tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                                appDir() + QStringLiteral("x.pdf"), command});
+            const bool ended = tool.waitForFinished(6000);
+            if (!ended)
+                tool.kill();
+            ASSERT_TRUE(ended);
+            EXPECT_FALSE(deadline.passed()) << "the tool waited on the pipe";
+        }
+        EXPECT_LT(took.elapsed(), 3000);
         EXPECT_EQ(tool.exitCode(), 1);
         EXPECT_TRUE(
             QString::fromLocal8Bit(tool.readAllStandardError()).contains(QString::fromUtf8(c.refusal)));
         EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
+}
+
+// Elements nested n deep: <x><x>...text...</x></x>.
+QByteArray Nested(int n)
+{
+    QByteArray open;
+    QByteArray close;
+    open.reserve(n * 3);
+    close.reserve(n * 4);
+    for (int i = 0; i < n; ++i) {
+        open += "<x>";
+        close += "</x>";
+    }
+    return open + "deep" + close;
+}
+
+// A data file or template nested far deeper than any print file is refused
+// in one sentence that names it, in the program and in the tool, which ends
+// with its error code and no crash. 30,000 levels used to print; 60,000
+// ended the tool by a stack overflow.
+TEST_F(PrintToolTest, AFileNestedTooDeepIsRefusedNamingIt)
+{
+    const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
+    const QByteArray printData = FileBytes(toolDir() + QStringLiteral("generateXml/") + name);
+    const QByteArray stockTemplate = FileBytes(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
+    const struct {
+        const char* what;
+        int levels;
+        bool inTemplate;
+        int row; // the data row holding the nest (from 0)
+    } cases[] = {
+        {"data, first row, 60000", 60000, false, 0}, {"data, third row, 200000", 200000, false, 2},
+        {"data, 40 levels", 40, false, 1},           {"template, 60000", 60000, true, 0},
+        {"template, 200000", 200000, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray content = c.inTemplate ? stockTemplate : printData;
+        if (c.inTemplate) {
+            content.replace("</Content>", "<Layout>" + Nested(c.levels) + "</Layout></Content>");
+        } else {
+            qsizetype at = -1;
+            for (int r = 0; r <= c.row; ++r)
+                at = content.indexOf("<DataRow>", at + 1);
+            ASSERT_GE(at, 0);
+            content.insert(at + 9, "<goodsName>" + Nested(c.levels) + "</goodsName>");
+        }
+        const PlacedFile placed = Place(QStringLiteral("deep"), c.inTemplate, content, name);
+        const QString refusal =
+            QStringLiteral("%1的元素嵌套超过32层,不是打印文件,打印工具不能读取: %2")
+                .arg(c.inTemplate ? QStringLiteral("打印模板") : QStringLiteral("打印数据文件"),
+                     QDir::toNativeSeparators(placed.path));
+        EXPECT_EQ(Refusal(placed.command), refusal);
+
+        QProcess tool;
+        tool.start(Tool(), {QStringLiteral("--dir"), toolDir(), QStringLiteral("--pdf"),
+                            appDir() + QStringLiteral("x.pdf"), placed.command});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains(refusal));
+        EXPECT_FALSE(QFile::exists(appDir() + QStringLiteral("x.pdf")));
+    }
+}
+
+// A file the XML reader cannot read as a print file is refused in the
+// tool's own words, never the reader's: an entity bomb (a document type
+// declaration, which no print file has), in the data or the template, and
+// a data file cut short.
+TEST_F(PrintToolTest, AHostileOrBrokenFileIsRefusedInChinese)
+{
+    const QString name = PrintData(QStringLiteral("qv_stock_bill"), nullptr, Rows(kStock, 3));
+    const QByteArray printData = FileBytes(toolDir() + QStringLiteral("generateXml/") + name);
+    QByteArray bomb = "<!DOCTYPE Content [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    for (int i = 1; i < 10; ++i) {
+        bomb += "<!ENTITY a" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&a" + QByteArray::number(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]>";
+    QByteArray bombedData = printData;
+    bombedData.insert(bombedData.indexOf("<Content"), bomb + "\n");
+    bombedData.replace("<DataRow>", "<DataRow><goodsName>&a9;</goodsName>");
+    QByteArray bombedTemplate = FileBytes(toolDir() + QStringLiteral("templeteXml/qv_stock_bill.xml"));
+    bombedTemplate.insert(bombedTemplate.indexOf("<Content"), bomb + "\n");
+    bombedTemplate.replace("</Content>", "<Layout>&a9;</Layout></Content>");
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool inTemplate;
+        const char* refusal;
+    } cases[] = {
+        {"entity bomb in the data", bombedData, false, "打印数据文件含有文档类型定义(DOCTYPE),不是打印文件"},
+        {"entity bomb in the template", bombedTemplate, true,
+         "打印模板含有文档类型定义(DOCTYPE),不是打印文件"},
+        {"data cut short", printData.left(printData.size() / 2), false, "打印数据文件格式错误: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlacedFile placed = Place(QStringLiteral("hostile"), c.inTemplate, c.content, name);
+        const QString error = Refusal(placed.command);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.refusal))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(placed.path))) << error.toStdString();
+        // Nothing of the reader's words: no English beyond the file's name.
+        const QString said =
+            QString(error).remove(QDir::toNativeSeparators(placed.path)).remove(QStringLiteral("DOCTYPE"));
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+            << error.toStdString();
     }
 }
 

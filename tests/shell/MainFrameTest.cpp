@@ -17,9 +17,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -439,10 +441,39 @@ TEST_F(MainFrameTest, SecondCopyIsRefused)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
 }
 
-// The lock of a copy that died does not lock the users out, whether the
-// program folder lets it be removed or not (a user who may not write there:
-// nobody, where the test runs as root); the lock of a copy that runs refuses
-// the start in either folder.
+// A process that runs under this program's name (what a running copy is):
+// a copy of sleep named like the program, in a folder of its own.
+class RunningCopy
+{
+  public:
+    explicit RunningCopy(const QString& folder)
+    {
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        const QString program = folder + name;
+        EXPECT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        m_process.start(program, {QStringLiteral("600")});
+        EXPECT_TRUE(m_process.waitForStarted());
+    }
+    ~RunningCopy()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+  private:
+    QProcess m_process;
+};
+
+// Only a lock written by a copy that still runs refuses the start: on this
+// computer a process that runs under the program's name, started since the
+// computer was (not this process itself, whose number a lock left by an
+// earlier start may carry); a copy on another computer is taken to run. Any
+// other lock file is taken over, whether the program folder lets it be
+// removed or not (a user who may not write there: nobody, where the test
+// runs as root): the lock of a copy that died, an empty or garbled file (what
+// a power loss just after it was made leaves), one unreadable to the user, a
+// named pipe in its place.
 TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
 {
     QByteArray content;
@@ -453,52 +484,98 @@ TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         content = file.readAll();
     }
+    const QList<QByteArray> lines = content.split('\n');
+    ASSERT_GE(lines.size(), 5);
+    // A lock naming pid, on this computer or another, written since the
+    // computer started or not.
+    const auto lockOf = [&lines](qint64 pid, bool otherComputer = false, bool sinceStart = true) {
+        return QByteArray::number(pid) + '\n' + lines.at(1) + '\n' +
+               (otherComputer ? QByteArray("elsewhere-pc") : lines.at(2)) + '\n' +
+               (otherComputer ? QByteArray("0123456789abcdef0123456789abcdef") : lines.at(3)) + '\n' +
+               (sinceStart ? lines.at(4) : QByteArray("0-before-the-start")) + '\n';
+    };
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
     ASSERT_TRUE(gone.waitForStarted());
     const qint64 deadPid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
+    QTemporaryDir elsewhere;
+    const RunningCopy running(elsewhere.path() + QLatin1Char('/'));
+    const qint64 runningPid = running.pid();
+    const qint64 self = QCoreApplication::applicationPid();
+
+    enum Folder { Writable, NotWritable, UnreadableLock };
     const struct {
         const char* what;
-        qint64 pid;
-        bool folderWritable;
+        QByteArray lock; // the file's content
+        Folder folder;
         bool starts;
+        bool pipe = false;
     } cases[] = {
-        {"dead copy, folder writable", deadPid, true, true},
-        {"dead copy, folder not writable", deadPid, false, true},
-        {"running copy, folder writable", QCoreApplication::applicationPid(), true, false},
-        {"running copy, folder not writable", QCoreApplication::applicationPid(), false, false},
+        {"dead copy, folder writable", lockOf(deadPid), Writable, true},
+        {"dead copy, folder not writable", lockOf(deadPid), NotWritable, true},
+        {"running copy, folder writable", lockOf(runningPid), Writable, false},
+        {"running copy, folder not writable", lockOf(runningPid), NotWritable, false},
+        {"empty", {}, Writable, true},
+        {"empty, folder not writable", {}, NotWritable, true},
+        {"garbled", QByteArray("\x01\xfe garbage\n\n\xff", 14), Writable, true},
+        {"unreadable to the user", lockOf(deadPid), UnreadableLock, true},
+        {"this very process's number", lockOf(self), Writable, true},
+        {"running copy's number, written before the computer started", lockOf(runningPid, false, false),
+         Writable, true},
+        {"copy on another computer", lockOf(deadPid, true), Writable, false},
+        {"a named pipe in its place", {}, Writable, true, true},
     };
     const QString folder = QFileInfo(frm_Main::LockFileName()).absolutePath();
     const QFile::Permissions open = QFile::permissions(folder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool asNobody = c.folder != Writable && ::geteuid() == 0;
+        if (c.folder != Writable && !asNobody)
+            continue; // another user is needed
         MsgBox::ClearShown();
         QFile::remove(frm_Main::LockFileName());
-        // The file the copy left behind, naming its process.
-        QFile file(frm_Main::LockFileName());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(c.pid) + content.mid(content.indexOf('\n')));
-        file.close();
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(frm_Main::LockFileName()).constData(), 0600), 0);
+        } else {
+            // The file the copy left behind.
+            QFile file(frm_Main::LockFileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.lock);
+            file.close();
+            if (c.folder == UnreadableLock) {
+                ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+            }
+        }
         frm_Main copy;
+        bool claimed = false;
         {
-            const bool asNobody = !c.folderWritable && ::geteuid() == 0;
-            if (!c.folderWritable)
+            if (c.folder == NotWritable)
                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+            else if (c.folder == UnreadableLock)
+                QFile::setPermissions(folder, QFile::Permissions(0x7777));
             if (asNobody) {
                 ::setfsgid(65534);
                 ::setfsuid(65534);
             }
-            EXPECT_EQ(copy.ClaimProgram(), c.starts);
+            claimed = copy.ClaimProgram();
             if (asNobody) {
                 ::setfsuid(0);
                 ::setfsgid(0);
             }
             QFile::setPermissions(folder, open);
         }
+        EXPECT_EQ(claimed, c.starts);
         EXPECT_EQ(shown(), c.starts ? QStringList() : QStringList{QStringLiteral("当前系统已打开!")});
+        if (c.starts && c.folder != NotWritable) {
+            // It holds the lock now, naming itself.
+            QFile file(frm_Main::LockFileName());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readLine().trimmed().toLongLong(), self);
+        }
     }
+    QFile::remove(frm_Main::LockFileName());
 }
 
 } // namespace

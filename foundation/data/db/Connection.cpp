@@ -68,11 +68,40 @@ void lockWaitOver()
 {
     ConnState& s = cs();
     s.lockWait.invalidate();
+    s.lockWaitAgain = false;
     if (!s.lockWaitShown)
         return;
     s.lockWaitShown = false;
     if (s.lockWaitHook)
         s.lockWaitHook(false);
+}
+
+// What the statement waiting for a lock waits to do to the database: open
+// it (at start), write or read it.
+QString waitedFor(const ConnState& s)
+{
+    return s.starting         ? QStringLiteral("打开")
+           : s.lockWaitWrites ? QStringLiteral("写入")
+                              : QStringLiteral("读取");
+}
+
+bool waitAgain()
+{
+    ConnState& s = cs();
+    if (!s.lockWaitRetry)
+        return false;
+    // The waiting window makes way for the question.
+    lockWaitOver();
+    const QString act = waitedFor(s);
+    // A clerk who gives up loses nothing typed, and nothing is written.
+    const QString giveUp =
+        s.starting ? QStringLiteral("选择\"否\"将退出系统。")
+                   : QStringLiteral("选择\"否\"将放弃这次操作,数据不会写入,已输入的内容仍然保留。");
+    if (!s.lockWaitRetry(QStringLiteral("数据库正被其他用户使用,暂时不能%1数据库。是否重试?").arg(act) +
+                         giveUp))
+        return false;
+    s.lockWaitAgain = true;
+    return true;
 }
 
 void endProgram()
@@ -114,9 +143,13 @@ int onBusy(void*, int count)
     if (count == 0 || !s.lockWait.isValid())
         s.lockWait.start();
     const qint64 waited = s.lockWait.elapsed();
-    if (waited >= s.busyTimeout)
+    if (waited >= s.busyTimeout) {
+        s.lockWaitRanOut = true;
         return 0;
-    if (!s.lockWaitShown && waited >= kLongLockWaitMs) {
+    }
+    // A wait the clerk chose to go on with says so at once.
+    if (!s.lockWaitShown && (waited >= kLongLockWaitMs || s.lockWaitAgain)) {
+        s.lockWaitAgain = false;
         s.lockWaitShown = true;
         s.lockWaitPolled = waited;
         if (s.lockWaitHook)
@@ -157,12 +190,18 @@ void SetLockWaitPoll(std::function<void()> poll)
     cs().lockWaitPoll = std::move(poll);
 }
 
+void SetLockWaitRetryHook(std::function<bool(const QString& question)> ask)
+{
+    cs().lockWaitRetry = std::move(ask);
+}
+
 QString LockWaitReason()
 {
-    // At start no window of the program shows yet: any wait says what it is.
-    if (cs().lockWaitReason.isEmpty() && cs().starting)
-        return QStringLiteral("正在等待其他用户完成写入,以便打开数据库,请稍候...");
-    return cs().lockWaitReason;
+    const ConnState& s = cs();
+    if (!s.lockWaitReason.isEmpty())
+        return s.lockWaitReason;
+    // Any other wait says what it waits to do.
+    return QStringLiteral("正在等待其他用户完成写入,以便%1数据库,请稍候...").arg(waitedFor(s));
 }
 
 QSqlDatabase dbrun::SharedConn()

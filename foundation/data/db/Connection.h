@@ -19,10 +19,17 @@ void SetLockWaitHook(std::function<void(bool waiting)> hook);
 // statement: the window layer keeps its windows drawn there. It must run no
 // statement and take no user input.
 void SetLockWaitPoll(std::function<void()> poll);
-// While the opening of the database waits for another workstation's write
-// (to bring its layout up or to mend it), or any statement waits for one
-// while the program starts, the sentence a window shows for it; empty
-// otherwise. A file that needs neither opens without such a wait.
+// Called when a statement has waited for another workstation's lock the
+// whole busy timeout, with the question to put to the clerk (whether to try
+// again); true waits again, false lets the statement fail as it stands
+// (a write then writes nothing). Only a statement that can run again as it
+// stands asks: one outside a transaction, a transaction's beginning or its
+// commit. Without a hook (the tools) the statement fails.
+void SetLockWaitRetryHook(std::function<bool(const QString& question)> ask);
+// The sentence a window shows while a statement waits for another
+// workstation's lock: what it waits to do (open, write or read the
+// database), or what the opening of the database waits for (to bring its
+// layout up or to mend it).
 QString LockWaitReason();
 
 // Opens the shared connection when it is closed; the arguments are ignored.

@@ -71,7 +71,13 @@ struct ConnState {
     QString lockWaitReason;
     QElapsedTimer lockWait; // runs while a statement waits for a lock
     bool lockWaitShown = false;
-    qint64 lockWaitPolled = 0; // when the poll was last called, in the wait
+    // Asked when a statement's wait for a lock ran out: true to wait again.
+    std::function<bool(const QString& question)> lockWaitRetry;
+    bool lockWaitRanOut = false;   // the statement that just failed waited the whole time
+    bool lockWaitAgain = false;    // the clerk chose to wait again: say so at once
+    bool lockWaitWrites = false;   // the statement waiting writes (or its transaction does)
+    bool writeTransaction = false; // a write transaction is begun or running
+    qint64 lockWaitPolled = 0;     // when the poll was last called, in the wait
     // The statements in use outside the kept ones (row readers, repeated writes).
     std::unordered_set<OpenStatement*> open;
 };
@@ -92,6 +98,11 @@ sqlite3* handleOf(const QSqlDatabase& db);
 
 // Ends the lock wait of the statement that just ran, if it had one.
 void lockWaitOver();
+// A statement's wait for another workstation's lock ran out: whether the
+// clerk chooses to wait again (no one to ask: no).
+bool waitAgain();
+// What a statement waiting for a lock waits to do: "打开", "写入" or "读取".
+QString waitedFor(const ConnState& s);
 
 // Ends the program (or calls the hook tests put in its place).
 void endProgram();

@@ -15,7 +15,10 @@
 namespace
 {
 
-// SQLite's code of a file it cannot open.
+// SQLite's codes of a failed read or write, a full disk and a file it
+// cannot open.
+constexpr int kIoErrCode = 10;
+constexpr int kFullCode = 13;
 constexpr int kCantOpenCode = 14;
 
 m_DBresult failed(const QString& text, const QString& details = {})
@@ -123,18 +126,30 @@ m_DBresult BackUpDB(bool isShowMsg)
         try {
             ExecuteSql(QStringLiteral("VACUUM INTO @file"), ParamMap{{QStringLiteral("@file"), partial}});
         } catch (const DbError& e) {
-            // The copy could not be made in the backup folder (read only,
-            // gone): the database itself is fine, and the folder is named.
-            if (e.message() != SqlErrorSentence(kCantOpenCode))
-                throw;
-            throw DbError(QStringLiteral("备份文件夹%1不能写入,数据库没有备份!")
-                              .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
-                          e.details());
+            // The copy could not be written (the backup folder read only or
+            // gone, its disk full): the database itself is fine, and what
+            // was not made is the backup.
+            const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+            const struct {
+                int code;
+                QString refusal;
+            } copyFaults[] = {
+                {kCantOpenCode, QStringLiteral("备份文件夹%1不能写入,数据库没有备份!").arg(folder)},
+                {kFullCode,
+                 QStringLiteral("磁盘空间不足,备份文件夹%1写不下备份文件,数据库没有备份!").arg(folder)},
+                {kIoErrCode, QStringLiteral("写入备份文件夹%1时出错,数据库没有备份!").arg(folder)},
+            };
+            for (const auto& fault : copyFaults) {
+                if (e.message() == SqlErrorSentence(fault.code))
+                    throw DbError(fault.refusal, e.details());
+            }
+            throw;
         }
         const QFileInfo written(partial);
         if (!written.exists() || written.size() == 0 || !FlushToDisk(partial) ||
             !QFile::rename(partial, target))
-            throw DbError(QStringLiteral("备份文件没有写成: ") + QDir::toNativeSeparators(target));
+            throw DbError(
+                QStringLiteral("备份文件%1没有写成,数据库没有备份!").arg(QDir::toNativeSeparators(target)));
         RemoveCopy(partial); // what SQLite may have left beside the copy
     } catch (const DbError& e) {
         if (!partial.isEmpty())

@@ -264,6 +264,30 @@ bool SqlStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    raise();
+}
+
+bool SqlStatement::mayRunAgain() const
+{
+    if (!m_db || !m_stmt || (m_failure.code & 0xff) != SQLITE_BUSY)
+        return false;
+    const char* sql = sqlite3_sql(m_stmt);
+    return sqlite3_get_autocommit(m_db) != 0 || (sql && qstrnicmp(sql, "COMMIT", 6) == 0) ||
+           sqlite3_txn_state(m_db, "main") == SQLITE_TXN_NONE;
+}
+
+void SqlStatement::forgetFailure()
+{
+    m_failure = {};
+}
+
+bool SqlStatement::writes() const
+{
+    return m_stmt && !sqlite3_stmt_readonly(m_stmt);
+}
+
+void SqlStatement::raise()
+{
     const SqlFailed failed = m_failure;
     m_failure = {};
     if (m_stmt)

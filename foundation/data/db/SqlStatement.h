@@ -85,6 +85,18 @@ class SqlStatement
     // The same without throwing: SQLITE_ROW, SQLITE_DONE or the failure's
     // code, the statement then reset (failure() holds the database's words).
     int tryStep();
+    // Throws the failure tryStep() answered, its values cleared, as step() does.
+    [[noreturn]] void raise();
+    // After tryStep() answered that another workstation's lock was not let
+    // go in time: whether the statement may simply run again, its values
+    // kept. It ran outside a transaction (none of it took effect), or it
+    // begins or commits one, or its transaction holds no lock on the file
+    // yet.
+    bool mayRunAgain() const;
+    // Lets go of the failure tryStep() answered, to run the statement again.
+    void forgetFailure();
+    // Whether the statement writes to the database.
+    bool writes() const;
 
     // The current row's column as the Qt driver reads it: an INTEGER as
     // qlonglong, a REAL as double, a text as QString, a BLOB as QByteArray,

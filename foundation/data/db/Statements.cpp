@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <sqlite3.h>
 #include <utility>
 
 using namespace dbdetail;
@@ -195,7 +196,20 @@ bool firstStep(SqlStatement& statement)
     struct WaitOver {
         ~WaitOver() { lockWaitOver(); }
     } over;
-    return statement.step();
+    cs().lockWaitWrites = cs().writeTransaction || statement.writes();
+    for (;;) {
+        cs().lockWaitRanOut = false;
+        const int rc = statement.tryStep();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        // Another workstation held the file the whole wait: the clerk may
+        // wait again, where the statement can run again as it stands.
+        if (!cs().lockWaitRanOut || !statement.mayRunAgain() || !waitAgain())
+            statement.raise();
+        statement.forgetFailure();
+    }
 }
 
 } // namespace dbdetail
@@ -626,7 +640,17 @@ TransactionGuard::TransactionGuard(Kind kind) : m_depth(cs().transDepth)
     if (m_depth == 0 && kind == Kind::Writes && beforeWriteTransaction())
         beforeWriteTransaction()();
     const QString begin = kind == Kind::Writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    runPlain(m_depth == 0 ? begin : QStringLiteral("SAVEPOINT sp_%1").arg(m_depth));
+    if (m_depth == 0) {
+        cs().writeTransaction = kind == Kind::Writes;
+        try {
+            runPlain(begin);
+        } catch (...) {
+            cs().writeTransaction = false;
+            throw;
+        }
+    } else {
+        runPlain(QStringLiteral("SAVEPOINT sp_%1").arg(m_depth));
+    }
     cs().transDepth = m_depth + 1;
 }
 
@@ -635,6 +659,8 @@ TransactionGuard::~TransactionGuard()
     if (m_done)
         return;
     cs().transDepth = m_depth;
+    if (m_depth == 0)
+        cs().writeTransaction = false;
     if (!IsConnOpen())
         return;
     // Nothing is left to tell of a failure here: the scope is being left
@@ -654,6 +680,8 @@ void TransactionGuard::commit()
     runPlain(m_depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp_%1").arg(m_depth));
     m_done = true;
     cs().transDepth = m_depth;
+    if (m_depth == 0)
+        cs().writeTransaction = false;
 }
 
 namespace

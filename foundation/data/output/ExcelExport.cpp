@@ -9,12 +9,15 @@
 #include "MsgBox.h"
 #include "OutputText.h"
 #include "RowReader.h"
+#include "WorkbookFault.h"
 #include "sqlHelper.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <xlsxwriter.h>
@@ -120,9 +123,12 @@ lxw_error WriteSpool(SheetWriter& sheet, RowSpool& spool, Progress* progress)
     return sheet.error();
 }
 
-QString ErrorText(lxw_error error)
+// What failed, in the clerk's words (WorkbookFault.h); empty when written.
+// Taken right after the failure, while errno still tells its cause.
+QString ErrorText(lxw_error error, const QString& path)
 {
-    return error ? QString::fromUtf8(lxw_strerror(error)) : QString();
+    const int lastErrno = errno;
+    return error ? WorkbookFaultSentence(error, lastErrno, QFileInfo(path).absolutePath()) : QString();
 }
 
 // The export of a source: its rows read and judged, then written at a path,
@@ -170,7 +176,7 @@ class RowsExport
         if (!m_more) {
             SheetWriter sheet(path, title, headings, m_taker.textColumns());
             WriteSpool(sheet, m_spool, m_progress);
-            return ErrorText(sheet.close());
+            return ErrorText(sheet.close(), path);
         }
         {
             SheetWriter sheet(path, title, headings, m_taker.textColumns());
@@ -184,7 +190,7 @@ class RowsExport
                 taken();
             }
             if (!taker.broken())
-                return ErrorText(sheet.close());
+                return ErrorText(sheet.close(), path);
         }
         // Both passes over the rows read again; the workbook above was let go.
         m_rows = 0;
@@ -199,7 +205,7 @@ class RowsExport
         }
         SheetWriter sheet(path, title, headings, kinds.textColumns());
         WriteSpool(sheet, spool, m_progress);
-        return ErrorText(sheet.close());
+        return ErrorText(sheet.close(), path);
     }
 
   private:
