@@ -645,15 +645,11 @@ class BareExport
             case Column::Stored:
                 shown = {value, 0, false};
                 break;
-            case Column::Price: {
-                // A price too small for 3 places is written whole.
-                Scaled rounded;
-                if (!RoundedTo3(value, rounded))
-                    return false;
-                shown = rounded.units == 0 && value.units != 0 ? Figure{value, 0, false}
-                                                               : Figure{rounded, 1, false};
+            case Column::Price:
+                // A price is shown as stored: in "#0.0##" where its 3 places
+                // hold it, otherwise whole.
+                shown = value.scale <= 3 ? Figure{value, 1, false} : Figure{value, 0, false};
                 break;
-            }
             case Column::Amount:
                 if (!Product(qty, value, value) || !RoundedTo3(value, value))
                     return false;

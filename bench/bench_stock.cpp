@@ -486,8 +486,8 @@ class BareOnePass
             r.cells.push_back(BareText(sum(k.goods, d * 2 + 1), 6, 2, 1, "0"));
         }
         r.cells.push_back(BareText(balance(k.goods, 0, 3), 3, 3, 0, nullptr));
-        r.cells.push_back(BareText(BareDivide(sum(k.goods, InPieces) - sum(k.goods, OutPieces), k.pack), 3, 3, 0,
-                                   nullptr));
+        r.cells.push_back(
+            BareText(BareDivide(sum(k.goods, InPieces) - sum(k.goods, OutPieces), k.pack), 3, 3, 0, nullptr));
         r.cells.push_back(BareText(balance(k.goods, 1, 2), 2, 2, 0, nullptr));
         return r;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 using namespace dbdetail;
+using namespace dbrun;
 
 namespace
 {
@@ -61,52 +62,6 @@ bool isNumberList(const QVariant& v)
 }
 
 Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* names);
-
-} // namespace
-
-namespace dbdetail
-{
-
-// A query by its first word; a text that is no query is not run at all.
-bool looksLikeQuery(const QString& sql)
-{
-    const QString t = sql.trimmed();
-    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
-}
-
-Prepared prepare(const QString& sql, const ParamMap* params)
-{
-    const auto known = shapes().constFind(sql);
-    if (known != shapes().constEnd()) {
-        Prepared out;
-        out.sql = known->sql;
-        out.values.reserve(known->names.size());
-        bool bound = true;
-        for (const QString& name : known->names) {
-            if (!params || !params->contains(name) || isNumberList(params->value(name))) {
-                bound = false;
-                break;
-            }
-            out.values.append(bindValue(params->value(name)));
-        }
-        if (bound)
-            return out;
-    }
-    QStringList names;
-    Prepared out = prepareText(sql, params, &names);
-    if (names.size() == out.values.size()) {
-        if (shapes().size() >= 256)
-            shapes().clear();
-        shapes().insert(sql, Shape{out.sql, names});
-    }
-    return out;
-}
-
-} // namespace dbdetail
-
-namespace
-{
 
 Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* names)
 {
@@ -162,61 +117,6 @@ Prepared prepareText(const QString& sql, const ParamMap* params, QStringList* na
     return out;
 }
 
-} // namespace
-
-namespace dbdetail
-{
-
-KeptStatement take(const QString& sql)
-{
-    OpenConn();
-    auto& kept = cs().kept;
-    const auto found = kept.find(sql);
-    if (found != kept.end()) {
-        KeptStatement statement = std::move(found->second);
-        kept.erase(found);
-        return statement;
-    }
-    return KeptStatement{SqlStatement(connHandle(), sql), nullptr, {}};
-}
-
-void giveBack(const QString& sql, KeptStatement statement, quint64 connection)
-{
-    if (statement.statement.isNull() || connection != cs().connection)
-        return;
-    statement.statement.reset();
-    auto& kept = cs().kept;
-    if (kept.size() >= 64)
-        kept.clear();
-    kept.insert_or_assign(sql, std::move(statement));
-}
-
-bool firstStep(SqlStatement& statement)
-{
-    struct WaitOver {
-        ~WaitOver() { lockWaitOver(); }
-    } over;
-    cs().lockWaitWrites = cs().writeTransaction || statement.writes();
-    for (;;) {
-        cs().lockWaitRanOut = false;
-        const int rc = statement.tryStep();
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        // Another workstation held the file the whole wait: the clerk may
-        // wait again, where the statement can run again as it stands.
-        if (!cs().lockWaitRanOut || !statement.mayRunAgain() || !waitAgain())
-            statement.raise();
-        statement.forgetFailure();
-    }
-}
-
-} // namespace dbdetail
-
-namespace
-{
-
 // Reads every row of a statement stepped once (onRow: it stands on its first
 // row). kept, when given, is the statement's own entry: its field names are
 // shared while its columns are those of last time.
@@ -266,56 +166,12 @@ RecordSetPtr runKeptQuery(const Prepared& p)
     return rows;
 }
 
-} // namespace
-
-namespace dbdetail
-{
-
-RecordSetPtr runPrepared(const Prepared& p)
-{
-    if (looksLikeQuery(p.sql))
-        return runKeptQuery(p);
-    OpenConn();
-    SqlStatement statement(connHandle(), p.sql);
-    statement.bindAll(p.values);
-    const bool onRow = firstStep(statement);
-    // Whatever yields rows is a query, however the text begins.
-    if (!statement.isQuery())
-        return nullptr;
-    return readRows(statement, onRow, nullptr);
-}
-
-} // namespace dbdetail
-
-namespace
-{
-
 // A statement without values that reads nothing (a transaction's beginning or end).
 void runPlain(const QString& sql)
 {
     SqlStatement statement(connHandle(), sql);
     firstStep(statement);
 }
-
-} // namespace
-
-namespace dbrun
-{
-
-// ---- statements ----
-
-RecordSetPtr ExecuteSql(const QString& sql)
-{
-    return ExecuteSql(sql, ParamMap());
-}
-
-RecordSetPtr ExecuteSql(const QString& sql, const ParamMap& params)
-{
-    return runPrepared(prepare(sql, &params));
-}
-
-namespace
-{
 
 // The rows of a statement read forward. A reader of one run gives the
 // statement back to the kept ones when it is done with it; a kept query's
@@ -408,7 +264,165 @@ class StatementRows final : public RowReader, public OpenStatement
     bool m_done = true;
 };
 
+// The engine's text of a statement run again and again, each of its
+// placeholders (names, in text order) a "?" of its own; a text with a
+// placeholder that cannot stand so is refused.
+QString positionalText(const QString& sql, const QStringList& names)
+{
+    ParamMap probe;
+    for (const QString& name : names)
+        probe.Add(name, 0);
+    const Prepared p = prepare(sql, &probe);
+    if (p.values.size() != names.size())
+        throw DbError(QStringLiteral("无效的语句: ") + sql.left(60));
+    return p.sql;
+}
+
+std::function<void()>& beforeWriteTransaction()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+m_DBresult runTrans(TransactionGuard::Kind kind, const std::function<void()>& body)
+{
+    m_DBresult result;
+    const bool nested = cs().transDepth > 0;
+    try {
+        TransactionGuard guard(kind);
+        body();
+        guard.commit();
+        result.isResult = true;
+        return result;
+    } catch (const DbError& e) {
+        result.str_MsgBox = e.message();
+        result.str_Details = e.details();
+    } catch (const std::exception& e) {
+        result.str_MsgBox = ExceptionSentence(e);
+    } catch (...) {
+        result.str_MsgBox = QStringLiteral("未知错误");
+    }
+    if (nested) // an inner failure fails the whole outer transaction
+        throw DbError(result.str_MsgBox, result.str_Details);
+    return result;
+}
+
 } // namespace
+
+namespace dbdetail
+{
+
+// A query by its first word; a text that is no query is not run at all.
+bool looksLikeQuery(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
+Prepared prepare(const QString& sql, const ParamMap* params)
+{
+    const auto known = shapes().constFind(sql);
+    if (known != shapes().constEnd()) {
+        Prepared out;
+        out.sql = known->sql;
+        out.values.reserve(known->names.size());
+        bool bound = true;
+        for (const QString& name : known->names) {
+            if (!params || !params->contains(name) || isNumberList(params->value(name))) {
+                bound = false;
+                break;
+            }
+            out.values.append(bindValue(params->value(name)));
+        }
+        if (bound)
+            return out;
+    }
+    QStringList names;
+    Prepared out = prepareText(sql, params, &names);
+    if (names.size() == out.values.size()) {
+        if (shapes().size() >= 256)
+            shapes().clear();
+        shapes().insert(sql, Shape{out.sql, names});
+    }
+    return out;
+}
+
+KeptStatement take(const QString& sql)
+{
+    OpenConn();
+    auto& kept = cs().kept;
+    const auto found = kept.find(sql);
+    if (found != kept.end()) {
+        KeptStatement statement = std::move(found->second);
+        kept.erase(found);
+        return statement;
+    }
+    return KeptStatement{SqlStatement(connHandle(), sql), nullptr, {}};
+}
+
+void giveBack(const QString& sql, KeptStatement statement, quint64 connection)
+{
+    if (statement.statement.isNull() || connection != cs().connection)
+        return;
+    statement.statement.reset();
+    auto& kept = cs().kept;
+    if (kept.size() >= 64)
+        kept.clear();
+    kept.insert_or_assign(sql, std::move(statement));
+}
+
+bool firstStep(SqlStatement& statement)
+{
+    struct WaitOver {
+        ~WaitOver() { lockWaitOver(); }
+    } over;
+    cs().lockWaitWrites = cs().writeTransaction || statement.writes();
+    for (;;) {
+        cs().lockWaitRanOut = false;
+        const int rc = statement.tryStep();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        // Another workstation held the file the whole wait: the clerk may
+        // wait again, where the statement can run again as it stands.
+        if (!cs().lockWaitRanOut || !statement.mayRunAgain() || !waitAgain())
+            statement.raise();
+        statement.forgetFailure();
+    }
+}
+
+RecordSetPtr runPrepared(const Prepared& p)
+{
+    if (looksLikeQuery(p.sql))
+        return runKeptQuery(p);
+    OpenConn();
+    SqlStatement statement(connHandle(), p.sql);
+    statement.bindAll(p.values);
+    const bool onRow = firstStep(statement);
+    // Whatever yields rows is a query, however the text begins.
+    if (!statement.isQuery())
+        return nullptr;
+    return readRows(statement, onRow, nullptr);
+}
+
+} // namespace dbdetail
+
+namespace dbrun
+{
+
+// ---- statements ----
+
+RecordSetPtr ExecuteSql(const QString& sql)
+{
+    return ExecuteSql(sql, ParamMap());
+}
+
+RecordSetPtr ExecuteSql(const QString& sql, const ParamMap& params)
+{
+    return runPrepared(prepare(sql, &params));
+}
 
 std::unique_ptr<RowReader> OpenRowReader(const QString& sql, const ParamMap& params)
 {
@@ -428,25 +442,6 @@ std::unique_ptr<RowReader> OpenRowReader(const QString& sql, const ParamMap& par
     rows->ran(onRow);
     return rows;
 }
-
-namespace
-{
-
-// The engine's text of a statement run again and again, each of its
-// placeholders (names, in text order) a "?" of its own; a text with a
-// placeholder that cannot stand so is refused.
-QString positionalText(const QString& sql, const QStringList& names)
-{
-    ParamMap probe;
-    for (const QString& name : names)
-        probe.Add(name, 0);
-    const Prepared p = prepare(sql, &probe);
-    if (p.values.size() != names.size())
-        throw DbError(QStringLiteral("无效的语句: ") + sql.left(60));
-    return p.sql;
-}
-
-} // namespace
 
 struct KeptQuery::Rows {
     std::unique_ptr<StatementRows> reader;
@@ -615,15 +610,6 @@ int RepeatedWrite::Run()
     return changed;
 }
 
-namespace
-{
-std::function<void()>& beforeWriteTransaction()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-} // namespace
-
 void SetBeforeWriteTransactionHook(std::function<void()> hook)
 {
     beforeWriteTransaction() = std::move(hook);
@@ -683,32 +669,6 @@ void TransactionGuard::commit()
     if (m_depth == 0)
         cs().writeTransaction = false;
 }
-
-namespace
-{
-m_DBresult runTrans(TransactionGuard::Kind kind, const std::function<void()>& body)
-{
-    m_DBresult result;
-    const bool nested = cs().transDepth > 0;
-    try {
-        TransactionGuard guard(kind);
-        body();
-        guard.commit();
-        result.isResult = true;
-        return result;
-    } catch (const DbError& e) {
-        result.str_MsgBox = e.message();
-        result.str_Details = e.details();
-    } catch (const std::exception& e) {
-        result.str_MsgBox = ExceptionSentence(e);
-    } catch (...) {
-        result.str_MsgBox = QStringLiteral("未知错误");
-    }
-    if (nested) // an inner failure fails the whole outer transaction
-        throw DbError(result.str_MsgBox, result.str_Details);
-    return result;
-}
-} // namespace
 
 m_DBresult RunTrans(const std::function<void()>& body)
 {
