@@ -218,11 +218,15 @@ void describeDetailColumns(ReportSetup& s, const BillSetup& t)
                        "totalWeight,locationCode,lotNo,remark,creator,createTime")
             .arg(t.partnerNameCol, t.priceCol);
     s.gridSelect = ReportColumns::BillDetailRow(t.direction);
-    s.sortColumns = SortColumns(s.fullColumns,
-                                {QStringLiteral("inPrice"), QStringLiteral("salePrice"),
-                                 QStringLiteral("totalAmount"), QStringLiteral("totalQty"),
-                                 QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
-                                 QStringLiteral("packQty"), QStringLiteral("weight"), QStringLiteral("qty")});
+    // The figures order by keys the report's functions make, a number kept
+    // as text as that number; they and the goods name (a line's text without
+    // a collation) sort in memory.
+    const QStringList numbers = {
+        QStringLiteral("inPrice"),  QStringLiteral("salePrice"),       QStringLiteral("totalAmount"),
+        QStringLiteral("totalQty"), QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
+        QStringLiteral("packQty"),  QStringLiteral("weight"),          QStringLiteral("qty")};
+    s.sortColumns = SortColumns(s.fullColumns, numbers);
+    s.memorySorts = numbers + QStringList{QStringLiteral("goodsName")};
     s.defaultOrder = QStringLiteral("createTime");
     // A line search names the goods type, the bill type, the partner, the
     // goods code and a keyword in the bill's and the goods item's texts.
