@@ -1,6 +1,7 @@
 #include "ReportSetup.h"
 
 #include "DbError.h"
+#include "Numbers.h"
 #include "PerGoodsSums.h"
 #include "ReportColumns.h"
 #include "ReportFunctions.h"
@@ -226,7 +227,8 @@ void describeDetailColumns(ReportSetup& s, const BillSetup& t)
         QStringLiteral("totalQty"), QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
         QStringLiteral("packQty"),  QStringLiteral("weight"),          QStringLiteral("qty")};
     s.sortColumns = SortColumns(s.fullColumns, numbers);
-    s.memorySorts = numbers + QStringList{QStringLiteral("goodsName")};
+    for (const QString& column : numbers + QStringList{QStringLiteral("goodsName")})
+        s.memorySorts.insert(column, QString());
     s.defaultOrder = QStringLiteral("createTime");
     // A line search names the goods type, the bill type, the partner, the
     // goods code and a keyword in the bill's and the goods item's texts.
@@ -292,6 +294,10 @@ ReportSetup BillDetailSetup(BillDirection dir)
     // integer, then a text only where the amount is past it.
     s.sortKeys = {{ReportColumns::NumberKeys(QStringLiteral("totalAmount")),
                    QStringLiteral("rpt_amountKey;rpt_amountRest")}};
+    // An amount has no more places than its first key: its second key is
+    // Null but at the ends of the first one's range.
+    static_assert(kLineAmountPlaces <= kFigureKeyPlaces);
+    s.memorySorts.insert(QStringLiteral("totalAmount"), QStringLiteral("rpt_amountKey"));
     // The rows read carry the line's bill's change stamp as well.
     const QString keyed =
         columns + QStringLiteral(

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 dal_rpt_Report::dal_rpt_Report(ReportSetup setup)
@@ -520,8 +522,10 @@ int CompareIntReal(qint64 i, double r)
 
 // Two keys in SQLite's order without a collation: Null, then numbers by
 // value, then texts and blobs byte by byte, the shorter first on equal bytes.
-int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
 {
+    if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
     const int ra = TypeRank(a.type), rb = TypeRank(b.type);
     if (ra != rb)
         return ra < rb ? -1 : 1;
@@ -556,11 +560,16 @@ int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& s
                                  ? QStringList()
                                  : order.split(QLatin1Char(';'));
     const auto n = size_t(keys.size());
+    // The first key alone, the others Null but where it is at either end of
+    // its range (ReportSetup::memorySorts).
+    const QString first = m_setup->memorySorts.value(page.sortKey.column());
+    const size_t read = first.isEmpty() ? n : qMin(n, size_t(1));
     // The first key with the row, the others (n - 1 a row) apart.
     struct Row {
         qint64 id;
         StoredKey key;
         std::uint32_t more; // its other keys at more * (n - 1)
+        bool plain;         // its other keys are Null
     };
     std::vector<Row> rows;
     std::vector<StoredKey> more;
@@ -568,17 +577,41 @@ int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& s
     rows.reserve(size_t(m_keptCount));
     if (n > 1)
         more.reserve(size_t(m_keptCount) * (n - 1));
+    const QString from = QStringLiteral(" FROM (") + keysJoined(QStringLiteral("CROSS JOIN"), searched) +
+                         QStringLiteral(") AS r");
+    const QString all = n ? QStringLiteral(", ") + keys.join(QStringLiteral(", ")) : QString();
+    bool atEnds = false;
     {
-        const std::unique_ptr<RowReader> read =
-            OpenRowReader(QStringLiteral("SELECT rpt_key") +
-                          (n ? QStringLiteral(", ") + keys.join(QStringLiteral(", ")) : QString()) +
-                          QStringLiteral(" FROM (") + keysJoined(QStringLiteral("CROSS JOIN"), searched) +
-                          QStringLiteral(") AS r"));
-        while (read->next()) {
-            rows.push_back({read->stored(0).integer, StoredKey(n ? read->stored(1) : StoredValue{}, bytes),
-                            std::uint32_t(rows.size())});
-            for (size_t k = 1; k < n; ++k)
-                more.emplace_back(read->stored(int(k) + 1), bytes);
+        const std::unique_ptr<RowReader> rowKeys = OpenRowReader(
+            QStringLiteral("SELECT rpt_key") + (read < n ? QStringLiteral(", ") + first : all) + from);
+        while (rowKeys->next()) {
+            const StoredValue key = n ? rowKeys->stored(1) : StoredValue{};
+            rows.push_back(
+                {rowKeys->stored(0).integer, StoredKey(key, bytes), std::uint32_t(rows.size()), true});
+            for (size_t k = 1; k < n; ++k) {
+                more.emplace_back(k < read ? rowKeys->stored(int(k) + 1) : StoredValue{}, bytes);
+                rows.back().plain = rows.back().plain && more.back().type == StoredValue::Type::Null;
+            }
+            atEnds = atEnds || (key.type == StoredValue::Type::Integer &&
+                                (key.integer == std::numeric_limits<qint64>::min() ||
+                                 key.integer == std::numeric_limits<qint64>::max()));
+        }
+    }
+    if (read < n && atEnds) {
+        // The rows at the ends of the first key's range with every key.
+        std::unordered_map<qint64, Row*> at;
+        for (Row& r : rows)
+            at.emplace(r.id, &r);
+        const std::unique_ptr<RowReader> ends =
+            OpenRowReader(QStringLiteral("SELECT rpt_key") + all + from + QStringLiteral(" WHERE ") + first +
+                          QStringLiteral(" IN (-9223372036854775807 - 1, 9223372036854775807)"));
+        while (ends->next()) {
+            Row& row = *at.at(ends->stored(0).integer);
+            for (size_t k = 1; k < n; ++k) {
+                StoredKey& key = more[row.more * (n - 1) + k - 1];
+                key = StoredKey(ends->stored(int(k) + 1), bytes);
+                row.plain = row.plain && key.type == StoredValue::Type::Null;
+            }
         }
     }
     // Every key in the order's direction, ties by the row's key: a
@@ -586,7 +619,7 @@ int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& s
     const size_t m = n > 1 ? n - 1 : 0;
     std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
         int c = CompareKeys(a.key, b.key, bytes);
-        for (size_t k = 0; c == 0 && k < m; ++k)
+        for (size_t k = 0; c == 0 && !(a.plain && b.plain) && k < m; ++k)
             c = CompareKeys(more[a.more * m + k], more[b.more * m + k], bytes);
         return c != 0 ? c < 0 : a.id < b.id;
     });

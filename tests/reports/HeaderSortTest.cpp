@@ -254,9 +254,18 @@ TEST_P(HeaderSortTest, ClicksInARowSortTheLastSearchsRows)
 TEST_P(HeaderSortTest, ColumnsSortedInMemoryKeepSQLitesOwnOrder)
 {
     const char* const names[] = {"", "a", "可乐", " ", "a ", "A", "b", "可乐a", "可乐", "", "Ａ", "a\t"};
-    const char* const figures[][2] = {{"2", "1.5"}, {"3", "1"},    {"1", "3"},       {"0", "5"},
-                                      {"-1", "2"},  {"0.5", "6"},  {"'2.5kg'", "1"}, {"1e-7", "1e7"},
-                                      {"3", "'1'"}, {"-0.0", "1"}, {"6", "0.5"},     {"0.0005", "1"}};
+    const char* const figures[][2] = {{"2", "1.5"},
+                                      {"3", "1"},
+                                      {"1", "3"},
+                                      {"0", "5"},
+                                      {"-1", "2"},
+                                      {"0.5", "6"},
+                                      {"'2.5kg'", "1"},
+                                      {"1e-7", "1e7"},
+                                      {"-98765432109876543", "'1'"},
+                                      {"-0.0", "1"},
+                                      {"12345678901234567", "0.5"},
+                                      {"0.0005", "1"}};
     constexpr int kLines = 24;
     {
         TransactionGuard tx;
@@ -300,7 +309,7 @@ TEST_P(HeaderSortTest, ColumnsSortedInMemoryKeepSQLitesOwnOrder)
         return ids;
     };
     QMap<QString, QList<int>> expected;
-    for (const QString& column : setup.memorySorts)
+    for (const QString& column : setup.memorySorts.keys())
         if (setup.sortColumns.contains(column))
             for (const bool desc : {false, true})
                 expected[column + (desc ? QStringLiteral(" desc") : QString())] = sqliteOrder(column, desc);
