@@ -520,12 +520,23 @@ int CompareIntReal(qint64 i, double r)
     return s < r ? -1 : s > r ? 1 : 0;
 }
 
+// Two texts or blobs byte by byte, the shorter first on equal bytes.
+inline int CompareBytes(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+{
+    const int c = std::memcmp(bytes.data() + a.at, bytes.data() + b.at, std::min(a.size, b.size));
+    if (c != 0)
+        return c;
+    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+}
+
 // Two keys in SQLite's order without a collation: Null, then numbers by
-// value, then texts and blobs byte by byte, the shorter first on equal bytes.
+// value, then texts, then blobs (the common pairs of one type first).
 inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
 {
     if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
         return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+    if (a.type == StoredValue::Type::Text && b.type == StoredValue::Type::Text)
+        return CompareBytes(a, b, bytes);
     const int ra = TypeRank(a.type), rb = TypeRank(b.type);
     if (ra != rb)
         return ra < rb ? -1 : 1;
@@ -533,19 +544,13 @@ inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string
     case 0:
         return 0;
     case 1:
-        if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
-            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
         if (a.type == StoredValue::Type::Real && b.type == StoredValue::Type::Real)
             return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
         if (a.type == StoredValue::Type::Integer)
             return CompareIntReal(a.integer, b.real);
         return -CompareIntReal(b.integer, a.real);
-    default: {
-        const int c = std::memcmp(bytes.data() + a.at, bytes.data() + b.at, std::min(a.size, b.size));
-        if (c != 0)
-            return c;
-        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-    }
+    default:
+        return CompareBytes(a, b, bytes);
     }
 }
 } // namespace
