@@ -4,13 +4,14 @@
 // the first page of 20) of the month a report opens with and of the whole
 // year, a header-click sort of the line detail of a month (100,000 lines)
 // and of ten months (1,000,000) by goods name and by amount, the first after
-// a search and clicks in a row, a page move after it, and a header click on
+// a search and clicks in a row, the same over a year of a shop's store
+// (900,000 lines over 500,000 goods items), a page move after it, and a header click on
 // the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
 // (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
-// twin's own, BareExact.h), the result kept in a table of keys as the
-// program keeps it, each statement prepared once on the same connection and
+// twin's own, BareExact.h), a search's result kept in a table of keys as the
+// program keeps it, a sort's in memory, each statement prepared once on the same connection and
 // file. Each run compares the two results: the count, the first page's
 // cells, every kept key in its order. With WMS_BENCH_CHECK set (the test
 // command's result check) the store is small (BenchCheck.h).
@@ -363,7 +364,11 @@ struct SortedRange {
 // The stores a header click is measured on: the line store's 20,000 goods,
 // or a shop's 500,000 goods with its lines over every goods item.
 enum Store { Lines, Shop };
-const char* const kStoreNames[] = {"20,000 goods", "shop of 500,000 goods"};
+std::string StoreName(Store store)
+{
+    return store == Shop ? "shop of " + std::to_string(LineStore::ManyGoods()) + " goods"
+                         : std::to_string(LineStore::FewGoods()) + " goods";
+}
 
 void OpenStore(Store store)
 {
@@ -557,7 +562,7 @@ void HeaderSortBeside(benchmark::State& state, Range range, HeaderColumn key, bo
     }
     pair.Report(state);
     state.counters["rows"] = y.page.recordCount;
-    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + ", " + kStoreNames[store] + " by " +
+    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + ", " + StoreName(store) + " by " +
                    kSortKeyNames[key] + (afterSearch ? ", first click after a search" : ", clicks in a row"));
 }
 
