@@ -4,13 +4,14 @@
 // the first page of 20) of the month a report opens with and of the whole
 // year, a header-click sort of the line detail of a month (100,000 lines)
 // and of ten months (1,000,000) by goods name and by amount, the first after
-// a search and clicks in a row, a page move after it, and a header click on
+// a search and clicks in a row, the same over a year of a shop's store
+// (900,000 lines over 500,000 goods items), a page move after it, and a header click on
 // the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
 // (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
-// twin's own, BareExact.h), the result kept in a table of keys as the
-// program keeps it, each statement prepared once on the same connection and
+// twin's own, BareExact.h), a search's result kept in a table of keys as the
+// program keeps it, a sort's in memory, each statement prepared once on the same connection and
 // file. Each run compares the two results: the count, the first page's
 // cells, every kept key in its order. With WMS_BENCH_CHECK set (the test
 // command's result check) the store is small (BenchCheck.h).
@@ -28,7 +29,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -358,34 +361,55 @@ struct SortedRange {
     int rows = 0;
 };
 
-SortedRange& Searched(Range range)
+// The stores a header click is measured on: the line store's 20,000 goods,
+// or a shop's 500,000 goods with its lines over every goods item.
+enum Store { Lines, Shop };
+std::string StoreName(Store store)
+{
+    return store == Shop ? "shop of " + std::to_string(LineStore::ManyGoods()) + " goods"
+                         : std::to_string(LineStore::FewGoods()) + " goods";
+}
+
+void OpenStore(Store store)
+{
+    if (store == Shop)
+        LineStore::OpenShop(LineStore::ManyGoods());
+    else
+        LineStore::Open(LineStore::FewGoods());
+}
+
+SortedRange& Searched(Range range, Store store = Lines)
 {
     static std::unique_ptr<SortedRange> kept;
     static int searchedWith = -1;
-    LineStore::Open(LineStore::FewGoods());
-    if (!kept || searchedWith != range) {
+    OpenStore(store);
+    const int with = range * 2 + store;
+    if (!kept || searchedWith != with) {
         kept = std::make_unique<SortedRange>();
         const m_recordSet result =
             kept->r.data->GetListForCondition(FillFor(Detail, range), {}, kept->page, ReportRows::Grid);
         kept->rows = result.recordCount;
-        searchedWith = range;
+        searchedWith = with;
     }
     return *kept;
 }
 
-// The line detail of a range kept bare: the search's keys in its order in
-// one table, a sort reading them in that order and writing the keys anew
-// into the other, by the goods name or by the exact line amount (the twin's
-// own, bare_amount_key: a count of thousandths), ties by the line id.
+// The line detail of a range kept bare, a header click done in C: the
+// fastest honest form of the same result. The search's keys stay in a table
+// in its order, as the search keeps them; a click reads every kept line
+// still stored once, in the search's order, with its goods name, or its
+// quantity and price for the exact amount (the twin's own, BareAmountKey: a
+// count of thousandths, made in C, no SQL function per row), sorts them in
+// memory (names byte by byte, as SQLite orders a text without a collation;
+// ties by the line id; lines deleted since after them in the search's
+// order) and keeps the sorted keys in memory: no sorter of SQLite, no table
+// written. A page of the sorted keys reads its 20 lines by id.
 struct BareSorted {
     explicit BareSorted(Range range)
     {
         RegisterBareExact(BareStatement::Handle());
-        for (const char* t : {"bare_search", "bare_sorted"}) {
-            BareStatement::ExecPlain((std::string("DROP TABLE IF EXISTS temp.") + t).c_str());
-            BareStatement::ExecPlain(
-                (std::string("CREATE TEMP TABLE ") + t + " (pos INTEGER PRIMARY KEY, id INTEGER)").c_str());
-        }
+        BareStatement::ExecPlain("DROP TABLE IF EXISTS temp.bare_search");
+        BareStatement::ExecPlain("CREATE TEMP TABLE bare_search (pos INTEGER PRIMARY KEY, id INTEGER)");
         fill = std::make_unique<BareStatement>(QStringLiteral(
             "INSERT INTO bare_search (id) SELECT d.id FROM tb_rk_head AS h INDEXED BY ix_rk_head_time "
             "CROSS JOIN tb_rk_detail AS d INDEXED BY ix_rk_detail_head ON d.headId = h.id "
@@ -394,27 +418,30 @@ struct BareSorted {
         fillRange = {From(range), kTo};
         rows = fill->Exec(fillRange);
         clearSearch = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_search"));
-        clear = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sorted"));
-        const QString keys[] = {QStringLiteral("d.goodsName"),
-                                QStringLiteral("bare_amount_key(d.qty, d.inPrice)")};
+        const char* const reads[] = {"SELECT d.id, d.goodsName FROM bare_search AS k CROSS JOIN tb_rk_detail "
+                                     "AS d ON d.id = k.id",
+                                     "SELECT d.id, d.qty, d.inPrice FROM bare_search AS k CROSS JOIN "
+                                     "tb_rk_detail AS d ON d.id = k.id"};
         for (int key = 0; key < 2; ++key)
-            for (int desc = 0; desc < 2; ++desc)
-                sort[key][desc] = std::make_unique<BareStatement>(
-                    QStringLiteral(
-                        "INSERT INTO bare_sorted (id) SELECT d.id FROM bare_search AS k CROSS JOIN "
-                        "tb_rk_detail AS d ON d.id = k.id ORDER BY ") +
-                    keys[key] +
-                    (desc ? QStringLiteral(" DESC, d.id DESC") : QStringLiteral(" ASC, d.id ASC")));
-        const QString tables[] = {QStringLiteral("bare_search"), QStringLiteral("bare_sorted")};
-        for (int i = 0; i < 2; ++i) {
-            page[i] = std::make_unique<BareStatement>(
-                QStringLiteral("SELECT ") + DetailCells() + QStringLiteral(" FROM ") + tables[i] +
-                QStringLiteral(" AS k CROSS JOIN tb_rk_detail AS d ON d.id = k.id CROSS JOIN tb_rk_head AS h "
-                               "ON h.id = d.headId WHERE k.pos BETWEEN ? AND ? ORDER BY k.pos"));
-            order[i] = std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM ") + tables[i] +
-                                                       QStringLiteral(" ORDER BY pos"));
-        }
+            if (sqlite3_prepare_v2(BareStatement::Handle(), reads[key], -1, &read[key], nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
+        gone = std::make_unique<BareStatement>(
+            QStringLiteral("SELECT k.id FROM bare_search AS k LEFT JOIN tb_rk_detail AS d ON d.id = k.id "
+                           "WHERE d.id IS NULL ORDER BY k.pos"));
+        line = std::make_unique<BareStatement>(
+            QStringLiteral("SELECT ") + DetailCells() +
+            QStringLiteral(" FROM tb_rk_detail AS d CROSS JOIN tb_rk_head AS h ON h.id = d.headId "
+                           "WHERE d.id = ?"));
+        order = std::make_unique<BareStatement>(QStringLiteral("SELECT id FROM bare_search ORDER BY pos"));
     }
+    ~BareSorted()
+    {
+        for (sqlite3_stmt* s : read)
+            sqlite3_finalize(s);
+    }
+    BareSorted(const BareSorted&) = delete;
+    BareSorted& operator=(const BareSorted&) = delete;
+
     // The keys in the search's order again.
     void Search()
     {
@@ -427,34 +454,92 @@ struct BareSorted {
     // Sorts the search's keys, read in the search's order.
     void Sort(HeaderColumn key, bool desc)
     {
+        struct Row {
+            long long key; // the amount, or the name's place in names
+            qint64 id;
+            std::uint32_t size; // the name's bytes
+            bool none;          // an amount without a value
+        };
+        std::vector<Row> lines;
+        std::string names;
+        lines.reserve(size_t(rows));
+        sqlite3_stmt* s = read[key];
         transaction.Run([&] {
-            clear->Exec();
-            sort[key][desc ? 1 : 0]->Exec();
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const qint64 id = sqlite3_column_int64(s, 0);
+                if (key == ByName) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                    const int size = sqlite3_column_bytes(s, 1);
+                    lines.push_back({(long long)names.size(), id, std::uint32_t(size), false});
+                    names.append(text ? text : "", size_t(size));
+                } else {
+                    long long amount = 0;
+                    const bool has =
+                        BareAmountKey(sqlite3_column_value(s, 1), sqlite3_column_value(s, 2), amount);
+                    lines.push_back({amount, id, 0, !has});
+                }
+            }
+            sqlite3_reset(s);
+            keys.clear();
+            keys.reserve(size_t(rows));
+            if (int(lines.size()) < rows)
+                deleted = gone->Keys();
         });
+        if (key == ByName) {
+            const char* base = names.data();
+            std::sort(lines.begin(), lines.end(), [base](const Row& a, const Row& b) {
+                const int c = std::memcmp(base + a.key, base + b.key, std::min(a.size, b.size));
+                if (c != 0)
+                    return c < 0;
+                return a.size != b.size ? a.size < b.size : a.id < b.id;
+            });
+        } else {
+            std::sort(lines.begin(), lines.end(), [](const Row& a, const Row& b) {
+                if (a.none != b.none)
+                    return a.none;
+                return a.key != b.key ? a.key < b.key : a.id < b.id;
+            });
+        }
+        if (desc)
+            std::reverse(lines.begin(), lines.end());
+        for (const Row& r : lines)
+            keys.push_back(r.id);
+        if (int(lines.size()) < rows)
+            keys.insert(keys.end(), deleted.begin(), deleted.end());
         sorted = true;
     }
-    std::vector<qint64> Page(int p) { return page[sorted ? 1 : 0]->Keys({(p - 1) * 20 + 1, p * 20}); }
-    std::vector<qint64> Order() { return order[sorted ? 1 : 0]->Keys(); }
+    std::vector<qint64> Page(int p)
+    {
+        if (!sorted)
+            return {};
+        std::vector<qint64> ids;
+        for (size_t i = size_t((p - 1) * 20); i < keys.size() && i < size_t(p * 20); ++i) {
+            const std::vector<qint64> one = line->Keys({keys[i]});
+            ids.insert(ids.end(), one.begin(), one.end());
+        }
+        return ids;
+    }
+    std::vector<qint64> Order() { return sorted ? keys : order->Keys(); }
 
     int rows = 0;
     bool sorted = false; // the keys of the last sort, else the search's
+    std::vector<qint64> keys, deleted;
     BareTransaction transaction;
-    std::unique_ptr<BareStatement> fill, clearSearch, clear, sort[2][2], page[2], order[2];
+    std::unique_ptr<BareStatement> fill, clearSearch, gone, line, order;
+    sqlite3_stmt* read[2] = {nullptr, nullptr};
     std::vector<QVariant> fillRange;
 };
 
 // A header click on 货品名称 or 金额: the rows of the range sorted anew (each
 // click turns the direction), beside the same sort bare; both give every key
-// in the same order. With `afterSearch`, every click is the first after a
-// search (searched again untimed); otherwise the clicks come in a row, each
-// on the order the last one left. Either way both sides read the rows in
-// the search's order.
-void BM_HeaderSort(benchmark::State& state)
+// in the same order (the program's sorted keys, kept in memory, written for
+// the comparison untimed as an export writes them). With `afterSearch`,
+// every click is the first after a search (searched again untimed);
+// otherwise the clicks come in a row, each on the order the last one left.
+// Either way both sides read the rows in the search's order.
+void HeaderSortBeside(benchmark::State& state, Range range, HeaderColumn key, bool afterSearch, Store store)
 {
-    const Range range = Range(state.range(0));
-    const HeaderColumn key = HeaderColumn(state.range(1));
-    const bool afterSearch = state.range(2) != 0;
-    SortedRange& y = Searched(range);
+    SortedRange& y = Searched(range, store);
     BareSorted bare(range);
     Paired pair(1e3);
     for (auto _ : state) {
@@ -465,9 +550,10 @@ void BM_HeaderSort(benchmark::State& state)
         }
         y.page.sortKey = y.r.data->SortBy(kSortFields[key]);
         y.page.isDesc = !y.page.isDesc;
-        pair.Run(
+        pair.RunMeasured(
             state, [&] { y.page.recordCount = y.r.data->Reorder(y.page); },
             [&] { bare.Sort(key, y.page.isDesc); });
+        y.r.data->ReadKeptRows(false);
         if (y.page.recordCount != bare.rows || BareExactErrors() > 0 ||
             KeptOrder("temp_rpt_rkDetail_keys") != bare.Order()) {
             state.SkipWithError("the sorts kept different rows or orders");
@@ -476,8 +562,19 @@ void BM_HeaderSort(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = y.page.recordCount;
-    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + " by " + kSortKeyNames[key] +
-                   (afterSearch ? ", first click after a search" : ", clicks in a row"));
+    state.SetLabel(std::string("line detail, ") + kRangeNames[range] + ", " + StoreName(store) + " by " +
+                   kSortKeyNames[key] + (afterSearch ? ", first click after a search" : ", clicks in a row"));
+}
+
+void BM_HeaderSort(benchmark::State& state)
+{
+    HeaderSortBeside(state, Range(state.range(0)), HeaderColumn(state.range(1)), state.range(2) != 0, Lines);
+}
+
+// The same over a year of a shop's store (LineStore::OpenShop).
+void BM_ShopHeaderSort(benchmark::State& state)
+{
+    HeaderSortBeside(state, Year, HeaderColumn(state.range(0)), state.range(1) != 0, Shop);
 }
 
 // A page move after the header click (pages far apart in the goods-name
@@ -691,6 +788,11 @@ BENCHMARK(BM_ReportFirstPage)
     ->UseManualTime();
 BENCHMARK(BM_HeaderSort)
     ->ArgsProduct({{Month, TenMonths}, {ByName, ByAmount}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
+BENCHMARK(BM_ShopHeaderSort)
+    ->ArgsProduct({{ByName, ByAmount}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();

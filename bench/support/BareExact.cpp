@@ -126,18 +126,15 @@ void Prod(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // The amount as a count of 10^-3, an integer that orders exactly; an error
 // when it does not fit 64 bits.
-void AmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+bool AmountKeyOf(sqlite3_value* qty, sqlite3_value* price, long long& out)
 {
     long long x = 0, y = 0;
     int kx = 0, ky = 0;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (!Scaled(argv[0], x, kx) || !Scaled(argv[1], y, ky) || kx + ky > 15) {
+    if (sqlite3_value_type(qty) == SQLITE_NULL || sqlite3_value_type(price) == SQLITE_NULL)
+        return false;
+    if (!Scaled(qty, x, kx) || !Scaled(price, y, ky) || kx + ky > 15) {
         ++g_errors;
-        sqlite3_result_null(ctx);
-        return;
+        return false;
     }
     const __int128 product = __int128(x) * y;
     const int from = kx + ky;
@@ -151,10 +148,19 @@ void AmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (a > __int128(INT64_MAX) || a < -__int128(INT64_MAX)) {
         ++g_errors;
-        sqlite3_result_null(ctx);
-        return;
+        return false;
     }
-    sqlite3_result_int64(ctx, (long long)a);
+    out = (long long)a;
+    return true;
+}
+
+void AmountKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    long long key = 0;
+    if (AmountKeyOf(argv[0], argv[1], key))
+        sqlite3_result_int64(ctx, key);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void Amount(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -303,6 +309,11 @@ std::string BarePlainNumber(double v)
 long long BareExactErrors()
 {
     return g_errors;
+}
+
+bool BareAmountKey(sqlite3_value* qty, sqlite3_value* price, long long& out)
+{
+    return AmountKeyOf(qty, price, out);
 }
 
 bool BareExactProduct(sqlite3_value* x, sqlite3_value* y, long long& out)

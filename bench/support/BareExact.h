@@ -40,6 +40,8 @@ long long BareExactErrors();
 // such form); a count of 10^-from rounded half away from zero to one of
 // 10^-to; an error the twin found itself.
 bool BareExactProduct(sqlite3_value* x, sqlite3_value* y, long long& out);
+// The line amount as bare_amount_key gives it; false where that is Null.
+bool BareAmountKey(sqlite3_value* qty, sqlite3_value* price, long long& out);
 long long BareRound(long long s, int from, int to);
 // s (a count of 10^-6) / d as bare_div gives it; a count of 10^-scale as
 // bare_text writes it (zero nullptr: 0 in the form).

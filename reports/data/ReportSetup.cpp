@@ -1,6 +1,7 @@
 #include "ReportSetup.h"
 
 #include "DbError.h"
+#include "Numbers.h"
 #include "PerGoodsSums.h"
 #include "ReportColumns.h"
 #include "ReportFunctions.h"
@@ -218,11 +219,16 @@ void describeDetailColumns(ReportSetup& s, const BillSetup& t)
                        "totalWeight,locationCode,lotNo,remark,creator,createTime")
             .arg(t.partnerNameCol, t.priceCol);
     s.gridSelect = ReportColumns::BillDetailRow(t.direction);
-    s.sortColumns = SortColumns(s.fullColumns,
-                                {QStringLiteral("inPrice"), QStringLiteral("salePrice"),
-                                 QStringLiteral("totalAmount"), QStringLiteral("totalQty"),
-                                 QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
-                                 QStringLiteral("packQty"), QStringLiteral("weight"), QStringLiteral("qty")});
+    // The figures order by keys the report's functions make, a number kept
+    // as text as that number; they and the goods name (a line's text without
+    // a collation) sort in memory.
+    const QStringList numbers = {
+        QStringLiteral("inPrice"),  QStringLiteral("salePrice"),       QStringLiteral("totalAmount"),
+        QStringLiteral("totalQty"), QStringLiteral("totalDefaultQty"), QStringLiteral("totalWeight"),
+        QStringLiteral("packQty"),  QStringLiteral("weight"),          QStringLiteral("qty")};
+    s.sortColumns = SortColumns(s.fullColumns, numbers);
+    for (const QString& column : numbers + QStringList{QStringLiteral("goodsName")})
+        s.memorySorts.insert(column, QString());
     s.defaultOrder = QStringLiteral("createTime");
     // A line search names the goods type, the bill type, the partner, the
     // goods code and a keyword in the bill's and the goods item's texts.
@@ -288,6 +294,10 @@ ReportSetup BillDetailSetup(BillDirection dir)
     // integer, then a text only where the amount is past it.
     s.sortKeys = {{ReportColumns::NumberKeys(QStringLiteral("totalAmount")),
                    QStringLiteral("rpt_amountKey;rpt_amountRest")}};
+    // An amount has no more places than its first key: its second key is
+    // Null but at the ends of the first one's range.
+    static_assert(kLineAmountPlaces <= kFigureKeyPlaces);
+    s.memorySorts.insert(QStringLiteral("totalAmount"), QStringLiteral("rpt_amountKey"));
     // The rows read carry the line's bill's change stamp as well.
     const QString keyed =
         columns + QStringLiteral(

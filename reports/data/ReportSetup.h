@@ -69,6 +69,15 @@ struct ReportSetup {
     // of searchRows and keptRows that orders the rows the same way at less
     // cost.
     QList<QPair<QString, QString>> sortKeys;
+    // Reports of bill rows: the columns of sortColumns whose keys compare as
+    // SQLite compares them without a collation of their own (numbers, texts
+    // byte by byte). A re-order by one of them reads the keys of the kept
+    // rows in one pass and sorts them in memory, where its sorted keys stay
+    // until a read of every row writes them. Each may name its first key
+    // alone where the others are Null for every row whose first key is not
+    // at either end of the 64-bit range (a figure of no more places than
+    // the key's): the others are then read for those rows only.
+    QMap<QString, QString> memorySorts;
     // The column of searchRows that breaks a search's ties in the key's
     // stead, where the key is no column of the index an order walks (the
     // stock's keys name a goods item's default unit, its rows tie by the

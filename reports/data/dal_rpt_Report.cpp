@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 dal_rpt_Report::dal_rpt_Report(ReportSetup setup)
@@ -157,16 +160,17 @@ QString dal_rpt_Report::searchOrderKeys() const
     return apart && !apart->isEmpty() ? searchKeysTable() : keysTable();
 }
 
-QString dal_rpt_Report::keptRows(bool withGone) const
+QString dal_rpt_Report::keptRows(bool withGone, const QString& keys) const
 {
     const QString permitted = PermittedAccountsSql();
     if (m_setup->keptRows && !withGone && !m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
         // The kept keys whose bills the user's department, as stored now, may see.
-        return m_setup->keptRows(QStringLiteral("(SELECT k0.pos AS pos, k0.id AS id FROM ") + keysTable() +
-                                     QStringLiteral(" AS k0 WHERE ") + m_setup->keyAccount +
-                                     QStringLiteral(" IN (") + permitted + QStringLiteral("))"),
+        return m_setup->keptRows(QStringLiteral("(SELECT k0.pos AS pos, k0.id AS id FROM ") +
+                                     (keys.isEmpty() ? keysTable() : keys) + QStringLiteral(" AS k0 WHERE ") +
+                                     m_setup->keyAccount + QStringLiteral(" IN (") + permitted +
+                                     QStringLiteral("))"),
                                  QStringLiteral("CROSS JOIN"));
-    return keysJoined(withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN"));
+    return keysJoined(withGone ? QStringLiteral("LEFT JOIN") : QStringLiteral("CROSS JOIN"), keys);
 }
 
 QString dal_rpt_Report::keysJoined(const QString& join, const QString& keys) const
@@ -179,14 +183,19 @@ QString dal_rpt_Report::keysJoined(const QString& join, const QString& keys) con
            QStringLiteral(" AS w ON w.rowid = k.id");
 }
 
+QString dal_rpt_Report::keyOrder(const SortKey& key) const
+{
+    const QString order = orderOf(key);
+    for (const auto& [expression, sortKey] : m_setup->sortKeys) {
+        if (order.compare(expression, Qt::CaseInsensitive) == 0)
+            return sortKey;
+    }
+    return order;
+}
+
 QString dal_rpt_Report::sortOrder(const m_PageInfor& page, const QString& id) const
 {
-    const QString order = orderOf(page.sortKey);
-    for (const auto& [expression, key] : m_setup->sortKeys) {
-        if (order.compare(expression, Qt::CaseInsensitive) == 0)
-            return OrderBy(key, page.isDesc, id);
-    }
-    return OrderBy(order, page.isDesc, id);
+    return OrderBy(keyOrder(page.sortKey), page.isDesc, id);
 }
 
 QString dal_rpt_Report::keptSql(const QString& select, const QString& tail) const
@@ -452,6 +461,193 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
     return int(sorted.size());
 }
 
+bool dal_rpt_Report::sortsInMemory(const m_PageInfor& page) const
+{
+    return m_setup->keptRows && !page.sortKey.isDefault() &&
+           m_setup->memorySorts.contains(page.sortKey.column());
+}
+
+namespace
+{
+// A sort key of a row as SQLite stores it: a number, or where a text's
+// bytes start in a shared buffer.
+struct StoredKey {
+    union {
+        qint64 integer;
+        double real;
+        std::uint64_t at;
+    };
+    std::uint32_t size;
+    StoredValue::Type type;
+
+    StoredKey(const StoredValue& v, std::string& bytes) : integer(0), size(0), type(v.type)
+    {
+        if (v.type == StoredValue::Type::Integer) {
+            integer = v.integer;
+        } else if (v.type == StoredValue::Type::Real) {
+            real = v.real;
+        } else if (v.type != StoredValue::Type::Null) {
+            at = bytes.size();
+            size = std::uint32_t(v.bytes.size());
+            bytes.append(v.bytes);
+        }
+    }
+};
+
+int TypeRank(StoredValue::Type type)
+{
+    switch (type) {
+    case StoredValue::Type::Null:
+        return 0;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real:
+        return 1;
+    case StoredValue::Type::Text:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// An integer against a real as SQLite orders them: by their exact values.
+int CompareIntReal(qint64 i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto y = static_cast<qint64>(r);
+    if (i != y)
+        return i < y ? -1 : 1;
+    const auto s = static_cast<double>(i);
+    return s < r ? -1 : s > r ? 1 : 0;
+}
+
+// Two texts or blobs byte by byte, the shorter first on equal bytes.
+inline int CompareBytes(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+{
+    const int c = std::memcmp(bytes.data() + a.at, bytes.data() + b.at, std::min(a.size, b.size));
+    if (c != 0)
+        return c;
+    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+}
+
+// Two keys in SQLite's order without a collation: Null, then numbers by
+// value, then texts, then blobs (the common pairs of one type first).
+inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+{
+    if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+    if (a.type == StoredValue::Type::Text && b.type == StoredValue::Type::Text)
+        return CompareBytes(a, b, bytes);
+    const int ra = TypeRank(a.type), rb = TypeRank(b.type);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1:
+        if (a.type == StoredValue::Type::Real && b.type == StoredValue::Type::Real)
+            return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
+        if (a.type == StoredValue::Type::Integer)
+            return CompareIntReal(a.integer, b.real);
+        return -CompareIntReal(b.integer, a.real);
+    default:
+        return CompareBytes(a, b, bytes);
+    }
+}
+} // namespace
+
+int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& sorted) const
+{
+    // The keys of the rows still stored, read in the search's order with
+    // the order's keys.
+    const QString searched = searchOrderKeys();
+    const QString order = keyOrder(page.sortKey);
+    const QStringList keys = order.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0
+                                 ? QStringList()
+                                 : order.split(QLatin1Char(';'));
+    const auto n = size_t(keys.size());
+    // The first key alone, the others Null but where it is at either end of
+    // its range (ReportSetup::memorySorts).
+    const QString first = m_setup->memorySorts.value(page.sortKey.column());
+    const size_t read = first.isEmpty() ? n : qMin(n, size_t(1));
+    // The first key with the row, the others (n - 1 a row) apart.
+    struct Row {
+        qint64 id;
+        StoredKey key;
+        std::uint32_t more; // its other keys at more * (n - 1)
+        bool plain;         // its other keys are Null
+    };
+    std::vector<Row> rows;
+    std::vector<StoredKey> more;
+    std::string bytes;
+    rows.reserve(size_t(m_keptCount));
+    if (n > 1)
+        more.reserve(size_t(m_keptCount) * (n - 1));
+    const QString from = QStringLiteral(" FROM (") + keysJoined(QStringLiteral("CROSS JOIN"), searched) +
+                         QStringLiteral(") AS r");
+    const QString all = n ? QStringLiteral(", ") + keys.join(QStringLiteral(", ")) : QString();
+    bool atEnds = false;
+    {
+        const std::unique_ptr<RowReader> rowKeys = OpenRowReader(
+            QStringLiteral("SELECT rpt_key") + (read < n ? QStringLiteral(", ") + first : all) + from);
+        while (rowKeys->next()) {
+            const StoredValue key = n ? rowKeys->stored(1) : StoredValue{};
+            rows.push_back(
+                {rowKeys->stored(0).integer, StoredKey(key, bytes), std::uint32_t(rows.size()), true});
+            for (size_t k = 1; k < n; ++k) {
+                more.emplace_back(k < read ? rowKeys->stored(int(k) + 1) : StoredValue{}, bytes);
+                rows.back().plain = rows.back().plain && more.back().type == StoredValue::Type::Null;
+            }
+            atEnds = atEnds || (key.type == StoredValue::Type::Integer &&
+                                (key.integer == std::numeric_limits<qint64>::min() ||
+                                 key.integer == std::numeric_limits<qint64>::max()));
+        }
+    }
+    if (read < n && atEnds) {
+        // The rows at the ends of the first key's range with every key.
+        std::unordered_map<qint64, Row*> at;
+        for (Row& r : rows)
+            at.emplace(r.id, &r);
+        const std::unique_ptr<RowReader> ends =
+            OpenRowReader(QStringLiteral("SELECT rpt_key") + all + from + QStringLiteral(" WHERE ") + first +
+                          QStringLiteral(" IN (-9223372036854775807 - 1, 9223372036854775807)"));
+        while (ends->next()) {
+            Row& row = *at.at(ends->stored(0).integer);
+            for (size_t k = 1; k < n; ++k) {
+                StoredKey& key = more[row.more * (n - 1) + k - 1];
+                key = StoredKey(ends->stored(int(k) + 1), bytes);
+                row.plain = row.plain && key.type == StoredValue::Type::Null;
+            }
+        }
+    }
+    // Every key in the order's direction, ties by the row's key: a
+    // descending order is the ascending one turned round.
+    const size_t m = n > 1 ? n - 1 : 0;
+    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        int c = CompareKeys(a.key, b.key, bytes);
+        for (size_t k = 0; c == 0 && !(a.plain && b.plain) && k < m; ++k)
+            c = CompareKeys(more[a.more * m + k], more[b.more * m + k], bytes);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    if (page.isDesc)
+        std::reverse(rows.begin(), rows.end());
+    sorted.reserve(size_t(m_keptCount));
+    for (const Row& r : rows)
+        sorted.push_back(r.id);
+    // Rows deleted since the search have no keys: theirs follow in the
+    // search's order.
+    if (int(sorted.size()) < m_keptCount) {
+        const std::unique_ptr<RowReader> gone = OpenRowReader(
+            QStringLiteral("SELECT rpt_key FROM (") + keysJoined(QStringLiteral("LEFT JOIN"), searched) +
+            QStringLiteral(") AS r WHERE id IS NULL order by rpt_pos"));
+        while (gone->next())
+            sorted.push_back(gone->stored(0).integer);
+    }
+    return int(sorted.size());
+}
+
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
     // A re-order reads the search's order from the keys tables: a search's
@@ -461,14 +657,16 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
-    // sums collected per goods item.
+    // sums collected per goods item; an order of keys SQLite compares
+    // without a collation (ReportSetup::memorySorts): sorted on the keys
+    // read in one pass.
     const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
-    if (bySum) {
+    if (bySum || (!sums && sortsInMemory(page))) {
         int count = 0;
         std::vector<qint64> sorted;
         const m_DBresult done = RunWorkTableTrans([&] {
             ensureTable();
-            count = sortBySum(page, *bySum, sorted);
+            count = bySum ? sortBySum(page, *bySum, sorted) : sortInMemory(page, sorted);
         });
         if (!done.isResult)
             throw DbError(done.str_MsgBox);
@@ -545,7 +743,7 @@ RecordSetPtr dal_rpt_Report::GetPage(m_PageInfor& page, ReportRows rows)
         rowsSql.sql = m_keptPageRows;
         rowsSql.params = m_keptPageRowsParams;
     } else if (m_keysInMemory) {
-        rowsSql.sql = keysJoined(QStringLiteral("CROSS JOIN"), memoryKeys(first, first + size - 1));
+        rowsSql.sql = keptRows(false, memoryKeys(first, first + size - 1));
     } else
         rowsSql.sql = keptRows();
     ParamMap& params = rowsSql.params;

@@ -118,12 +118,16 @@ class dal_rpt_Report
     QString searchOrderKeys() const;
     // The SELECT of the kept rows (rpt_pos, rpt_key and the full columns);
     // with withGone every kept key, a row deleted since with Null columns.
-    QString keptRows(bool withGone = false) const;
+    // keys: the keys table read, the kept one when empty.
+    QString keptRows(bool withGone = false, const QString& keys = {}) const;
     // The SELECT of every key of keys (the kept ones when empty) joined
     // (join: "CROSS JOIN" or "LEFT JOIN") to its row, whoever may see it.
     QString keysJoined(const QString& join, const QString& keys = {}) const;
     // What a key orders by: the report's own order or its column's (ReportSetup::sortColumns).
     QString orderOf(const SortKey& key) const;
+    // orderOf with the order replaced by its sort key (ReportSetup::sortKeys):
+    // its keys, separated by ";".
+    QString keyOrder(const SortKey& key) const;
     // OrderText with the order replaced by its sort key (ReportSetup::sortKeys)
     // and ties ordered by the column id.
     QString sortOrder(const m_PageInfor& page, const QString& id = QStringLiteral("id")) const;
@@ -149,6 +153,11 @@ class dal_rpt_Report
     void writeKeys();
     // The keys table of the kept keys in memory at positions first..last.
     QString memoryKeys(int first, int last) const;
+    // Whether the page's order sorts in memory (ReportSetup::memorySorts).
+    bool sortsInMemory(const m_PageInfor& page) const;
+    // The kept keys sorted by the page's order in memory into sorted, inside
+    // the caller's transaction; gives their number.
+    int sortInMemory(const m_PageInfor& page, std::vector<qint64>& sorted) const;
     // How the page's order sorts when it is by a sum (ReportSetup::sumOrder); none otherwise.
     std::optional<ReportSumOrder> sumOrderOf(const m_PageInfor& page) const;
 

@@ -2,6 +2,7 @@
 #include "ReportFixture.h"
 
 #include "Numbers.h"
+#include "ReportSetup.h"
 #include "dal_rpt_Reports.h"
 
 #include <algorithm>
@@ -13,14 +14,29 @@ namespace
 class HeaderSortTest : public ReportTest
 {
   protected:
-    // The line ids the line detail keeps for its search, in their kept order.
-    QList<int> kept() const
+    // The line ids the line detail keeps for its search, in their kept order
+    // (a sort in memory is written first, as a read of every row writes it).
+    QList<int> kept(dal_rpt_Report& data) const
     {
+        data.ReadKeptRows(false);
         QList<int> ids;
         const RecordSetPtr keys =
             ExecuteSql(QStringLiteral("SELECT id FROM temp.temp_rpt_%1Detail_keys ORDER BY pos").arg(code()));
         for (int i = 0; i < keys->RecordCount(); ++i)
             ids << keys->value(i, 0).toInt();
+        return ids;
+    }
+    // The line ids the pages 1..pages show, page 1 the current one after.
+    static QList<int> pagesShown(dal_rpt_Report& data, m_PageInfor& page, int pages)
+    {
+        QList<int> ids;
+        for (int p = 1; p <= pages; ++p) {
+            page.int_currentPageIndex = p;
+            const RecordSetPtr rows = data.GetPage(page);
+            for (int i = 0; i < rows->RecordCount(); ++i)
+                ids << rows->value(i, QStringLiteral("id")).toInt();
+        }
+        page.int_currentPageIndex = 1;
         return ids;
     }
 };
@@ -120,17 +136,11 @@ TEST_P(HeaderSortTest, AmountAndNameOrderTheKeptLinesTiesById)
             std::sort(expected.begin(), expected.end(), s.less);
             if (desc)
                 std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(kept(), expected + gone);
-            // The pages read the stored lines in that order.
-            QList<int> shown;
-            for (int p = 1; p <= 3; ++p) {
-                page.int_currentPageIndex = p;
-                const RecordSetPtr rows = data.GetPage(page);
-                for (int i = 0; i < rows->RecordCount(); ++i)
-                    shown << rows->value(i, QStringLiteral("id")).toInt();
-            }
-            page.int_currentPageIndex = 1;
-            EXPECT_EQ(shown, expected);
+            // The pages read the stored lines in that order, before and
+            // after the sorted keys are written.
+            EXPECT_EQ(pagesShown(data, page, 3), expected);
+            EXPECT_EQ(kept(data), expected + gone);
+            EXPECT_EQ(pagesShown(data, page, 3), expected);
         }
     }
 }
@@ -211,29 +221,116 @@ TEST_P(HeaderSortTest, ClicksInARowSortTheLastSearchsRows)
     };
     m_PageInfor page;
     ASSERT_EQ(search("12", page), 3);
-    EXPECT_EQ(kept(), (QList<int>{3, 2, 1}));
+    EXPECT_EQ(kept(data), (QList<int>{3, 2, 1}));
     for (const bool desc : {false, true, false}) {
         page.sortKey = data.SortBy(QStringLiteral("totalAmount"));
         page.isDesc = desc;
         EXPECT_EQ(data.Reorder(page), 3);
-        EXPECT_EQ(kept(), desc ? (QList<int>{1, 2, 3}) : (QList<int>{3, 2, 1}));
+        EXPECT_EQ(kept(data), desc ? (QList<int>{1, 2, 3}) : (QList<int>{3, 2, 1}));
         page.sortKey = data.SortBy(QStringLiteral("id"));
         EXPECT_EQ(data.Reorder(page), 3);
-        EXPECT_EQ(kept(), desc ? (QList<int>{3, 2, 1}) : (QList<int>{1, 2, 3}));
+        EXPECT_EQ(kept(data), desc ? (QList<int>{3, 2, 1}) : (QList<int>{1, 2, 3}));
     }
     ASSERT_EQ(search("15", page), 3);
-    EXPECT_EQ(kept(), (QList<int>{6, 5, 4}));
+    EXPECT_EQ(kept(data), (QList<int>{6, 5, 4}));
     page.sortKey = data.SortBy(QStringLiteral("totalAmount"));
     page.isDesc = false;
     EXPECT_EQ(data.Reorder(page), 3);
-    EXPECT_EQ(kept(), (QList<int>{6, 5, 4}));
+    EXPECT_EQ(kept(data), (QList<int>{6, 5, 4}));
     page.isDesc = true;
     EXPECT_EQ(data.Reorder(page), 3);
-    EXPECT_EQ(kept(), (QList<int>{4, 5, 6}));
+    EXPECT_EQ(kept(data), (QList<int>{4, 5, 6}));
     page.int_currentPageIndex = 2;
     const RecordSetPtr second = data.GetPage(page);
     ASSERT_EQ(second->RecordCount(), 1);
     EXPECT_EQ(second->value(0, QStringLiteral("id")).toInt(), 6);
+}
+
+// Every column a click sorts in memory keeps the order SQLite itself gives
+// the kept lines by the column's sort keys, ties by the line id: blank and
+// equal names, names one a prefix of the other, case, equal amounts and
+// figures, numbers kept as text; clicks in a row, one of them by a column
+// SQLite sorts, without the keys written between them.
+TEST_P(HeaderSortTest, ColumnsSortedInMemoryKeepSQLitesOwnOrder)
+{
+    const char* const names[] = {"", "a", "可乐", " ", "a ", "A", "b", "可乐a", "可乐", "", "Ａ", "a\t"};
+    const char* const figures[][2] = {{"2", "1.5"},
+                                      {"3", "1"},
+                                      {"1", "3"},
+                                      {"0", "5"},
+                                      {"-1", "2"},
+                                      {"0.5", "6"},
+                                      {"'2.5kg'", "1"},
+                                      {"1e-7", "1e7"},
+                                      {"-98765432109876543", "'1'"},
+                                      {"-0.0", "1"},
+                                      {"12345678901234567", "0.5"},
+                                      {"0.0005", "1"}};
+    constexpr int kLines = 24;
+    {
+        TransactionGuard tx;
+        addBill(1, 12, 1, QStringLiteral("2024-05-10"));
+        addBill(2, 12, 0, QStringLiteral("2024-05-11"));
+        for (int id = 1; id <= kLines; ++id) {
+            addLine(id, 1 + id % 2, 1, 1, 1, 1 + id % 3, id % 4 == 0 ? 0 : 0.5 * (id % 5));
+            exec(QStringLiteral("UPDATE %1 SET goodsName = '%2', qty = %3, %4 = %5 WHERE id = %6")
+                     .arg(t().lineTable, QString::fromUtf8(names[id % 12]),
+                          QLatin1String(figures[id % 12][0]), t().priceCol,
+                          QLatin1String(figures[(id * 5) % 12][1]))
+                     .arg(id));
+        }
+        tx.commit();
+    }
+    dal_rpt_Report data(BillDetailSetup, dir());
+    ReportFill fill;
+    fill.conditions.append(m_condition(SearchKey::Account, LinkOp::In, NList(QStringLiteral("12,0"))));
+    m_PageInfor page;
+    page.int_PageSize = 10;
+    page.sortKey = data.DefaultSort();
+    page.isDesc = true;
+    ASSERT_EQ(data.GetListForCondition(fill, {}, page).recordCount, kLines);
+    const ReportSetup& setup = data.setup();
+    // SQLite's order of the search's lines by a column's sort keys.
+    const QString searchKeys = QStringLiteral("temp.temp_rpt_%1Detail_keys").arg(code());
+    const auto sqliteOrder = [&](const QString& column, bool desc) {
+        QString keys = setup.sortColumns.value(column);
+        for (const auto& [expression, key] : setup.sortKeys)
+            if (keys.compare(expression, Qt::CaseInsensitive) == 0)
+                keys = key;
+        const QString dir = desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        const RecordSetPtr rows = ExecuteSql(QStringLiteral("SELECT rpt_key FROM (") +
+                                             setup.keptRows(searchKeys, QStringLiteral("CROSS JOIN")) +
+                                             QStringLiteral(") AS r ORDER BY ") +
+                                             keys.split(QLatin1Char(';')).join(dir + QStringLiteral(", ")) +
+                                             dir + QStringLiteral(", rpt_key") + dir);
+        QList<int> ids;
+        for (int i = 0; i < rows->RecordCount(); ++i)
+            ids << rows->value(i, 0).toInt();
+        return ids;
+    };
+    QMap<QString, QList<int>> expected;
+    for (const QString& column : setup.memorySorts.keys())
+        if (setup.sortColumns.contains(column))
+            for (const bool desc : {false, true})
+                expected[column + (desc ? QStringLiteral(" desc") : QString())] = sqliteOrder(column, desc);
+    ASSERT_GE(expected.size(), 16);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        page.sortKey = data.SortBy(it.key().section(QLatin1Char(' '), 0, 0));
+        page.isDesc = it.key().endsWith(QLatin1String(" desc"));
+        ASSERT_EQ(data.Reorder(page), kLines);
+        EXPECT_EQ(pagesShown(data, page, 3), it.value());
+        if (it.key() == QLatin1String("goodsName")) {
+            page.sortKey = data.SortBy(QStringLiteral("id"));
+            page.isDesc = false;
+            ASSERT_EQ(data.Reorder(page), kLines);
+            QList<int> byId;
+            for (int id = 1; id <= kLines; ++id)
+                byId << id;
+            EXPECT_EQ(pagesShown(data, page, 3), byId);
+        }
+    }
+    EXPECT_EQ(kept(data), expected.last());
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, HeaderSortTest, ::testing::Values(BillDirection::In, BillDirection::Out),

@@ -46,8 +46,15 @@ TEST_P(KeptRightsTest, ABillMovedToATagTheClerkMayNotSeeLeavesTheKeptSearch)
         const QString field = w == list ? QStringLiteral("id") : QStringLiteral("headId");
         EXPECT_EQ(SortedNumbers(Reread(w, field)), (QStringList{"1", "3"}));
         EXPECT_FALSE(Reread(w, QStringLiteral("accountName")).contains(QStringLiteral("外账")));
-        clickHeader(w, ColumnOf(w, QStringLiteral("billNo")));
-        EXPECT_EQ(SortedNumbers(Reread(w, field)), (QStringList{"1", "3"}));
+        // Orders SQLite sorts and (the detail's name and amount) orders sorted in memory.
+        QStringList columns{QStringLiteral("billNo")};
+        if (w == detail)
+            columns << QStringLiteral("goodsName") << QStringLiteral("totalAmount");
+        for (const QString& column : columns) {
+            SCOPED_TRACE(column.toStdString());
+            clickHeader(w, ColumnOf(w, column));
+            EXPECT_EQ(SortedNumbers(Reread(w, field)), (QStringList{"1", "3"}));
+        }
     }
     EXPECT_TRUE(shown().isEmpty());
 }
