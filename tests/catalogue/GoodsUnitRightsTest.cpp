@@ -16,9 +16,7 @@ class GoodsUnitRightsTest : public GoodsWindowTest
     void SetUp() override
     {
         GoodsWindowTest::SetUp();
-        addType(5, QStringLiteral("饮料"));
-        addGoods(1, 5, QStringLiteral("G001"), QStringLiteral("可乐"),
-                 {QStringLiteral("瓶:6901"), QStringLiteral("箱:6902"), QStringLiteral("托:6903")});
+        addColaWithThreeUnits();
         open();
         ASSERT_TRUE(clickGoods(QStringLiteral("G001")));
     }

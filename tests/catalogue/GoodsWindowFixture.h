@@ -76,6 +76,15 @@ class GoodsWindowTest : public DbTest
         }
     }
 
+    // Item 1, G001 可乐 of type 5 饮料, with the units 瓶 6901 (default), 箱
+    // 6902 and 托 6903.
+    void addColaWithThreeUnits()
+    {
+        addType(5, QStringLiteral("饮料"));
+        addGoods(1, 5, QStringLiteral("G001"), QStringLiteral("可乐"),
+                 {QStringLiteral("瓶:6901"), QStringLiteral("箱:6902"), QStringLiteral("托:6903")});
+    }
+
     void open()
     {
         window = std::make_unique<frmGoods>();

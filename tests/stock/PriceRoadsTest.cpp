@@ -59,18 +59,6 @@ class PriceRoadsTest : public DbTest, public ::testing::WithParamInterface<BillD
         w->NewBillFor(7, QStringLiteral("华联超市"));
         return w;
     }
-    static void enterGoods(frmBill* w, const QString& code, const QString& qty, const QString& price = {})
-    {
-        ui::press(Qt::Key_F3);
-        ui::type(qty);
-        if (!price.isEmpty()) {
-            ui::press(Qt::Key_F5);
-            ui::type(price);
-        }
-        ui::focusOn(bill::txt_GoodsCode(w));
-        ui::type(code);
-        ui::press(Qt::Key_Return);
-    }
     QString gridPrice(frmBill* w, int row) const
     {
         return bill::vs_bill(w)->TextMatrix(row, bill::vs_bill(w)->ColIndex(setup().priceCol));
@@ -86,8 +74,8 @@ TEST_P(PriceRoadsTest, APriceReadsTheSameInTheBillTheDetailItsWorkbookAndThePrin
     // The first bill: a typed price of 4 decimals, and the box at its catalogue price.
     {
         const std::unique_ptr<frmBill> w = newBill();
-        enterGoods(w.get(), QStringLiteral("6901"), QStringLiteral("2"), QStringLiteral("2200.3333"));
-        enterGoods(w.get(), QStringLiteral("6902"), QStringLiteral("1"));
+        bill::enterGoods(w.get(), QStringLiteral("6901"), QStringLiteral("2"), QStringLiteral("2200.3333"));
+        bill::enterGoods(w.get(), QStringLiteral("6902"), QStringLiteral("1"));
         EXPECT_EQ(gridPrice(w.get(), 1), QStringLiteral("2200.3333"));
         EXPECT_EQ(gridAmount(w.get(), 1), QStringLiteral("4400.667"));
         EXPECT_EQ(gridPrice(w.get(), 2), QStringLiteral("68.0625"));
@@ -99,8 +87,8 @@ TEST_P(PriceRoadsTest, APriceReadsTheSameInTheBillTheDetailItsWorkbookAndThePrin
     // The next bill of the partner proposes both prices as the last ones, whole.
     {
         const std::unique_ptr<frmBill> w = newBill();
-        enterGoods(w.get(), QStringLiteral("6901"), QStringLiteral("2"));
-        enterGoods(w.get(), QStringLiteral("6902"), QStringLiteral("1"));
+        bill::enterGoods(w.get(), QStringLiteral("6901"), QStringLiteral("2"));
+        bill::enterGoods(w.get(), QStringLiteral("6902"), QStringLiteral("1"));
         EXPECT_EQ(gridPrice(w.get(), 1), QStringLiteral("2200.3333"));
         EXPECT_EQ(gridAmount(w.get(), 1), QStringLiteral("4400.667"));
         EXPECT_EQ(gridPrice(w.get(), 2), QStringLiteral("68.0625"));

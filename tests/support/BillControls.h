@@ -116,4 +116,22 @@ inline QLabel* lb_NoGoods(const frmBill* w)
 {
     return ui::child<QLabel>(w, "lb_NoGoods");
 }
+
+// A goods line entered from the strip as a clerk does: the quantity (F3)
+// and the price (F5) where given, then the code and Return in 货品信息.
+inline void enterGoods(frmBill* w, const QString& code, const QString& qty = {}, const QString& price = {})
+{
+    ui::focusOn(txt_GoodsCode(w));
+    if (!qty.isEmpty()) {
+        ui::press(Qt::Key_F3);
+        ui::type(qty);
+    }
+    if (!price.isEmpty()) {
+        ui::press(Qt::Key_F5);
+        ui::type(price);
+    }
+    ui::focusOn(txt_GoodsCode(w));
+    ui::type(code);
+    ui::press(Qt::Key_Return);
+}
 } // namespace bill
