@@ -163,12 +163,13 @@ constexpr KeyMapRow kKeyMap[] = {
     {Qt::Key_Up, Mods::Any, kAnywhere, KeyMove::Previous},
 };
 
-} // namespace
-
+// Whether mods hold Ctrl alone (no Shift, no Alt): Ctrl+Shift+S is no Ctrl+S.
 bool CtrlAlone(Qt::KeyboardModifiers mods)
 {
     return (mods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
 }
+
+} // namespace
 
 KeyMove MoveOfKey(int key, Qt::KeyboardModifiers mods, KeyPlace place)
 {

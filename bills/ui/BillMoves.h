@@ -110,9 +110,6 @@ std::optional<BillCommand> CommandOfToolbarKey(const QString& key);
 // for another key.
 std::optional<BillCommand> CommandOfKey(int key, Qt::KeyboardModifiers mods, bool inGrid);
 
-// Whether mods hold Ctrl alone (no Shift, no Alt): Ctrl+Shift+S is no Ctrl+S.
-bool CtrlAlone(Qt::KeyboardModifiers mods);
-
 // Where the focus stands when a key of the window's key map arrives.
 enum class KeyPlace {
     Grid,     // the grid or a cell's editor: the grid's own keys

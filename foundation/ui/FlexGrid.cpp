@@ -1553,7 +1553,8 @@ bool FullWidthFigureChar(char16_t u)
 
 int FlexGrid::figureEstimate(const QString& text) const
 {
-    // One pass: the figure test of FlexTextIsFigure and the sum of advances.
+    // One pass: the figure test (digits and FlexFigureChar marks only) and
+    // the sum of advances.
     // A figure as a stored one can read is one too: full-width, or with a
     // short unit after its digits ("45.25kg"), which must show whole as well.
     int sum = 0;

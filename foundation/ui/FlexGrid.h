@@ -64,8 +64,8 @@
 // until its window is entered again, so the focus comes back to the grid's
 // cell. KeyPressEdit sees typed characters, Backspace and Enter; Tab and
 // Delete are no typing.
-// A column is shown at least as wide as its widest figure (FlexTextIsFigure,
-// and a figure as a stored one can read: full-width, or with a short unit
+// A column is shown at least as wide as its widest figure (digits with their
+// marks, and a figure as a stored one can read: full-width, or with a short unit
 // after it, "45.25kg"), so a number is read whole; a column made narrower by
 // hand shows a cut figure with a mark ("…") at its end, never as other digits.
 // Key codes are Qt key codes; KeyPress and KeyPressEdit carry the typed

@@ -36,18 +36,6 @@ bool FlexFigureChar(char16_t u)
            u == 'E' || u == u'\uFFE5' || u == u'\u00A5';
 }
 
-bool FlexTextIsFigure(const QString& text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!FlexFigureChar(u))
-            return false;
-        digit = digit || (u >= '0' && u <= '9');
-    }
-    return digit;
-}
-
 Qt::Alignment FlexQtAlignment(int setting, const QString& text)
 {
     switch (setting) {

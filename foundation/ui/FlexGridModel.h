@@ -157,9 +157,6 @@ class FlexGridModel : public QAbstractTableModel
 // Shared by the view, the header and the helpers.
 bool FlexTextIsTrue(const QString& text);
 bool FlexTextIsNumber(const QString& text, double* value = nullptr);
-// A figure as the grids show numbers, amounts, dates and codes of digits:
-// digits with signs, points, separators, "%" or a currency sign, nothing else.
-bool FlexTextIsFigure(const QString& text);
 // Whether u may stand in a figure: a digit or one of the figure's marks
 // (point, comma, signs, per cent, exponent, currency).
 bool FlexFigureChar(char16_t u);

@@ -79,8 +79,7 @@ void showLockWait(bool waiting)
 // A wait that ran out asks the clerk whether to wait again.
 bool askToWaitAgain(const QString& question)
 {
-    return MsgBox::Show(question, MsgIcon::Question, QStringLiteral("System"), MsgButtons::YesNo) ==
-           MsgAnswer::Yes;
+    return MsgBox::Ask(question, QStringLiteral("System"));
 }
 
 // While a statement waits for that lock, the windows keep drawing: what the

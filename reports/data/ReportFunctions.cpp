@@ -328,7 +328,7 @@ void rptPrice(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     SqlResult(ctx,
-              PriceText(SqlDecimal(argv[0]).value_or(Decimal()), formFor(textOf(argv[1]), nullptr).format));
+              FigureText(SqlDecimal(argv[0]).value_or(Decimal()), formFor(textOf(argv[1]), nullptr).format));
 }
 
 // ---- order keys

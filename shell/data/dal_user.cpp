@@ -23,9 +23,7 @@ void requireChanged(int rows)
 // change of the fields the user window edits); -1 when the user is gone.
 int storedStamp(qint64 id)
 {
-    const RecordSetPtr rs = ExecuteSql(QStringLiteral("select rowVersion from v_user where id=@id"),
-                                       ParamMap{{QStringLiteral("@id"), id}});
-    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
+    return StoredVersion(QStringLiteral("v_user"), id);
 }
 
 // The refusal of a write over a user read with version: gone, or changed since.

@@ -18,10 +18,7 @@ WriteGuard groupGuard(const QString& nodeCode)
 {
     WriteGuard guard;
     guard.compare([nodeCode] {
-        if (ScalarInt(QStringLiteral("select count(*) From tb_sysuserfun where nodecode=@nodecode And "
-                                     "usergrpid=@usergrpid"),
-                      ParamMap{{QStringLiteral("@nodecode"), nodeCode},
-                               {QStringLiteral("@usergrpid"), CurrentUsergrpId}}) > 0)
+        if (!check_LimitedUser(nodeCode, CurrentUsergrpId, false))
             return;
         const QString limited = GetMessageBox(QStringLiteral("LimitedUser"));
         throw DbError(limited.isEmpty() ? kForbiddenText : limited);

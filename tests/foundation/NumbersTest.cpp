@@ -282,7 +282,7 @@ TEST(Numbers, FiguresAreRoundedOnceFromTheirExactValues)
                                                           {"12", "12.0"},
                                                           {"2.346", "2.346"},
                                                           {"-0.5", "-0.5"}})
-        EXPECT_EQ(PriceText(D(price), pieces), shown) << price;
+        EXPECT_EQ(PriceText(D(price), QStringLiteral("#0.0##")).toStdString(), shown) << price;
 }
 
 // A number too large for a box says so, whatever its spelling; one of too

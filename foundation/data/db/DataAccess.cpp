@@ -258,7 +258,9 @@ void RequireGuardedWrite()
 
 QString GuardRefusal(const WriteGuard& guard)
 {
-    if (!UserActiveNow() || !MayWrite(guard.right))
+    // A grant is read only for a user enabled now, so a right's check is
+    // also the check of the user.
+    if (guard.right.isEmpty() ? !UserActiveNow() : !MayWrite(guard.right))
         return kForbiddenText;
     if (guard.accountId > 0) {
         const QString tag = AccountTagRefusal(guard.accountId);
@@ -306,12 +308,6 @@ m_DBresult GuardedTrans(const WriteGuard& guard, const std::function<void()>& bo
 QString RightRefusal(const QString& right)
 {
     return MayWrite(right) ? QString() : kForbiddenText;
-}
-
-void RequireRight(const QString& right)
-{
-    if (!MayWrite(right))
-        throw DbError(kForbiddenText);
 }
 
 RefCheck RefCheck::Right(const QString& right)

@@ -69,8 +69,6 @@ QString AccountTagRefusal(qint64 accountId);
 QString PermittedAccountsSql();
 // kForbiddenText unless MayWrite(right); the empty text otherwise.
 QString RightRefusal(const QString& right);
-// Throws DbError(kForbiddenText) unless MayWrite(right).
-void RequireRight(const QString& right);
 
 // Runs a statement that must change a row; none changed (the record is gone)
 // throws DbError(missingText).

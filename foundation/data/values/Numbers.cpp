@@ -44,18 +44,6 @@ double RoundHalfAway(double value, int decimals)
     return FiniteOrZero(DecimalOf(value).rounded(qMax(0, decimals)).toDouble());
 }
 
-int FormatDecimals(const QString& format)
-{
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    int places = 0;
-    for (qsizetype i = dot + 1; dot >= 0 && i < format.size(); ++i) {
-        if (format[i] != QLatin1Char('0') && format[i] != QLatin1Char('#'))
-            break;
-        ++places;
-    }
-    return places;
-}
-
 QString FormatNumber(double value, const QString& format)
 {
     return FormatNumber(DecimalOf(value), format);
@@ -176,14 +164,9 @@ std::string BalanceText(const Decimal& in, const Decimal& out, int places,
     return BalanceOf(in, out, places, perUnit).toStdString();
 }
 
-std::string PriceText(const Decimal& price, const NumberFormat& form)
-{
-    return price.places() > form.decimals() ? price.toStdString() : form.write(price);
-}
-
 QString PriceText(const Decimal& price, const QString& format)
 {
-    return QString::fromStdString(PriceText(price, NumberFormat(format)));
+    return QString::fromStdString(FigureText(price, NumberFormat(format)));
 }
 
 QString PlainNumber(double value, int decimals)

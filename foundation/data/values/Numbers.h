@@ -52,8 +52,6 @@ class NumberFormat
     int m_minIntDigits = 0;
     bool m_grouped = false;
 };
-// The most decimals a number format shows ("#0.0##" shows 3).
-int FormatDecimals(const QString& format);
 
 // A figure of a report rounded once from its exact value to places: half
 // away from zero; a figure that is not 0 but reads 0 there stays whole
@@ -84,7 +82,6 @@ std::string BalanceText(const Decimal& in, const Decimal& out, int places,
 // A price as every road shows it (the bill's grid, the line detail, its
 // export and print): in the price form where the form holds it exactly
 // ("12" shows "12.0"), else whole ("2200.3333"), never rounded.
-std::string PriceText(const Decimal& price, const NumberFormat& form);
 QString PriceText(const Decimal& price, const QString& format);
 
 // The plain stored form of a value: at most decimals places, no trailing

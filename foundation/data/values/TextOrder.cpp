@@ -155,7 +155,10 @@ class NumberRanks
 
 } // namespace
 
-void AppendChineseKey(const char16_t* text, int length, std::string& key)
+// The Chinese collation key of a UTF-16 text, as the lists order names: bytes
+// that compare (byte by byte, the shorter first) as the texts do. Appended to
+// key, ending with one 0 byte (no other byte of a key is 0).
+static void AppendChineseKey(const char16_t* text, int length, std::string& key)
 {
     const size_t at = key.size();
     int room = length * 4 + 16;

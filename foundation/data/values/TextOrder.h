@@ -20,8 +20,3 @@
 // text stays where it is until TextOrder returns. Returns the indexes in
 // their order.
 std::vector<int> TextOrder(int count, const std::function<std::string_view(int)>& cell, bool descending);
-
-// The Chinese collation key of a UTF-16 text, as the lists order names: bytes
-// that compare (byte by byte, the shorter first) as the texts do. Appended to
-// key, ending with one 0 byte (no other byte of a key is 0).
-void AppendChineseKey(const char16_t* text, int length, std::string& key);

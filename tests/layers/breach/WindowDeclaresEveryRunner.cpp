@@ -59,7 +59,6 @@ qint64 ScalarId(const QString& sql, const ParamMap& params);
 bool AllStored(const QString& table, const QSet<qint64>& ids);
 RecordSetPtr ReadTreeLevel(const QString& source, qint64 parentId);
 bool MayWrite(const QString& right);
-void RequireRight(const QString& right);
 void ExecuteChangingRow(const QString& sql, const ParamMap& params, const QString& missingText);
 qint64 TakeIds(const QString& table, int count);
 int StoredVersion(const QString& table, qint64 id);
@@ -102,7 +101,6 @@ int RunEveryRunner()
     n += AllStored(text, {});
     n += ReadTreeLevel(text, 0) != nullptr;
     n += MayWrite(text);
-    RequireRight(text);
     ExecuteChangingRow(text, none, text);
     n += int(TakeIds(text, 1));
     n += StoredVersion(text, 1);
