@@ -252,12 +252,11 @@ dal_dictionary::AddOutcome dal_dictionary::AddNamed(m_dictionary& obj_Model)
 QString dal_dictionary::Save(m_dictionary& obj_Model)
 {
     return SaveChecked(
-        WriteGuard{}, QStringLiteral("tb_dictionary"), obj_Model,
+        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.dictionary_update()
+                                           : FunCodeTable.dictionary_save()),
+        QStringLiteral("tb_dictionary"), obj_Model,
         [this](const m_dictionary& m) {
-            QString text =
-                RightRefusal(m.id > 0 ? FunCodeTable.dictionary_update() : FunCodeTable.dictionary_save());
-            if (text.isEmpty())
-                text = SystemItemText(m.id);
+            QString text = SystemItemText(m.id);
             if (text.isEmpty() && m.id > 0) {
                 const int stored = StoredVersion(QStringLiteral("tb_dictionary"), m.id);
                 if (stored >= 0 && stored != m.rowVersion)

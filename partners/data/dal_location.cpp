@@ -179,12 +179,10 @@ QString dal_location::CodeTakenText(qint64 int_Id, const QString& str_locationCo
 QString dal_location::Save(m_location& obj_Model)
 {
     return SaveChecked(
-        WriteGuard{}, QStringLiteral("tb_location"), obj_Model,
+        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.locationInfor_update()
+                                           : FunCodeTable.locationInfor_save()),
+        QStringLiteral("tb_location"), obj_Model,
         [this](const m_location& m) -> QString {
-            const QString forbidden = RightRefusal(m.id > 0 ? FunCodeTable.locationInfor_update()
-                                                            : FunCodeTable.locationInfor_save());
-            if (!forbidden.isEmpty())
-                return forbidden;
             // A location changed elsewhere since it was loaded is refused for
             // that first: its code or parent may clash only with what the
             // other save changed.

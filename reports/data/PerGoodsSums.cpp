@@ -1,5 +1,6 @@
 #include "PerGoodsSums.h"
 
+#include "Numbers.h"
 #include "sqlHelper.h"
 
 #include <algorithm>
@@ -168,8 +169,7 @@ FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
     const Decimal& sum = m_digits.at(std::size_t(found - m_sums.data()));
     if (sum.isZero())
         return {};
-    const Decimal rounded = sum.rounded(places);
-    return FigureKeyOf(rounded.isZero() ? sum : rounded);
+    return FigureKeyOf(FigureAt(sum, places));
 }
 
 PerGoodsSums::Reading::Reading(const PerGoodsSums& sums) : m_before(g_reading)

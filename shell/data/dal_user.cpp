@@ -161,13 +161,14 @@ QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
 QString dal_user::Save(m_user& obj_Model)
 {
     return SaveChecked(
-        WriteGuard{}, QStringLiteral("tb_user"), obj_Model,
+        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save()),
+        QStringLiteral("tb_user"), obj_Model,
         [this](const m_user& m) {
-            QString refusal = RightRefusal(m.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save());
             // A form read before another workstation saved the user (disabled
             // them, moved their department) would put back what that save
             // changed: it is refused before anything else is judged.
-            if (refusal.isEmpty() && m.id > 0)
+            QString refusal;
+            if (m.id > 0)
                 refusal = staleRefusal(m.id, m.rowVersion);
             return refusal.isEmpty() ? NameTakenText(m.id, m.user) : refusal;
         },

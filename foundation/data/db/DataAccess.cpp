@@ -305,11 +305,6 @@ m_DBresult GuardedTrans(const WriteGuard& guard, const std::function<void()>& bo
     return RunTrans([&] { RunGuarded(guard, body); });
 }
 
-QString RightRefusal(const QString& right)
-{
-    return MayWrite(right) ? QString() : kForbiddenText;
-}
-
 RefCheck RefCheck::Right(const QString& right)
 {
     return GrantCheck(QStringLiteral("tb_user_group_fun"), QStringLiteral("funCode"), right);

@@ -9,17 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
 namespace
 {
-
-// SQLite's codes of a failed read or write, a full disk and a file it
-// cannot open.
-constexpr int kIoErrCode = 10;
-constexpr int kFullCode = 13;
-constexpr int kCantOpenCode = 14;
 
 m_DBresult failed(const QString& text, const QString& details = {})
 {
@@ -134,10 +129,10 @@ m_DBresult BackUpDB(bool isShowMsg)
                 int code;
                 QString refusal;
             } copyFaults[] = {
-                {kCantOpenCode, QStringLiteral("备份文件夹%1不能写入,数据库没有备份!").arg(folder)},
-                {kFullCode,
+                {SQLITE_CANTOPEN, QStringLiteral("备份文件夹%1不能写入,数据库没有备份!").arg(folder)},
+                {SQLITE_FULL,
                  QStringLiteral("磁盘空间不足,备份文件夹%1写不下备份文件,数据库没有备份!").arg(folder)},
-                {kIoErrCode, QStringLiteral("写入备份文件夹%1时出错,数据库没有备份!").arg(folder)},
+                {SQLITE_IOERR, QStringLiteral("写入备份文件夹%1时出错,数据库没有备份!").arg(folder)},
             };
             for (const auto& fault : copyFaults) {
                 if (e.message() == SqlErrorSentence(fault.code))

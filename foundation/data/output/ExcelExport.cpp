@@ -173,14 +173,11 @@ class RowsExport
     // when the rows cannot be read (again); no file is made then.
     QString write(const QString& path, const QString& title, const QStringList& headings)
     {
-        if (!m_more) {
-            SheetWriter sheet(path, title, headings, m_taker.textColumns());
-            WriteSpool(sheet, m_spool, m_progress);
-            return ErrorText(sheet.close(), path);
-        }
         {
             SheetWriter sheet(path, title, headings, m_taker.textColumns());
             WriteSpool(sheet, m_spool, m_progress);
+            if (!m_more)
+                return ErrorText(sheet.close(), path);
             m_spool.release();
             RowTaker<SheetWriter> taker(sheet, m_taker.textColumns(), true);
             while (!sheet.error() && m_source.next()) {

@@ -67,8 +67,6 @@ QString AccountTagRefusal(qint64 accountId);
 // the login. The empty text with no user logged in (the tools: every tag).
 // Reads (searches, counts, pages, sums) keep to it.
 QString PermittedAccountsSql();
-// kForbiddenText unless MayWrite(right); the empty text otherwise.
-QString RightRefusal(const QString& right);
 
 // Runs a statement that must change a row; none changed (the record is gone)
 // throws DbError(missingText).
