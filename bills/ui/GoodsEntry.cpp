@@ -95,7 +95,7 @@ void GoodsEntry::enterOne(m_goods_detail g)
         keepCode();
         return;
     }
-    g.qty = Decimal::Leading(QStringView(m_parts.qtyBox->text())).toDouble();
+    g.qty = ReadNumber(m_parts.qtyBox->text());
     const bool go = askNegativeStock(g, g.qty);
     // After the question the clerk goes on in the code box, line or not.
     m_parts.backToCode();

@@ -330,6 +330,16 @@ const QString kGoodsRows = QStringLiteral(
     "GROUP BY headId) AS u JOIN tb_goods_detail AS a ON a.id = u.unitId "
     "JOIN tb_goods_head AS b ON b.id = u.headId");
 
+// The goods head's columns of a goods sums row, from the goods "b", up to
+// its unit.
+QString GoodsHeadColumns()
+{
+    return QStringLiteral("b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
+           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
+           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
+           StockSums::LimitColumn(QStringLiteral("downqty")) + QStringLiteral(", b.status, 1 AS isDefault, ");
+}
+
 // The rows of the goods sums: every goods item with a default unit.
 ConditionSql GoodsSumRows(const BillSetup& t, const ReportFill& fill)
 {
@@ -344,17 +354,14 @@ ConditionSql GoodsSumRows(const BillSetup& t, const ReportFill& fill)
     // counts. A second default unit, or one of 0 pieces, leaves the
     // default-unit count without a value.
     sql.sql = QStringLiteral("WITH c AS MATERIALIZED (") + PerGoods(t, scope) + QStringLiteral(") ");
-    sql.sql +=
-        QStringLiteral("SELECT b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-        QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
-        LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") + LimitColumn(QStringLiteral("downqty")) +
-        QStringLiteral(", b.status, 1 AS isDefault, a.unit, ") + PiecesText(QStringLiteral("c.pieces")) +
-        QStringLiteral(" AS ") + sums.qty + QStringLiteral(", ") +
-        DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
-                         QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
-        QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
-        WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
-        QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
+    sql.sql += QStringLiteral("SELECT ") + GoodsHeadColumns() + QStringLiteral("a.unit, ") +
+               PiecesText(QStringLiteral("c.pieces")) + QStringLiteral(" AS ") + sums.qty +
+               QStringLiteral(", ") +
+               DefaultUnitsText(DefaultUnitRule::NoValueForEmptyUnit, QStringLiteral("c.pieces"),
+                                QStringLiteral("a.packQty"), QStringLiteral("u.n")) +
+               QStringLiteral(" AS ") + sums.defaultQty + QStringLiteral(", ") +
+               WeightText(QStringLiteral("c.weight")) + QStringLiteral(" AS ") + sums.weight +
+               QStringLiteral(" FROM ") + kGoodsRows + QStringLiteral(" LEFT JOIN c ON c.goodsId = b.id");
     return sql;
 }
 
@@ -423,12 +430,7 @@ ConditionSql GoodsSumsFill(const BillSetup& t, const QString& table, const Repor
 // by them), so that choosing the keys walks the goods alone.
 QString GoodsColumns()
 {
-    return QStringLiteral("b.id, b.goodsTypeId, ") + Dict(QStringLiteral("b.goodsTypeId")) +
-           QStringLiteral(" AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
-           StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
-           StockSums::LimitColumn(QStringLiteral("downqty")) +
-           QStringLiteral(", b.status, 1 AS isDefault, ") + DefaultUnitField(QStringLiteral("unit")) +
-           QStringLiteral(" AS unit");
+    return GoodsHeadColumns() + DefaultUnitField(QStringLiteral("unit")) + QStringLiteral(" AS unit");
 }
 
 // The full columns of a goods sums row from the goods "b" and the sums table
