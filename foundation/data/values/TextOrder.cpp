@@ -36,14 +36,6 @@ const UCollator* chineseCollator()
     return collator;
 }
 
-bool isAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // A text's kind in its key's top two bits; a number's rank or the first
 // seven bytes of a collation key below them.
 constexpr int kKindShift = 62;
@@ -90,21 +82,6 @@ Sign firstSign(std::string_view text)
         }
     }
     return Sign::Blank;
-}
-
-// A text that may hold a number as every stored figure is read: an ASCII
-// text as it is, any other in UTF-16 (full-width digits as the digits they
-// widen); wide is a buffer.
-StoredReading ReadStoredFigure(std::string_view text, std::u16string& wide)
-{
-    if (isAscii(text))
-        return ReadStoredText(text);
-    wide.resize(text.size());
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), int32_t(wide.size()), &length, text.data(),
-                         int32_t(text.size()), 0xFFFD, nullptr, &status);
-    return ReadStoredText(QStringView(wide.data(), qsizetype(std::max(length, 0))));
 }
 
 // The distinct number texts of a column: each read once, then ranked.
@@ -211,7 +188,7 @@ std::vector<int> TextOrder(int count, const std::function<std::string_view(int)>
         case Sign::Figure: {
             const auto [at, added] = read.try_emplace(text, Item{0, 0, 0});
             if (added) {
-                StoredReading reading = ReadStoredFigure(text, wide);
+                StoredReading reading = ReadStoredText(NumberAscii(text));
                 if (reading.kind == StoredReading::Number)
                     at->second = {kNumber, 0, numbers.add(text, std::move(reading.value))};
                 else if (reading.kind == StoredReading::Unreadable)
