@@ -38,7 +38,7 @@ BenchData& store(int billCount = BenchSize(kBills, kCheckBills))
 {
     static std::map<int, std::unique_ptr<BenchData>> made;
     BenchData& d = BenchData::Kept(
-        made[billCount], QStringLiteral("bills-%1-v1").arg(billCount), [billCount](BenchData& d) {
+        made[billCount], QStringLiteral("bills-%1-v2").arg(billCount), [billCount](BenchData& d) {
             BenchData::GoodsPlan setup;
             setup.goodsCount = kGoods;
             d.AddGoods(setup);

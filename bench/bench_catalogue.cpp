@@ -53,7 +53,7 @@ const int kSearchGoods = BenchSize(25000, 2000);
 BenchData& catalogue(int goodsCount)
 {
     static std::map<int, std::unique_ptr<BenchData>> made;
-    BenchData& db = BenchData::Kept(made[goodsCount], QStringLiteral("catalogue-%1-v1").arg(goodsCount),
+    BenchData& db = BenchData::Kept(made[goodsCount], QStringLiteral("catalogue-%1-v2").arg(goodsCount),
                                     [goodsCount](BenchData& d) {
                                         BenchData::GoodsPlan setup;
                                         setup.goodsCount = goodsCount;

@@ -161,7 +161,7 @@ BenchData& Store()
     if (!BenchChecking())
         return LineStore::OpenShop(LineStore::kManyGoods);
     static std::unique_ptr<BenchData> store;
-    BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v2"), BuildCheckStore);
+    BenchData& data = BenchData::Kept(store, QStringLiteral("export-check-v3"), BuildCheckStore);
     data.UseIfElsewhere();
     return data;
 }

@@ -78,7 +78,7 @@ BenchData& data()
 {
     static std::unique_ptr<BenchData> kept;
     BenchData& d = BenchData::Kept(
-        kept, BenchChecking() ? QStringLiteral("picker-check-v1") : QStringLiteral("picker-v1"),
+        kept, BenchChecking() ? QStringLiteral("picker-check-v2") : QStringLiteral("picker-v2"),
         [](BenchData& bench) {
             BenchData::GoodsPlan setup;
             setup.goodsCount = kGoods;

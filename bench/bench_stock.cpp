@@ -110,7 +110,7 @@ void OpenStore(int goods)
         return;
     }
     static std::map<int, std::unique_ptr<BenchData>> stores;
-    BenchData::Kept(stores[goods], QStringLiteral("stock-check-%1-goods-v1").arg(goods),
+    BenchData::Kept(stores[goods], QStringLiteral("stock-check-%1-goods-v2").arg(goods),
                     [goods](BenchData& data) { buildSmallStore(data, goods); })
         .UseIfElsewhere();
 }

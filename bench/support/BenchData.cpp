@@ -168,16 +168,22 @@ QString BenchData::folder() const
     return m_dir->path() + QStringLiteral("/");
 }
 
+// A shop gives codes by category or imports them, so neither a code nor a
+// barcode follows the id: each is a two-digit category and a serial spread
+// over its range by a fixed bijection (a multiplier prime to the range), so
+// the codes stay unique and the benchmarks can still address a row by id.
 QString BenchData::GoodsCode(int goodsId)
 {
-    return QStringLiteral("G%1").arg(goodsId, 7, 10, QLatin1Char('0'));
+    const qint64 serial = (qint64(goodsId) * 7919 + 104729) % 10000000;
+    return QStringLiteral("G%1%2")
+        .arg(goodsId * 37 % 20 + 10, 2, 10, QLatin1Char('0'))
+        .arg(serial, 7, 10, QLatin1Char('0'));
 }
 
 QString BenchData::Barcode(int goodsId, int unitNo)
 {
-    return QStringLiteral("69%1%2")
-        .arg(goodsId, 9, 10, QLatin1Char('0'))
-        .arg(unitNo, 2, 10, QLatin1Char('0'));
+    const qint64 serial = (qint64(goodsId) * 1000003 + 12345) % 1000000000;
+    return QStringLiteral("69%1%2").arg(serial, 9, 10, QLatin1Char('0')).arg(unitNo, 2, 10, QLatin1Char('0'));
 }
 
 namespace

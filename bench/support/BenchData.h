@@ -48,8 +48,8 @@ class BenchData
     int AddGoods(const GoodsPlan& setup);
 
     // The names the fillers give, so that benchmarks can address rows.
-    static QString GoodsCode(int goodsId);           // "G0000042"
-    static QString Barcode(int goodsId, int unitNo); // 13 digits, unitNo from 1
+    static QString GoodsCode(int goodsId);           // "G" + 9 digits, apart from the id
+    static QString Barcode(int goodsId, int unitNo); // 13 digits apart from the id, unitNo from 1
     static QString GoodsName(int goodsId);           // brand + product + size
     int goodsCount() const;
     int unitCount() const;
