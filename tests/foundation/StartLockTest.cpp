@@ -199,9 +199,10 @@ TEST_F(StartLockTest, EveryLeftoverIsTakenOver)
             ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath()).constData(), 0600), 0);
         } else {
             writeLock(c.text);
-            if (c.kind == UnreadableFile)
+            if (c.kind == UnreadableFile) {
                 ASSERT_TRUE(
                     QFile::setPermissions(lockPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            }
         }
         StartLock lock(lockPath());
         StartLock::Outcome outcome;

@@ -567,14 +567,15 @@ TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
             QFile::setPermissions(folder, open);
         }
         EXPECT_EQ(claimed, c.starts);
-        if (c.starts)
+        if (c.starts) {
             EXPECT_EQ(shown(), QStringList());
-        else if (QByteArray(c.what).contains("another computer"))
+        } else if (QByteArray(c.what).contains("another computer")) {
             // The copy there is named, and what to do.
             EXPECT_TRUE(shown().value(0).startsWith(QStringLiteral("当前系统已在计算机elsewhere-pc上打开(")))
                 << shown().join(QLatin1Char('\n')).toStdString();
-        else
+        } else {
             EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
+        }
         if (c.starts && c.folder != NotWritable) {
             // It holds the lock now, naming itself.
             QFile file(frm_Main::LockFileName());
