@@ -337,6 +337,7 @@ TEST(DbBusyRetry, OnlyAStatementThatHoldsNothingMayRunAgain)
         SCOPED_TRACE(c.what);
         RawConnection mine(file);
         RawConnection other(file);
+        mine.exec("SELECT count(*) FROM t"); // the layout read, as a workstation at work has it
         for (const char* sql : c.mine)
             mine.exec(sql);
         for (const char* sql : c.other)

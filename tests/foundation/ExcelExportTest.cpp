@@ -553,7 +553,10 @@ TEST_F(ExcelExportTest, StreamedQueryGivesTheSameWorkbook)
 QByteArray PartOf(const QString& path, const QString& name)
 {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name});
+    // unzip takes the name for a pattern: a bracket stands for itself.
+    QString pattern = name;
+    pattern.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, pattern});
     EXPECT_TRUE(unzip.waitForFinished(10000)) << "unzip is needed to read the workbook back";
     return unzip.readAllStandardOutput();
 }

@@ -259,8 +259,6 @@ void ExportRowsToExcel(const std::function<std::unique_ptr<RowSource>()>& source
         done();
         ShowExportError(QDir::toNativeSeparators(path) + QStringLiteral("\n") + e.message(), e.details());
     };
-    // The folder is made first: the rows kept past the memory wait there.
-    const bool folderMade = QDir().mkpath(folder);
     std::unique_ptr<RowSource> rows;
     std::unique_ptr<RowsExport> exported;
     try {
@@ -275,7 +273,7 @@ void ExportRowsToExcel(const std::function<std::unique_ptr<RowSource>()>& source
         SayNothingToExport();
         return;
     }
-    if (!folderMade) {
+    if (!QDir().mkpath(folder)) {
         done();
         ShowExportError(QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(folder));
         return;

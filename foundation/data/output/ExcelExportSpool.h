@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -171,6 +173,8 @@ class RowSpool
     // A file without a name in the folder, gone once closed.
     std::FILE* tempFile() const
     {
+        // The folder is made when first needed: a short export makes none.
+        QDir().mkpath(QFile::decodeName(m_folder));
         int fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {
             QByteArray name = m_folder + "/.rows-XXXXXX";
