@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "AppFolder.h"
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
 #include "mod_public.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -439,6 +441,24 @@ TEST_F(MainFrameTest, SecondCopyIsRefused)
     frm_Main second;
     EXPECT_FALSE(second.Start());
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
+}
+
+// A copy that can save nothing (its database file may only be read: made
+// immutable, which holds for root too) says so once the clerk has logged
+// in, before any work is typed; a writable one says nothing.
+TEST_F(MainFrameTest, ALoginSaysWhenNothingCanBeSaved)
+{
+    const QString db = QFileInfo(CurrentDbFile()).absoluteFilePath();
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db}) != 0)
+        GTEST_SKIP() << "no file can be made read-only here";
+    const bool started =
+        startWith([](frmLogin* d) { logIn(d, QStringLiteral("admin"), QStringLiteral("740")); });
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), db});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("数据库文件") + QDir::toNativeSeparators(db) +
+                                   QStringLiteral("只能读取,不能写入,这次登录后不能保存任何数据!")});
+    ASSERT_FALSE(MsgBox::Shown().isEmpty());
+    EXPECT_EQ(MsgBox::Shown().first().parent, &frame());
 }
 
 // A process that runs under this program's name (what a running copy is):
