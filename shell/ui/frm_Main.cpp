@@ -9,6 +9,7 @@
 #include "Guarded.h"
 #include "MsgBox.h"
 #include "PrintToolArea.h"
+#include "StartLock.h"
 #include "ToolbarIcons.h"
 #include "TypedWork.h"
 #include "WindowChrome.h"
@@ -19,13 +20,7 @@
 #include "sqlHelper.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <functional>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,14 +28,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSysInfo>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -269,154 +262,6 @@ void frm_Main::buildStatusBar()
     bar->addPermanentWidget(m_panelCompany);
 }
 
-namespace
-{
-
-// What a lock file says of the copy that wrote it: QLockFile writes its
-// process id, program name, computer name, the computer's id and the id of
-// the computer's current start, one a line.
-struct LockOwner {
-    bool readable = false; // the file names a process at all
-    qint64 pid = 0;
-    QString program;
-    QString host;
-    QByteArray machine;
-    QByteArray boot;
-};
-
-LockOwner ReadOwner(int fd)
-{
-    LockOwner owner;
-    QByteArray text(4096, Qt::Uninitialized);
-    const ssize_t got = ::pread(fd, text.data(), size_t(text.size()), 0);
-    if (got <= 0)
-        return owner;
-    text.truncate(got);
-    const QList<QByteArray> lines = text.split('\n');
-    bool ok = false;
-    owner.pid = lines.value(0).trimmed().toLongLong(&ok);
-    owner.readable = ok && owner.pid > 0 && lines.size() >= 3;
-    owner.program = QString::fromUtf8(lines.value(1).trimmed());
-    owner.host = QString::fromUtf8(lines.value(2).trimmed());
-    owner.machine = lines.value(3).trimmed();
-    owner.boot = lines.value(4).trimmed();
-    return owner;
-}
-
-// The name of the program process pid runs; empty when it cannot be told.
-QString ProgramOf(qint64 pid)
-{
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (!exe.isEmpty())
-        return QFileInfo(exe).fileName();
-    // Another user's process: its short name is readable by all.
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(comm.readAll().trimmed());
-}
-
-// Whether process pid of this computer is a copy of this program.
-bool IsRunningCopy(qint64 pid)
-{
-    if (pid == QCoreApplication::applicationPid())
-        return false; // this program holds no lock yet: the file was left by another start
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return false;
-    const QString running = ProgramOf(pid);
-    const QString mine = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    // The short name of a process is cut to 15 characters.
-    return running.isEmpty() || running == mine || (running.size() == 15 && mine.startsWith(running));
-}
-
-// Whether the lock file open as fd was written by a copy that still runs: a
-// copy running on this computer keeps its lock file locked for as long as it
-// runs; one whose owner is named is taken to run when it names another
-// computer (by its id, else by its name), or a process of this computer that
-// is still a copy of this program and was started since the computer was. An empty or garbled file
-// (what a power loss just after it was made leaves) names nobody.
-bool WrittenByRunningCopy(int fd)
-{
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK;
-    LockOwner owner = ReadOwner(fd);
-    struct stat info = {};
-    if (!owner.readable && ::fstat(fd, &info) == 0 && info.st_size == 0) {
-        // A copy that has just made its file locks and fills it a moment
-        // later: an empty file is looked at once more.
-        ::flock(fd, LOCK_UN);
-        ::usleep(50 * 1000);
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-            return errno == EWOULDBLOCK;
-        owner = ReadOwner(fd);
-    }
-    if (!owner.readable)
-        return false;
-    // A computer is known by its id; the name alone where the lock has none.
-    const bool thisComputer = owner.machine.isEmpty()
-                                  ? owner.host.isEmpty() || owner.host == QSysInfo::machineHostName()
-                                  : owner.machine == QSysInfo::machineUniqueId();
-    if (!thisComputer)
-        return true;
-    if (!owner.boot.isEmpty() && owner.boot != QSysInfo::bootUniqueId())
-        return false; // written before the computer last started
-    return IsRunningCopy(owner.pid);
-}
-
-enum class LeftLock { Held, Gone, Stays };
-
-// Removes the file at path when it is still the one judged (device and
-// inode as lstat gave them): it is moved aside first, so that a lock another
-// copy made there meanwhile is never removed (it is put back).
-LeftLock RemoveJudged(const QString& path, const struct stat& judged)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray aside = name + ".taken-" + QByteArray::number(QCoreApplication::applicationPid());
-    if (::rename(name.constData(), aside.constData()) != 0)
-        return errno == ENOENT ? LeftLock::Gone : LeftLock::Stays;
-    struct stat moved = {};
-    if (::lstat(aside.constData(), &moved) == 0 &&
-        (moved.st_dev != judged.st_dev || moved.st_ino != judged.st_ino)) {
-        // Another copy's lock, made meanwhile: back where it was.
-        [[maybe_unused]] const int back = ::link(aside.constData(), name.constData());
-    }
-    ::unlink(aside.constData());
-    return LeftLock::Gone;
-}
-
-// Judges the lock file that refused QLockFile (which takes over only a lock
-// it can read and finds stale): a lock written by a copy that still runs is
-// held; any other (empty, garbled, unreadable to this user, not a file at
-// all) is removed, or stays where the folder does not let it be removed.
-LeftLock JudgeLeftLock(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat judged = {};
-    if (::lstat(name.constData(), &judged) != 0)
-        return errno == ENOENT ? LeftLock::Gone : LeftLock::Stays;
-    if (S_ISDIR(judged.st_mode))
-        return LeftLock::Stays;
-    // Opened without waiting: a named pipe there must not hold the start.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) // unreadable to this user, or a link: nothing a running copy could be told by
-        return errno == ENOENT ? LeftLock::Gone : RemoveJudged(path, judged);
-    struct stat opened = {};
-    const bool same =
-        ::fstat(fd, &opened) == 0 && opened.st_dev == judged.st_dev && opened.st_ino == judged.st_ino;
-    if (!same) {
-        ::close(fd);
-        return LeftLock::Gone; // replaced meanwhile: judged again
-    }
-    const bool held = S_ISREG(opened.st_mode) && WrittenByRunningCopy(fd);
-    // Removed while this start still keeps it locked, so that two starts
-    // never both take it over.
-    const LeftLock left = held ? LeftLock::Held : RemoveJudged(path, judged);
-    ::close(fd);
-    return left;
-}
-
-} // namespace
-
 QString frm_Main::LockFileName()
 {
     return GetAppPath() + QStringLiteral("wms.lock");
@@ -424,49 +269,16 @@ QString frm_Main::LockFileName()
 
 bool frm_Main::LockInstance()
 {
-    if (m_lock)
-        return true;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // Something other than a file there (a named pipe QLockFile would
-        // wait on for ever to read, a link) is judged before QLockFile looks.
-        struct stat there = {};
-        if (::lstat(QFile::encodeName(LockFileName()).constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
-            if (JudgeLeftLock(LockFileName()) == LeftLock::Stays)
-                return true;
-            continue;
-        }
-        auto lock = std::make_unique<QLockFile>(LockFileName());
-        // Only a copy that still runs holds the program: the lock of a copy
-        // that died is taken over, however young it is, and a live one never
-        // goes stale.
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            m_lock = std::move(lock);
-            return true;
-        }
-        // A program folder where no lock can be made tells nothing about
-        // other copies.
-        if (lock->error() != QLockFile::LockFailedError)
-            return true;
-        switch (JudgeLeftLock(LockFileName())) {
-        case LeftLock::Held:
-            return false;
-        case LeftLock::Stays: // a lock nobody holds that cannot be removed (a folder the user may not write)
-            return true;
-        case LeftLock::Gone:
-            break;
-        }
-    }
-    // Another start takes the folder again and again: it runs.
-    return false;
+    if (!m_lock)
+        m_lock = std::make_unique<StartLock>(LockFileName());
+    return m_lock->take() != StartLock::Outcome::Refused;
 }
 
 bool frm_Main::ClaimProgram()
 {
     if (LockInstance())
         return true;
-    MsgBox::Show(QStringLiteral("当前系统已打开!"), MsgIcon::Information, QStringLiteral("System"),
-                 MsgButtons::Ok, this);
+    MsgBox::Show(m_lock->refusal(), MsgIcon::Information, QStringLiteral("System"), MsgButtons::Ok, this);
     return false;
 }
 
@@ -487,7 +299,13 @@ bool frm_Main::Start()
     m_login = &login;
     DialogRunner::Exec(&login);
     m_login = nullptr;
-    return !m_ending && login.LoginSucceeded;
+    if (m_ending || !login.LoginSucceeded)
+        return false;
+    // A copy that can save nothing says so before the clerk starts work.
+    const QString readOnly = ReadOnlyStartNote(GetAppPath(), CurrentDbFile());
+    if (!readOnly.isEmpty())
+        MsgBox::Show(readOnly, MsgIcon::Exclamation, QStringLiteral("System"), MsgButtons::Ok, this);
+    return true;
 }
 
 void frm_Main::SetUserInfor(const QString& text)

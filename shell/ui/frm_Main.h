@@ -5,12 +5,12 @@
 #include <memory>
 
 class QLabel;
-class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class frmLogin;
+class StartLock;
 
 // The program's main frame: a toolbar whose buttons open windows or pop up
 // five menus, the business windows inside it, and a status bar. Every entry
@@ -24,13 +24,15 @@ class frm_Main : public QMainWindow
     ~frm_Main() override;
 
     // Refuses a second running copy ("当前系统已打开!"), then shows the frame
-    // and the login dialog. False when the program is to end: a copy is
-    // already running, or the user chose to end it at the login.
+    // and the login dialog; after the login, a copy that can save nothing
+    // (the program folder or the database may only be read) says so. False
+    // when the program is to end: a copy is already running, or the user
+    // chose to end it at the login.
     bool Start();
-    // True when no other copy runs from this program folder; the lock is then
-    // held where the folder lets it be made.
+    // True when no other copy runs from this program folder and this one may
+    // (StartLock); the lock is then held where the folder lets it be made.
     bool LockInstance();
-    // LockInstance, saying "当前系统已打开!" when another copy runs. The
+    // LockInstance, saying why when the start is refused. The
     // program asks it before it opens the database, so a copy that waits for
     // another workstation is never taken for none.
     bool ClaimProgram();
@@ -93,7 +95,7 @@ class frm_Main : public QMainWindow
     QPointer<QMdiSubWindow> m_comingBack;
     bool m_bringingBack = false;
 
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<StartLock> m_lock;
     QPointer<frmLogin> m_login;
     bool m_ending = false;
 };

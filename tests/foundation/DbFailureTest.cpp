@@ -5,6 +5,7 @@
 
 #include "DbError.h"
 #include "Guarded.h"
+#include "SqlStatement.h"
 #include "sqlHelper.h"
 
 #include <QApplication>
@@ -12,10 +13,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <new>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -253,4 +257,100 @@ TEST_F(DbFailureTest, AWaitThatRunsOutAsksWhetherToWaitAgain)
         exec(QStringLiteral("DELETE FROM t"));
     }
     SetBusyTimeout(wait);
+}
+
+namespace
+{
+
+// A connection of its own on a database file, without a busy timeout: a
+// lock another holds is answered at once.
+class RawConnection
+{
+  public:
+    explicit RawConnection(const QString& file)
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &m_db), SQLITE_OK);
+    }
+    ~RawConnection() { sqlite3_close_v2(m_db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    sqlite3* db() const { return m_db; }
+    void exec(const char* sql) const
+    {
+        EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(m_db);
+    }
+
+  private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+// A statement refused for another workstation's lock may run again only
+// where nothing it or its transaction did holds on: outside a transaction,
+// at a transaction's beginning or commit, or in one that holds no lock on
+// the file yet. Within a transaction that already read (its read lock
+// held), running again could only wait on a workstation that waits on it,
+// and what was read may be changed once it lets go: the question to wait
+// again is never offered there.
+TEST(DbBusyRetry, OnlyAStatementThatHoldsNothingMayRunAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/busy.db");
+    {
+        RawConnection setup(file);
+        setup.exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+    }
+    const struct {
+        const char* what;
+        std::vector<const char*> mine;  // run first on this workstation
+        std::vector<const char*> other; // what the other workstation holds
+        const char* statement;
+        bool mayRunAgain;
+    } cases[] = {
+        {"a write outside a transaction", {}, {"BEGIN EXCLUSIVE"}, "INSERT INTO t VALUES (2)", true},
+        {"a read outside a transaction", {}, {"BEGIN EXCLUSIVE"}, "SELECT count(*) FROM t", true},
+        {"a write transaction's beginning", {}, {"BEGIN IMMEDIATE"}, "BEGIN IMMEDIATE", true},
+        {"the first write of a transaction that holds no lock yet",
+         {"BEGIN"},
+         {"BEGIN EXCLUSIVE"},
+         "INSERT INTO t VALUES (2)",
+         true},
+        {"a commit waiting for a reader",
+         {"BEGIN IMMEDIATE", "INSERT INTO t VALUES (2)"},
+         {"BEGIN", "SELECT count(*) FROM t"},
+         "COMMIT",
+         true},
+        {"a write in a transaction that already read",
+         {"BEGIN", "SELECT count(*) FROM t"},
+         {"BEGIN IMMEDIATE"},
+         "INSERT INTO t VALUES (2)",
+         false},
+        {"a write in a transaction that already read, the other already writing",
+         {"BEGIN", "SELECT count(*) FROM t"},
+         {"BEGIN IMMEDIATE", "INSERT INTO t VALUES (3)"},
+         "UPDATE t SET x = x + 1",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection mine(file);
+        RawConnection other(file);
+        mine.exec("SELECT count(*) FROM t"); // the layout read, as a workstation at work has it
+        for (const char* sql : c.mine)
+            mine.exec(sql);
+        for (const char* sql : c.other)
+            other.exec(sql);
+        {
+            dbdetail::SqlStatement statement(mine.db(), QString::fromUtf8(c.statement));
+            EXPECT_EQ(statement.tryStep() & 0xff, SQLITE_BUSY);
+            EXPECT_EQ(statement.mayRunAgain(), c.mayRunAgain);
+        }
+        // Nothing was written by the refused statement.
+        if (!sqlite3_get_autocommit(other.db()))
+            other.exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(mine.db()))
+            mine.exec("ROLLBACK");
+    }
 }

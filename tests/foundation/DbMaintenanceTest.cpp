@@ -364,4 +364,27 @@ TEST_F(DbMaintenanceTest, ABackupOnAFullDiskSaysTheBackupWasNotMade)
     EXPECT_EQ(count(QStringLiteral("tb_user")), 1);
 }
 
+// A full temporary folder (the system's, and the database engine's) does not
+// keep a backup from being made whole beside its name.
+TEST_F(DbMaintenanceTest, AFullTemporaryFolderLeavesTheBackupWhole)
+{
+    fixClock();
+    exec(QStringLiteral("CREATE TABLE filler (t TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                        "INSERT INTO filler SELECT printf('%.500d', i) FROM n"));
+    exec(QStringLiteral("CREATE INDEX filler_t ON filler (t)"));
+    const QString temporaryFolder = appDir() + QStringLiteral("tmp/");
+    const FullTemporaryFolder temporary(temporaryFolder);
+    if (!temporary.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    exec(QStringLiteral("PRAGMA temp_store_directory = '%1'").arg(temporaryFolder));
+    const m_DBresult r = BackUpDB(false);
+    exec(QStringLiteral("PRAGMA temp_store_directory = ''"));
+    EXPECT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
+    ASSERT_EQ(backups(), QStringList{QStringLiteral("CompactBackUp_20240305070809.db")});
+    const BackupContent c = readBackup(appDir() + backups().first());
+    EXPECT_EQ(c.integrity, QStringLiteral("ok"));
+    EXPECT_EQ(c.users, 1);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "RowReader.h"
 #include "SmallDisk.h"
 #include "WorkProgress.h"
+#include "WorkbookFault.h"
 #include "XlsxSheet.h"
 #include "sqlHelper.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <zlib.h>
 
 namespace
 {
@@ -551,7 +553,10 @@ TEST_F(ExcelExportTest, StreamedQueryGivesTheSameWorkbook)
 QByteArray PartOf(const QString& path, const QString& name)
 {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name});
+    // unzip takes the name for a pattern: a bracket stands for itself.
+    QString pattern = name;
+    pattern.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, pattern});
     EXPECT_TRUE(unzip.waitForFinished(10000)) << "unzip is needed to read the workbook back";
     return unzip.readAllStandardOutput();
 }
@@ -1112,6 +1117,179 @@ TEST(LauncherTest, AProgramForTheFileTypeIsFoundInTheDesktopsLists)
             qunsetenv(vars[i]);
         else
             qputenv(vars[i], saved[i]);
+    }
+}
+
+// A temporary folder that is full (a small tmpfs, as often) touches no
+// export: the workbook's temporary files go beside it, so an export that
+// says "导出完成！" leaves a whole workbook, of a few rows, of thousands,
+// and of rows read once past the memory kept for them.
+TEST_F(ExcelExportTest, AFullTemporaryFolderLeavesTheWorkbookWhole)
+{
+    const FullTemporaryFolder temporary(appDir() + QStringLiteral("tmp/"));
+    if (!temporary.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const auto row = [](int r) {
+        return QStringList{QStringLiteral("货品%1").arg(r), QString::number(r * 7919 % 100003),
+                           QStringLiteral("备注%1-%2").arg(r).arg(r * 31)};
+    };
+    const struct {
+        const char* what;
+        int rows;
+        bool readOnce;
+    } cases[] = {
+        {"100 rows", 100, false},
+        {"5,000 rows", 5000, false},
+        {"rows read once, past the memory", 150000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBox::ClearShown();
+        QDir(exportDir()).removeRecursively();
+        if (c.readOnce) {
+            int next = 0;
+            ExportToExcel(ExportRows([&](QStringList& r) {
+                              if (next >= c.rows)
+                                  return false;
+                              r = row(++next);
+                              return true;
+                          }),
+                          QStringLiteral("货品信息"), QStringLiteral("名称,编码,备注"));
+        } else {
+            ExportData data;
+            for (int r = 1; r <= c.rows; ++r)
+                data.data.append(row(r));
+            data.hasData = true;
+            data.rowCount = c.rows;
+            ExportToExcel(data, QStringLiteral("货品信息"), QStringLiteral("名称,编码,备注"));
+        }
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("导出完成！")});
+        ASSERT_EQ(exports().size(), 1);
+        const QString path = exportDir() + exports().at(0);
+        EXPECT_TRUE(WorkbookIsWhole(path));
+        EXPECT_EQ(PartOf(path, QStringLiteral("[Content_Types].xml")).left(5), QByteArray("<?xml"));
+        const QByteArray sheet = PartOf(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.contains("<c r=\"A" + QByteArray::number(c.rows + 2) + "\""));
+        EXPECT_TRUE(sheet.trimmed().endsWith("</worksheet>"));
+        // Nothing of the export's own is left beside the workbook.
+        EXPECT_EQ(QDir(exportDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), exports());
+    }
+}
+
+// A zip of the parts given, each stored as it is.
+QByteArray StoredZip(const QList<QPair<QString, QByteArray>>& parts)
+{
+    const auto le = [](QByteArray& to, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char((value >> (8 * i)) & 0xff));
+    };
+    QByteArray zip;
+    QByteArray directory;
+    for (const auto& [name, data] : parts) {
+        const QByteArray file = name.toUtf8();
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(zip.size());
+        le(zip, 0x04034b50, 4);
+        for (const int field : {20, 0, 0, 0, 0})
+            le(zip, quint32(field), 2);
+        le(zip, crc, 4);
+        le(zip, quint32(data.size()), 4);
+        le(zip, quint32(data.size()), 4);
+        le(zip, quint32(file.size()), 2);
+        le(zip, 0, 2);
+        zip += file + data;
+        le(directory, 0x02014b50, 4);
+        for (const int field : {20, 20, 0, 0, 0, 0})
+            le(directory, quint32(field), 2);
+        le(directory, crc, 4);
+        le(directory, quint32(data.size()), 4);
+        le(directory, quint32(data.size()), 4);
+        le(directory, quint32(file.size()), 2);
+        for (const int field : {0, 0, 0, 0})
+            le(directory, quint32(field), 2);
+        le(directory, 0, 4);
+        le(directory, offset, 4);
+        directory += file;
+    }
+    const quint32 at = quint32(zip.size());
+    zip += directory;
+    le(zip, 0x06054b50, 4);
+    le(zip, 0, 2);
+    le(zip, 0, 2);
+    le(zip, quint32(parts.size()), 2);
+    le(zip, quint32(parts.size()), 2);
+    le(zip, quint32(directory.size()), 4);
+    le(zip, at, 4);
+    le(zip, 0, 2);
+    return zip;
+}
+
+// What a failed temporary file leaves in a workbook that looks written (an
+// empty or cut part, the file itself cut short) is seen when it is read
+// back; a whole one passes, as the library wrote it or stored anew.
+TEST_F(ExcelExportTest, AWorkbookReadBackIsWholeOnlyWhenEveryPartIs)
+{
+    const QString path = appDir() + QStringLiteral("whole.xlsx");
+    int next = 0;
+    const ExportRows rows = [&next](QStringList& r) {
+        if (next >= 300)
+            return false;
+        ++next;
+        r = QStringList{QStringLiteral("货品%1").arg(next), QString::number(next)};
+        return true;
+    };
+    ASSERT_EQ(WriteExcelWorkbook(path, rows, QStringLiteral("T"), {QStringLiteral("a"), QStringLiteral("b")}),
+              QString());
+    EXPECT_TRUE(WorkbookIsWhole(path));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    ASSERT_TRUE(list.waitForFinished(10000));
+    QList<QPair<QString, QByteArray>> parts;
+    for (const QByteArray& name : list.readAllStandardOutput().split('\n'))
+        if (!name.isEmpty())
+            parts.append({QString::fromUtf8(name), PartOf(path, QString::fromUtf8(name))});
+    ASSERT_GE(parts.size(), 8);
+    const auto with = [&parts](const QString& name, const QByteArray& data) {
+        QList<QPair<QString, QByteArray>> changed = parts;
+        for (auto& part : changed)
+            if (part.first == name)
+                part.second = data;
+        return StoredZip(changed);
+    };
+    const QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
+    QByteArray sheet;
+    for (const auto& part : parts)
+        if (part.first == sheetName)
+            sheet = part.second;
+    ASSERT_GT(sheet.size(), 8192);
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool whole;
+    } cases[] = {
+        {"every part stored anew", StoredZip(parts), true},
+        {"[Content_Types].xml empty", with(QStringLiteral("[Content_Types].xml"), {}), false},
+        {"the sheet cut at a block", with(sheetName, sheet.left(4096)), false},
+        {"the sheet without its last byte", with(sheetName, sheet.trimmed().chopped(1)), false},
+        {"the file cut short", bytes.left(bytes.size() / 2), false},
+        {"the file without its last byte", bytes.chopped(1), false},
+        {"no zip at all", QByteArray("<?xml version=\"1.0\"?><worksheet/>"), false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = appDir() + QStringLiteral("copy.xlsx");
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        EXPECT_EQ(WorkbookIsWhole(copy), c.whole);
     }
 }
 

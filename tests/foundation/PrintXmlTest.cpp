@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Launcher.h"
 #include "PrintXml.h"
+#include "SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -336,6 +337,48 @@ TEST_F(PrintXmlTest, RunPrintStartsTheToolAndSaysWhenItCannot)
     EXPECT_EQ(MsgBox::Shown().at(0).title, QStringLiteral("System"));
     EXPECT_TRUE(MsgBox::Shown().at(0).text.contains(QStringLiteral("qvPrint")))
         << shown().join("").toStdString();
+}
+
+// Print data is written beside its name and renamed when whole, never
+// through the system's temporary folder: a full temporary folder leaves it
+// whole, and a print folder too full to take it says so in one sentence
+// and leaves no file.
+TEST_F(PrintXmlTest, PrintDataIsWholeOrNotThere)
+{
+    QList<QVariantList> lines;
+    for (int r = 0; r < 1500; ++r)
+        lines.append({QStringLiteral("货品%1").arg(r), r * 0.5, r * 1.25});
+    const RecordSet many({QStringLiteral("goodsCode"), QStringLiteral("qty"), QStringLiteral("amount")},
+                         lines);
+    KeyValue nodes;
+    nodes.AddItem(QStringLiteral("Content/DataDetail/DataRecord"),
+                  QVariant::fromValue(BuildDataRecordNode(many, QStringLiteral("t_bill"),
+                                                          QStringLiteral("Content/DataDetail/DataCols"))));
+    {
+        const FullTemporaryFolder temporary(appDir() + QStringLiteral("tmp/"));
+        if (!temporary.mounted())
+            GTEST_SKIP() << "no small disk can be mounted here";
+        const QString name = CreatePrintXml(QStringLiteral("t_bill"), nodes);
+        EXPECT_EQ(generated(), QStringList{name});
+        QFile f(generateDir() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(&f));
+        EXPECT_EQ(doc.elementsByTagName(QStringLiteral("DataRow")).size(), 1500);
+    }
+    QDir(generateDir()).removeRecursively();
+    const SmallDisk disk(generateDir(), 64, 8);
+    ASSERT_TRUE(disk.mounted());
+    try {
+        CreatePrintXml(QStringLiteral("t_bill"), nodes);
+        ADD_FAILURE() << "the print data was written on a full disk";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("磁盘空间不足,打印数据文件没有写成!"));
+        EXPECT_FALSE(e.details().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+            << e.details().toStdString();
+    }
+    EXPECT_EQ(QDir(generateDir()).entryList({QStringLiteral("*.xml*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 } // namespace

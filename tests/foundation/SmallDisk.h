@@ -38,3 +38,35 @@ class SmallDisk
     QByteArray m_folder;
     bool m_mounted = false;
 };
+
+// The system's temporary folder (TMPDIR) on a small disk of its own that is
+// full, while it lives: what a small tmpfs as /tmp is after a long day. Only
+// where the machine lets the test mount one; mounted() tells.
+class FullTemporaryFolder
+{
+  public:
+    explicit FullTemporaryFolder(const QString& folder)
+        : m_disk(folder, 64, 0), m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        if (m_disk.mounted())
+            qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~FullTemporaryFolder()
+    {
+        if (!m_disk.mounted())
+            return;
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    FullTemporaryFolder(const FullTemporaryFolder&) = delete;
+    FullTemporaryFolder& operator=(const FullTemporaryFolder&) = delete;
+
+    bool mounted() const { return m_disk.mounted(); }
+
+  private:
+    SmallDisk m_disk;
+    QByteArray m_old;
+    bool m_had;
+};

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "AppFolder.h"
 #include "FormHelpers.h"
 #include "GetvalueFunction.h"
 #include "mod_public.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -441,6 +443,24 @@ TEST_F(MainFrameTest, SecondCopyIsRefused)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
 }
 
+// A copy that can save nothing (its database file may only be read: made
+// immutable, which holds for root too) says so once the clerk has logged
+// in, before any work is typed; a writable one says nothing.
+TEST_F(MainFrameTest, ALoginSaysWhenNothingCanBeSaved)
+{
+    const QString db = QFileInfo(CurrentDbFile()).absoluteFilePath();
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db}) != 0)
+        GTEST_SKIP() << "no file can be made read-only here";
+    const bool started =
+        startWith([](frmLogin* d) { logIn(d, QStringLiteral("admin"), QStringLiteral("740")); });
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), db});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("数据库文件") + QDir::toNativeSeparators(db) +
+                                   QStringLiteral("只能读取,不能写入,这次登录后不能保存任何数据!")});
+    ASSERT_FALSE(MsgBox::Shown().isEmpty());
+    EXPECT_EQ(MsgBox::Shown().first().parent, &frame());
+}
+
 // A process that runs under this program's name (what a running copy is):
 // a copy of sleep named like the program, in a folder of its own.
 class RunningCopy
@@ -567,7 +587,15 @@ TEST_F(MainFrameTest, OnlyALockOfARunningCopyRefusesTheStart)
             QFile::setPermissions(folder, open);
         }
         EXPECT_EQ(claimed, c.starts);
-        EXPECT_EQ(shown(), c.starts ? QStringList() : QStringList{QStringLiteral("当前系统已打开!")});
+        if (c.starts) {
+            EXPECT_EQ(shown(), QStringList());
+        } else if (QByteArray(c.what).contains("another computer")) {
+            // The copy there is named, and what to do.
+            EXPECT_TRUE(shown().value(0).startsWith(QStringLiteral("当前系统已在计算机elsewhere-pc上打开(")))
+                << shown().join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(shown(), QStringList{QStringLiteral("当前系统已打开!")});
+        }
         if (c.starts && c.folder != NotWritable) {
             // It holds the lock now, naming itself.
             QFile file(frm_Main::LockFileName());

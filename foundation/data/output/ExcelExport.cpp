@@ -151,9 +151,10 @@ class RowsExport
     // Reads the first rows: all of them, or those the memory keeps when the
     // source can be read again. Throws DbError when the source cannot be
     // read; no file is made then.
-    RowsExport(RowSource& source, Progress* progress)
-        : m_source(source), m_progress(progress), m_spool(source.canReadAgain()),
-          m_taker(m_spool, IdentifierColumns(source.fields()))
+    // folder: where the workbook and the rows kept past the memory go.
+    RowsExport(RowSource& source, const QString& folder, Progress* progress)
+        : m_folder(QFile::encodeName(folder)), m_source(source), m_progress(progress),
+          m_spool(m_folder, source.canReadAgain()), m_taker(m_spool, IdentifierColumns(source.fields()))
     {
         const bool onePass = source.canReadAgain();
         while (!(onePass && m_spool.full())) {
@@ -194,7 +195,7 @@ class RowsExport
         if (m_progress)
             m_progress->readAgain();
         m_source.readAgain();
-        RowSpool spool;
+        RowSpool spool(m_folder);
         RowTaker<RowSpool> kinds(spool, IdentifierColumns(m_source.fields()));
         while (m_source.next()) {
             m_source.take(kinds);
@@ -213,6 +214,7 @@ class RowsExport
             m_progress->taken();
     }
 
+    QByteArray m_folder;
     RowSource& m_source;
     Progress* m_progress;
     RowSpool m_spool;
@@ -228,7 +230,7 @@ QString WriteRows(const QString& path, const std::function<std::unique_ptr<RowSo
 {
     try {
         const std::unique_ptr<RowSource> rows = source();
-        RowsExport exported(*rows, nullptr);
+        RowsExport exported(*rows, QFileInfo(path).absolutePath(), nullptr);
         return exported.write(path, title, headings);
     } catch (const DbError& e) {
         return e.message();
@@ -261,7 +263,7 @@ void ExportRowsToExcel(const std::function<std::unique_ptr<RowSource>()>& source
     std::unique_ptr<RowsExport> exported;
     try {
         rows = source();
-        exported = std::make_unique<RowsExport>(*rows, &progress);
+        exported = std::make_unique<RowsExport>(*rows, folder, &progress);
     } catch (const DbError& e) {
         readFailed(FreeExportName(folder), e);
         return;

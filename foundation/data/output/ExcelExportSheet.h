@@ -2,14 +2,19 @@
 
 #include "ExcelExportCells.h"
 #include "OutputText.h"
+#include "WorkbookFault.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <QFileInfo>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -60,15 +65,23 @@ class CellFormats
 // its column's kind, each value as the first pass judged it (the tags of
 // RowSpool). The error of the first step that failed is kept. A workbook
 // not closed is let go unwritten: nothing is made at path.
+//
+// The library's temporary files go to the workbook's own folder (not the
+// system's temporary folder, often a small disk of its own), and as the
+// library does not see their writes fail, the rows' file is checked before
+// closing and the workbook is read back after: a workbook that is not whole
+// fails.
 class SheetWriter
 {
   public:
     SheetWriter(const QString& path, const QString& title, const QStringList& headings,
                 std::vector<bool> textColumns)
-        : m_text(std::move(textColumns))
+        : m_text(std::move(textColumns)), m_path(path),
+          m_tmpdir(QFile::encodeName(QFileInfo(path).absolutePath()))
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
+        options.tmpdir = m_tmpdir.data();
         m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!m_book) {
             m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -107,8 +120,10 @@ class SheetWriter
     lxw_error error() const { return m_error; }
     void fail(lxw_error error)
     {
-        if (!m_error)
+        if (!m_error && error) {
             m_error = error;
+            m_cause = errno;
+        }
     }
 
     void blank() { put(worksheet_write_blank(m_sheet, m_row, m_col, m_default)); }
@@ -153,32 +168,48 @@ class SheetWriter
     // The rows written.
     qint64 rows() const { return qint64(m_row) - 2; }
 
-    // Writes the file; the first error, the workbook's own included.
+    // Writes the file; the first error, the workbook's own included, with
+    // errno telling the system's cause where one is known. A workbook that
+    // reads back incomplete fails.
     lxw_error close()
     {
         if (!m_book)
             return m_error;
+        // The rows wait in the sheet's temporary file: a write to it that
+        // failed (a full disk) is seen here.
+        std::FILE* rows = m_sheet ? m_sheet->optimize_tmpfile : nullptr;
+        if (!m_error && rows && (std::fflush(rows) != 0 || std::ferror(rows)))
+            fail(LXW_ERROR_CREATING_TMPFILE);
+        int cause = m_cause;
         // Closing frees the workbook whatever happened; it writes the file.
         const lxw_error closeError = workbook_close(m_book);
+        if (closeError && !cause)
+            cause = errno;
         m_book = nullptr;
-        return m_error ? m_error : closeError;
+        lxw_error error = m_error ? m_error : closeError;
+        if (!error && !WorkbookIsWhole(m_path))
+            error = LXW_ERROR_ZIP_FILE_OPERATION;
+        errno = cause;
+        return error;
     }
 
   private:
     bool asText() const { return m_col < m_text.size() && m_text[m_col]; }
     void put(lxw_error error)
     {
-        if (error && !m_error)
-            m_error = error;
+        fail(error);
         ++m_col;
     }
 
     std::vector<bool> m_text; // by column: a text column
+    QString m_path;
+    QByteArray m_tmpdir; // the library's temporary files' folder
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     std::unique_ptr<CellFormats> m_formats;
     lxw_format* m_default = nullptr;
     lxw_error m_error = LXW_NO_ERROR;
+    int m_cause = 0; // errno when m_error came
     lxw_row_t m_row = 2;
     lxw_col_t m_col = 0;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -9,14 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace ExcelCells
 {
 
 // The rows of an export between its two passes: the first reads them from
 // their source, judges every value and keeps it here; once every column's
 // kind is known, the second writes each cell once from here. Kept in memory
-// up to kInMemory bytes, in a temporary file beyond that, so a whole report
-// never sits in memory. A spool that holds the first rows of an export in
+// up to kInMemory bytes, in a temporary file beyond that (in the folder the
+// workbook goes to, never the system's temporary folder, and every write to
+// it checked), so a whole report never sits in memory. A spool that holds the first rows of an export in
 // one pass keeps them in memory and tells when they reach kInMemory bytes.
 class RowSpool
 {
@@ -33,7 +40,9 @@ class RowSpool
 
     // Held rows have their memory at once (only what they fill is used), so
     // that it is never copied while they grow.
-    explicit RowSpool(bool holdInMemory = false) : m_hold(holdInMemory)
+    // folder: where the temporary file goes.
+    explicit RowSpool(QByteArray folder, bool holdInMemory = false)
+        : m_folder(std::move(folder)), m_hold(holdInMemory)
     {
         m_buffer.reserve(holdInMemory ? kInMemory + kChunk : kChunk);
     }
@@ -152,7 +161,7 @@ class RowSpool
         if (m_hold || m_buffer.size() < (m_file ? kChunk : kInMemory))
             return;
         if (!m_file) {
-            m_file = std::tmpfile();
+            m_file = tempFile();
             if (!m_file) {
                 m_failed = true;
                 m_buffer.clear();
@@ -160,6 +169,25 @@ class RowSpool
             }
         }
         flush();
+    }
+    // A file without a name in the folder, gone once closed.
+    std::FILE* tempFile() const
+    {
+        // The folder is made when first needed: a short export makes none.
+        QDir().mkpath(QFile::decodeName(m_folder));
+        int fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            QByteArray name = m_folder + "/.rows-XXXXXX";
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0)
+                ::unlink(name.constData());
+        }
+        if (fd < 0)
+            return nullptr;
+        std::FILE* file = ::fdopen(fd, "w+b");
+        if (!file)
+            ::close(fd);
+        return file;
     }
     bool flush()
     {
@@ -214,6 +242,7 @@ class RowSpool
         return true;
     }
 
+    QByteArray m_folder;
     std::string m_buffer;
     size_t m_at = 0; // reading: the next byte of m_buffer
     std::FILE* m_file = nullptr;

@@ -8,16 +8,21 @@
 #include "Numbers.h"
 #include "OutputText.h"
 #include "ProcessFuntionValues.h"
+#include "WorkbookFault.h"
 #include "sqlHelper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QUuid>
+#include <cerrno>
 
 namespace
 {
+
+Q_LOGGING_CATEGORY(lcPrintData, "wms.print")
 
 const QString kMoneyMarker = QStringLiteral("$CMoneyToWord$:");
 
@@ -183,10 +188,18 @@ QString CreatePrintXml(const QString& templateName, const KeyValue& nodes)
         Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss")) + GetGuidStr() + QStringLiteral(".xml");
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("无法创建打印数据文件夹: ") + folder);
+    // Written beside its name and renamed when whole (never through the
+    // system's temporary folder): a file that could not be written whole
+    // (a full disk) is not left behind.
     QSaveFile file(folder + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit())
-        throw DbError(
-            QStringLiteral("无法写入打印数据文件: %1 (%2)").arg(folder + fileName, file.errorString()));
+    const QByteArray text = doc.toByteArray(1);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const int cause = errno;
+        qCWarning(lcPrintData).noquote() << folder + fileName << file.errorString();
+        throw DbError(DiskIsFull(cause, folder) ? QStringLiteral("磁盘空间不足,打印数据文件没有写成!")
+                                                : QStringLiteral("无法写入打印数据文件%1,文件没有写成!")
+                                                      .arg(QDir::toNativeSeparators(folder + fileName)));
+    }
     return fileName;
 }
 
