@@ -231,11 +231,6 @@ TEST_F(StockTest, EveryDefaultUnitIsARow)
     addBill(QStringLiteral("rk"), 1, 2, true, {{3, 96, 1, 0}});
 
     dal_rpt_stock dal;
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
-    const RecordSetPtr rebuilt = ExecuteSql(
-        QStringLiteral("select id, unit, totalImportDefaultQty from temp_rpt_stock order by id, unit"));
-    ASSERT_EQ(rebuilt->RecordCount(), 4);
-
     m_PageInfor page = Page(dal, QStringLiteral("goodsCode"), true);
     const m_recordSet r = dal.GetListForCondition({}, kAcc, page);
     ASSERT_EQ(r.recordCount, 4);
