@@ -47,7 +47,7 @@ struct BenchSizes {
     bool check = false;
     int fewGoods = LineStore::kFewGoods;
     int manyGoods = LineStore::kManyGoods;
-    int searchRuns = 6; // iterations of the searches and rebuilds
+    int searchRuns = 6; // iterations of the searches and clicks
 };
 
 // The full sizes, or with WMS_BENCH_CHECK set a store of a few thousand

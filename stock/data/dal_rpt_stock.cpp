@@ -158,10 +158,9 @@ QString dal_rpt_stock::OrderExpression(const QString& field)
     for (const QString& c : Columns()) {
         if (c.compare(f, Qt::CaseInsensitive) != 0)
             continue;
-        // The totals are plain forms of at most 3 places: integers alone
-        // order them.
+        // The totals are texts of the figures they show, each read once.
         if (Totals().contains(c))
-            return ReportColumns::NumberKeys(c);
+            return ReportColumns::NumberKey(c);
         // The limits are figures as the goods item stores them.
         const bool limit = c == QLatin1String("upqty") || c == QLatin1String("downqty");
         return limit ? ReportColumns::NumberKey(c) : c;
@@ -243,7 +242,7 @@ m_recordSet dal_rpt_stock::GetListForCondition(const m_conditions& ilstPara, con
 
 std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId)
 {
-    // The rebuild's balance for one goods item: the same lines, the same
+    // The search's balance for one goods item: the same lines, the same
     // exact sums, the same one rounding of their difference.
     RegisterReportFunctions();
     const StockSums::Scope scope{str_JoinAccountTypeId, {}};

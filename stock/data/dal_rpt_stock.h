@@ -42,7 +42,7 @@ class dal_rpt_stock : public dal_rpt_Report
     // The 17 columns of the Excel export, in the export's own order.
     static const QStringList& ExportColumns();
     // What a column sorts by: the totals, kept as text, sort as the exact
-    // numbers they spell (ReportColumns::NumberKeys). Throws DbError for a
+    // numbers they spell (ReportColumns::NumberKey). Throws DbError for a
     // field that is no column of the rows.
     static QString OrderExpression(const QString& field);
     // Its list conditions name the goods type's name, a keyword in code,

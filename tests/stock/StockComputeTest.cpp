@@ -222,7 +222,7 @@ TEST_F(StockTest, ListingFiltersOrdersAndPages)
     EXPECT_EQ(all->text(0, "goodsCode"), "B02");
 
     EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("totalBlanceQty")),
-              ReportColumns::NumberKeys(QStringLiteral("totalBlanceQty")));
+              ReportColumns::NumberKey(QStringLiteral("totalBlanceQty")));
     EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode")), "goodsCode");
     EXPECT_THROW(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode; drop table x")), DbError);
 }

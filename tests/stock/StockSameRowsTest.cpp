@@ -1,4 +1,4 @@
-// The stock rebuild, the live balance and the goods sums read their lines
+// The stock search, the live balance and the goods sums read their lines
 // through the counted heads and write their figures with the report
 // formatter. Here they are held against reference statements that read the
 // bill tables directly, written out below with the number functions they

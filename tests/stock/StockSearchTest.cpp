@@ -216,9 +216,8 @@ TEST_F(StockTest, TheSearchKeepsItsBalances)
 }
 
 // A goods item with two default units (written by another tool) has a row
-// for each, as the rebuild has; rows of equal figures order by the goods id
-// (after a header click then by the unit id), whatever order the units were
-// made in.
+// for each; rows of equal figures order by the goods id and then the unit
+// id, whatever order the units were made in.
 TEST_F(StockTest, EveryDefaultUnitIsARow)
 {
     addGoods(1, QStringLiteral("B1"), QStringLiteral("甲"), 6);
