@@ -32,6 +32,7 @@ TEST_F(StockTest, WorkedExampleCountsOnlyAuditedLinesOfTheListedTags)
     EXPECT_EQ(cell(1, "unit"), "箱");
     EXPECT_EQ(cell(1, "isDefault"), "1");
     m_PageInfor page = Page(dal.DefaultSort(), false);
+    page.recordCount = dal.KeptCount();
     EXPECT_EQ(dal.GetPage(page)->fieldCount(), 21);
 
     // The other tag alone.

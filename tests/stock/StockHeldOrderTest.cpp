@@ -6,6 +6,7 @@
 // renamed and one deleted since the search.
 #include "StockFixture.h"
 
+#include "ReportSetup.h"
 #include "sqlHelper.h"
 
 #include <QStringList>
@@ -102,7 +103,8 @@ TEST_F(StockHeldOrderTest, TheSearchAndEveryClickOrderAsSqliteDoes)
         for (const QString& column : dal_rpt_stock::Columns()) {
             SCOPED_TRACE(column.toStdString());
             page = AllRows(dal.SortBy(column), desc);
-            EXPECT_EQ(dal.Reorder(page), 8);
+            page.recordCount = dal.Reorder(page);
+            EXPECT_EQ(page.recordCount, 8);
             EXPECT_EQ(RowsOf(dal.GetPage(page)), sqliteOrder(dal, column, desc));
         }
         EXPECT_EQ(sqliteOrder(dal, QStringLiteral("goodsName"), false).first(), "6/箱");
@@ -118,12 +120,14 @@ TEST_F(StockHeldOrderTest, ARowGoneSinceTheSearchStaysCountedAndLeftOut)
     m_PageInfor page = AllRows(dal.DefaultSort(), false);
     ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 8);
     exec(QStringLiteral("delete from tb_goods_detail where id = 3"));
-    exec(QStringLiteral("delete from tb_goods_head where id = 2"));
+    exec(QStringLiteral("delete from tb_goods_detail where headId = 7"));
+    exec(QStringLiteral("delete from tb_goods_head where id = 7"));
     for (const QString& column : {QStringLiteral("totalBlanceQty"), QStringLiteral("goodsName"),
                                   QStringLiteral("goodsCode"), QStringLiteral("id")}) {
         SCOPED_TRACE(column.toStdString());
         page = AllRows(dal.SortBy(column), true);
-        EXPECT_EQ(dal.Reorder(page), 8);
+        page.recordCount = dal.Reorder(page);
+        EXPECT_EQ(page.recordCount, 8);
         const QStringList shown = RowsOf(dal.GetPage(page));
         EXPECT_EQ(shown.size(), 6);
         EXPECT_EQ(shown, sqliteOrder(dal, column, true));
