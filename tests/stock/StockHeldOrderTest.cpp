@@ -24,13 +24,11 @@ QStringList RowsOf(const RecordSetPtr& rs)
     return out;
 }
 
+// Every row on the first page.
 m_PageInfor AllRows(const SortKey& key, bool desc)
 {
-    m_PageInfor page;
-    page.sortKey = key;
-    page.isDesc = desc;
+    m_PageInfor page = Page(key, desc);
     page.int_PageSize = 1000;
-    page.int_currentPageIndex = 1;
     return page;
 }
 } // namespace
