@@ -1,21 +1,21 @@
 // The stock report on the line store (LineStore: 1,600,000 lines of both
 // directions, a quarter unaudited and a tenth of the outbound bills of a tag
 // not listed, which the sums pass over; 20,000 and then 500,000 goods
-// items). Its search takes the balance of every goods item from every
+// items) and on a shop's store (LineStore::OpenShop: 20,000, 100,000 and
+// 500,000 goods, the lines spread over all of them), goods codes apart from
+// the ids. Its search takes the balance of every goods item from every
 // audited line of the listed tags, keeps its rows in their order and reads
-// the first page. Each measure beside a bare twin on SQLite's C API,
-// interleaved (Paired.h), each statement prepared once on the same
-// connection and file, the figures exact (the twin's own sums over scaled
-// integers, BareExact.h) in the program's forms:
-//   - the search beside the fastest bare search (BareOnePass: the lines
-//     summed in one pass into arrays, the default units walked in code
-//     order, the 20 rows shown written), with no filter, a keyword and the
-//     balance not 0; every run compares the count and the first page cell by
-//     cell, and notes each side's peak memory growth;
-//   - the rebuild of the whole work table, pages after a search, a page
-//     ordered by the balance, beside a twin of the same work (BareStock).
-// The searches also run on a shop's store (LineStore::OpenShop: 20,000,
-// 100,000 and 500,000 goods, the lines spread over all of them).
+// the first page; a header click sorts the kept rows anew and reads the
+// first page. Each measure beside the fastest bare twin on SQLite's C API
+// (BareOnePass), interleaved (Paired.h), each statement prepared once on the
+// same connection and file, the figures exact (the twin's own sums over
+// scaled integers, BareExact.h) in the program's forms, the count and the
+// page compared cell by cell in every run, each side's peak memory growth
+// noted:
+//   - the search with no filter (as 库存总账 opens), a keyword and the
+//     balance not 0;
+//   - a first page read again after a search;
+//   - a header click on 结存数量 (the pieces balance) and on 货品名称.
 // With WMS_BENCH_CHECK set, the same runs on a small store (Sizes()) in a
 // few seconds, each comparison made.
 #include "BareExact.h"
@@ -28,8 +28,10 @@
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -45,7 +47,7 @@ struct BenchSizes {
     bool check = false;
     int fewGoods = LineStore::kFewGoods;
     int manyGoods = LineStore::kManyGoods;
-    int searchRuns = 6; // iterations of the searches and rebuilds
+    int searchRuns = 6; // iterations of the searches and clicks
 };
 
 // The full sizes, or with WMS_BENCH_CHECK set a store of a few thousand
@@ -145,210 +147,28 @@ std::string Label(int goods, Filter filter = None)
     return std::to_string(goods) + " goods, " + kFilterNames[filter];
 }
 
-std::vector<qint64> PageIds(const RecordSetPtr& rows)
-{
-    std::vector<qint64> ids;
-    for (int r = 0; rows && r < rows->RecordCount(); ++r)
-        ids.push_back(rows->integer(r, QStringLiteral("id")));
-    return ids;
-}
-
 // ---- the bare twins
 
-// The sums of one direction per goods item, exact (bare_sum, counts of
-// 10^-6): the audited heads of the listed tags first, their lines through
-// the line index.
-QString BarePerGoods(const char* dir)
-{
-    return QStringLiteral(
-               "SELECT d.goodsId, bare_sum(d.qty, d.packQty) AS pieces, bare_sum(d.qty, d.weight) AS "
-               "weight FROM (SELECT id FROM tb_%1_head WHERE ispass = 1 AND accountId IN (2,5,0)) AS h "
-               "CROSS JOIN tb_%1_detail AS d ON d.headId = h.id GROUP BY d.goodsId")
-        .arg(QLatin1String(dir));
-}
-
-// The figures in the program's forms over a row with inPieces, inWeight,
-// outPieces, outWeight (counts of 10^-6) and packQty: pieces and default
-// units "#0.0##", weights "#0.0#", each "0" when it rounds to 0; the balances
-// the differences of the exact sums, rounded once.
-QString BareFigures()
-{
-    const auto pieces = [](const QString& s) { return QStringLiteral("bare_text(%1, 6, 3, 1, '0')").arg(s); };
-    const auto weight = [](const QString& s) { return QStringLiteral("bare_text(%1, 6, 2, 1, '0')").arg(s); };
-    // Default units as a count of 10^-3.
-    const auto units = [](const QString& s) {
-        return QStringLiteral("CASE WHEN packQty = 0 THEN 0 ELSE bare_div(%1, packQty) END").arg(s);
-    };
-    return pieces(QStringLiteral("inPieces")) + QStringLiteral(", bare_text(") +
-           units(QStringLiteral("inPieces")) + QStringLiteral(", 3, 3, 1, '0'), ") +
-           weight(QStringLiteral("inWeight")) + QStringLiteral(", ") + pieces(QStringLiteral("outPieces")) +
-           QStringLiteral(", bare_text(") + units(QStringLiteral("outPieces")) +
-           QStringLiteral(", 3, 3, 1, '0'), ") + weight(QStringLiteral("outWeight")) +
-           QStringLiteral(", bare_text(bare_round(inPieces - outPieces, 6, 3), 3, 3, 0), bare_text(") +
-           units(QStringLiteral("(inPieces - outPieces)")) +
-           QStringLiteral(", 3, 3, 0), bare_text(bare_round(inWeight - outWeight, 6, 2), 2, 2, 0)");
-}
-
-const char* const kBareColumns =
-    "id INTEGER, goodsTypeId INTEGER, goodsTypeName TEXT, goodsCode TEXT COLLATE NOCASE, goodsName TEXT, "
-    "goodsDesc TEXT, pinyin TEXT, upqty REAL, downqty REAL, status TEXT, isDefault INTEGER, unit TEXT, "
-    "inQty TEXT, inDefault TEXT, inWeight TEXT, outQty TEXT, outDefault TEXT, outWeight TEXT, "
-    "balanceQty TEXT, balanceDefault TEXT, balanceWeight TEXT";
-
-const QString kGoodsType = QStringLiteral(
-    "COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '') AS goodsTypeName");
-
-// The whole work table of every default unit (the rebuild).
-QString BareRebuild()
-{
-    return QStringLiteral("INSERT INTO bare_stock WITH i AS MATERIALIZED (") + BarePerGoods("rk") +
-           QStringLiteral("), o AS MATERIALIZED (") + BarePerGoods("ck") +
-           QStringLiteral("), s AS (SELECT b.id, b.goodsTypeId, ") + kGoodsType +
-           QStringLiteral(
-               ", b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, "
-               "b.upqty, b.downqty, b.status, a.isDefault, a.unit, a.packQty, COALESCE(i.pieces, 0) AS "
-               "inPieces, COALESCE(i.weight, 0) AS inWeight, COALESCE(o.pieces, 0) AS outPieces, "
-               "COALESCE(o.weight, 0) AS outWeight FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON "
-               "b.id = a.headId LEFT JOIN i ON i.goodsId = b.id LEFT JOIN o ON o.goodsId = b.id WHERE "
-               "a.isDefault = 1) "
-               "SELECT id, goodsTypeId, goodsTypeName, goodsCode, goodsName, goodsDesc, pinyin, upqty, "
-               "downqty, status, isDefault, unit, ") +
-           BareFigures() + QStringLiteral(" FROM s");
-}
-
-// The balances of a search: the nine figures of every default unit of a
-// goods item with counted lines, and the pieces balance as a count of 10^-3
-// to order by.
-QString BareSums()
-{
-    return QStringLiteral("INSERT INTO bare_stock_sums WITH i AS MATERIALIZED (") + BarePerGoods("rk") +
-           QStringLiteral("), o AS MATERIALIZED (") + BarePerGoods("ck") +
-           QStringLiteral(
-               "), g AS MATERIALIZED (SELECT goodsId, SUM(inPieces) AS inPieces, SUM(inWeight) AS inWeight, "
-               "SUM(outPieces) AS outPieces, SUM(outWeight) AS outWeight FROM (SELECT goodsId, pieces AS "
-               "inPieces, weight AS inWeight, 0 AS outPieces, 0 AS outWeight FROM i UNION ALL SELECT "
-               "goodsId, "
-               "0, 0, pieces, weight FROM o) GROUP BY goodsId), "
-               "s AS (SELECT a.id, a.packQty, COALESCE(g.inPieces, 0) AS inPieces, COALESCE(g.inWeight, 0) "
-               "AS "
-               "inWeight, COALESCE(g.outPieces, 0) AS outPieces, COALESCE(g.outWeight, 0) AS outWeight FROM "
-               "g "
-               "CROSS JOIN tb_goods_detail AS a ON a.headId = g.goodsId AND a.isDefault = 1 CROSS JOIN "
-               "tb_goods_head AS b ON b.id = a.headId) SELECT id, ") +
-           BareFigures() +
-           QStringLiteral(", bare_round(inPieces, 6, 3) - bare_round(outPieces, 6, 3) FROM s");
-}
-
-// A kept row: the goods item and default unit of the key, its figures.
-const QString kBareRow = QStringLiteral(
-    "b.id, b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), ''), "
-    "b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, b.upqty, b.downqty, b.status, 1, a.unit, "
-    "COALESCE(s.inQty, '0'), COALESCE(s.inDefault, '0'), COALESCE(s.inWeight, '0'), COALESCE(s.outQty, '0'), "
-    "COALESCE(s.outDefault, '0'), COALESCE(s.outWeight, '0'), COALESCE(s.balanceQty, '0'), "
-    "COALESCE(s.balanceDefault, '0'), COALESCE(s.balanceWeight, '0')");
-const QString kBareKept = QStringLiteral(
-    " FROM bare_stock_keys AS k CROSS JOIN tb_goods_detail AS a ON a.id = k.id CROSS JOIN tb_goods_head AS b "
-    "ON b.id = a.headId LEFT JOIN bare_stock_sums AS s ON s.id = a.id");
 const QString kBareKeyword = QStringLiteral(
     " WHERE (COALESCE(b.goodsCode,'')||COALESCE(b.goodsName,'')||COALESCE(b.pinyin,'')||"
     "COALESCE(b.goodsDesc,'')||COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId),'')) "
     "LIKE '%可乐%' ESCAPE '\\'");
-
-// The same whole work as the search: the balances written, the keys of the
-// default units in code order (descending, ties by goods id), the
-// count and the first page.
-class BareStock
-{
-  public:
-    BareStock()
-    {
-        BareStatement::ExecPlain(
-            (std::string("CREATE TEMP TABLE IF NOT EXISTS bare_stock (") + kBareColumns + ")").c_str());
-        BareStatement::ExecPlain(
-            "CREATE TEMP TABLE IF NOT EXISTS bare_stock_sums (id INTEGER PRIMARY KEY, inQty TEXT, inDefault "
-            "TEXT, inWeight TEXT, outQty TEXT, outDefault TEXT, outWeight TEXT, balanceQty TEXT, "
-            "balanceDefault "
-            "TEXT, balanceWeight TEXT, balanceKey INTEGER)");
-        BareStatement::ExecPlain(
-            "CREATE TEMP TABLE IF NOT EXISTS bare_stock_keys (pos INTEGER PRIMARY KEY, id INTEGER)");
-        RegisterBareExact(BareStatement::Handle());
-        m_empty = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_stock"));
-        m_fill = std::make_unique<BareStatement>(BareRebuild());
-        m_emptySums = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_stock_sums"));
-        m_sums = std::make_unique<BareStatement>(BareSums());
-        m_clearKeys = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_stock_keys"));
-        const QString keys = QStringLiteral(
-            "INSERT INTO bare_stock_keys (id) SELECT a.id FROM tb_goods_head AS b CROSS JOIN tb_goods_detail "
-            "AS "
-            "a ON a.headId = b.id AND a.isDefault = 1%1%2 ORDER BY b.goodsCode DESC, b.id DESC");
-        m_keep[None] = std::make_unique<BareStatement>(keys.arg(QString(), QString()));
-        m_keep[Keyword] = std::make_unique<BareStatement>(keys.arg(QString(), kBareKeyword));
-        m_keep[NonZero] = std::make_unique<BareStatement>(
-            keys.arg(QStringLiteral(" LEFT JOIN bare_stock_sums AS s ON s.id = a.id"),
-                     QStringLiteral(" WHERE COALESCE(s.balanceKey, 0) <> 0")));
-        m_byBalance = std::make_unique<BareStatement>(QStringLiteral(
-            "INSERT INTO bare_stock_keys (id) SELECT a.id FROM tb_goods_head AS b CROSS JOIN tb_goods_detail "
-            "AS "
-            "a ON a.headId = b.id AND a.isDefault = 1 LEFT JOIN bare_stock_sums AS s ON s.id = a.id "
-            "ORDER BY COALESCE(s.balanceKey, 0) ASC, b.id ASC, a.id ASC"));
-        m_count = std::make_unique<BareStatement>(
-            QStringLiteral("SELECT COALESCE(MAX(pos), 0) FROM bare_stock_keys"));
-        m_page =
-            std::make_unique<BareStatement>(QStringLiteral("SELECT ") + kBareRow + kBareKept +
-                                            QStringLiteral(" WHERE k.pos BETWEEN ? AND ? ORDER BY k.pos"));
-        m_rows = std::make_unique<BareStatement>(QStringLiteral("SELECT COUNT(*) FROM bare_stock"));
-    }
-
-    void Rebuild()
-    {
-        m_transaction.Run([&] {
-            m_empty->Exec();
-            m_fill->Exec();
-        });
-    }
-    // Takes the balances, keeps the filter's rows in code order, reads the
-    // first page.
-    qint64 Search(Filter filter, std::vector<qint64>& ids)
-    {
-        qint64 count = 0;
-        m_transaction.Run([&] {
-            m_emptySums->Exec();
-            m_sums->Exec();
-            m_clearKeys->Exec();
-            m_keep[filter]->Exec();
-            count = m_count->Integer();
-        });
-        ids = Page(1);
-        return count;
-    }
-    void KeepByBalance()
-    {
-        m_transaction.Run([&] {
-            m_clearKeys->Exec();
-            m_byBalance->Exec();
-        });
-    }
-    std::vector<qint64> Page(int p) { return m_page->Keys({(p - 1) * 20 + 1, p * 20}); }
-    qint64 Rows() { return m_rows->Integer(); }
-
-  private:
-    BareTransaction m_transaction;
-    std::unique_ptr<BareStatement> m_empty, m_fill, m_emptySums, m_sums, m_clearKeys, m_keep[3], m_byBalance,
-        m_count, m_page, m_rows;
-};
 
 // The fastest honest bare search: the same count, rows, order and figures
 // as the program's, with nothing written. Each direction's audited lines of
 // the listed tags are read once (the heads first and their lines through the
 // line index, as any plan must to pass the unaudited by), their exact
 // products summed as 128-bit counts of 10^-6 into arrays indexed by goods id
-// (no sort, no grouping); then the default units are walked once in code
-// order through the goods code index, the keyword tested in SQL on the row
-// as it comes and the balance from the arrays, the result's keys (with the
-// unit's pieces, which its default units are worked from) kept in memory as
-// a search must keep them for its later pages; and only the 20 rows shown are
-// read with their goods columns and their nine figures written from the
-// arrays. Statements prepared once.
+// (no sort, no grouping); then the default units are read once as they are
+// stored, with their goods code, the keyword tested in SQL on the row as it
+// comes and the balance from the arrays, and the result's keys (with the
+// unit's pieces, which its default units are worked from) sorted in memory
+// by the code as NOCASE compares it, ties by the goods and the unit id, kept
+// as a search must keep them for its later pages; and only the 20 rows
+// shown are read with their goods columns and their nine figures written
+// from the arrays. A header click sorts the kept rows in memory: by the
+// pieces balance from the arrays, or by the goods names read in one scan of
+// the goods. Statements prepared once.
 class BareOnePass
 {
   public:
@@ -368,11 +188,12 @@ class BareOnePass
                                        "AS h CROSS JOIN tb_%1_detail AS d ON d.headId = h.id")
                             .arg(QLatin1String(d == 0 ? "rk" : "ck")));
         m_maxGoods = prepare(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
-        const QString walk = QStringLiteral(
-            "SELECT a.id, b.id, a.packQty FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON "
-            "a.headId = b.id AND a.isDefault = 1%1 ORDER BY b.goodsCode DESC, b.id DESC");
-        m_walk[None] = m_walk[NonZero] = prepare(walk.arg(QString()));
-        m_walk[Keyword] = prepare(walk.arg(kBareKeyword));
+        const QString units = QStringLiteral("SELECT a.id, b.id, a.packQty, b.goodsCode FROM tb_goods_head "
+                                             "AS b CROSS JOIN tb_goods_detail AS a "
+                                             "ON a.headId = b.id AND a.isDefault = 1%1");
+        m_units[None] = m_units[NonZero] = prepare(units.arg(QString()));
+        m_units[Keyword] = prepare(units.arg(kBareKeyword));
+        m_names = prepare(QStringLiteral("SELECT id, goodsName FROM tb_goods_head"));
         m_row = prepare(QStringLiteral(
             "SELECT COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), ''), b.goodsCode, "
             "b.goodsName, b.status, a.unit FROM tb_goods_detail AS a CROSS JOIN tb_goods_head AS b ON b.id = "
@@ -382,40 +203,111 @@ class BareOnePass
     {
         for (Kept& k : m_kept)
             sqlite3_value_free(k.pack);
-        for (sqlite3_stmt* s : {m_lines[0], m_lines[1], m_maxGoods, m_walk[None], m_walk[Keyword], m_row})
+        for (sqlite3_stmt* s :
+             {m_lines[0], m_lines[1], m_maxGoods, m_units[None], m_units[Keyword], m_names, m_row})
             sqlite3_finalize(s);
     }
     BareOnePass(const BareOnePass&) = delete;
     BareOnePass& operator=(const BareOnePass&) = delete;
 
-    // The count, and the first page's rows.
+    // The count, and the first page's rows in code order, descending.
     qint64 Search(Filter filter, std::vector<Row>& page)
     {
         sumLines();
         m_kept.clear();
-        sqlite3_stmt* s = m_walk[filter];
+        std::string codes;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at; // each kept row's code in codes
+        sqlite3_stmt* s = m_units[filter];
         while (sqlite3_step(s) == SQLITE_ROW) {
             const qint64 goods = sqlite3_column_int64(s, 1);
             if (filter == NonZero && balance(goods, 0, 3) == 0)
                 continue;
-            m_kept.push_back(
-                {sqlite3_column_int64(s, 0), goods, sqlite3_value_dup(sqlite3_column_value(s, 2))});
+            const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            const int bytes = sqlite3_column_bytes(s, 3);
+            at.emplace_back(std::uint32_t(codes.size()), std::uint32_t(bytes));
+            // NOCASE folds ASCII letters only.
+            for (int i = 0; i < bytes; ++i)
+                codes.push_back(code[i] >= 'A' && code[i] <= 'Z' ? char(code[i] + 32) : code[i]);
+            m_kept.push_back({KeyOf(goods, sqlite3_column_int64(s, 0)), sqlite3_column_int64(s, 0), goods,
+                              sqlite3_value_dup(sqlite3_column_value(s, 2)), std::uint32_t(m_kept.size())});
         }
         sqlite3_reset(s);
-        page.clear();
-        for (size_t i = 0; i < m_kept.size() && i < 20; ++i)
-            page.push_back(row(m_kept[i]));
+        sortKept(true, [&](const Kept& x, const Kept& y) {
+            const auto [xa, xn] = at[x.at];
+            const auto [ya, yn] = at[y.at];
+            const int c = std::memcmp(codes.data() + xa, codes.data() + ya, std::min(xn, yn));
+            return c != 0 ? c : xn < yn ? -1 : xn > yn ? 1 : 0;
+        });
+        Page(1, page);
         return qint64(m_kept.size());
+    }
+
+    // A header click on the pieces balance, ascending: the first page's rows.
+    void ByBalance(std::vector<Row>& page)
+    {
+        sortKept(false, [this](const Kept& x, const Kept& y) {
+            const long long a = balance(x.goods, 0, 3), b = balance(y.goods, 0, 3);
+            return a < b ? -1 : a > b ? 1 : 0;
+        });
+        Page(1, page);
+    }
+
+    // A header click on the goods name, ascending: the first page's rows.
+    void ByName(std::vector<Row>& page)
+    {
+        std::string names;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at(m_sums[0].size(), {0, 0});
+        while (sqlite3_step(m_names) == SQLITE_ROW) {
+            const qint64 goods = sqlite3_column_int64(m_names, 0);
+            if (goods < 0 || size_t(goods) >= at.size())
+                continue;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(m_names, 1));
+            const int bytes = sqlite3_column_bytes(m_names, 1);
+            at[size_t(goods)] = {std::uint32_t(names.size()), std::uint32_t(bytes)};
+            names.append(name, size_t(bytes));
+        }
+        sqlite3_reset(m_names);
+        sortKept(false, [&](const Kept& x, const Kept& y) {
+            const auto [xa, xn] = at[size_t(x.goods)];
+            const auto [ya, yn] = at[size_t(y.goods)];
+            const int c = std::memcmp(names.data() + xa, names.data() + ya, std::min(xn, yn));
+            return c != 0 ? c : xn < yn ? -1 : xn > yn ? 1 : 0;
+        });
+        Page(1, page);
+    }
+
+    // The rows of page p (20 rows) of the kept order.
+    void Page(int p, std::vector<Row>& page)
+    {
+        page.clear();
+        for (size_t i = size_t(p - 1) * 20; i < m_kept.size() && i < size_t(p) * 20; ++i)
+            page.push_back(row(m_kept[i]));
     }
 
   private:
     struct Kept {
+        qint64 key; // as the program keys a default unit's row
         qint64 unit;
         qint64 goods;
         sqlite3_value* pack; // owned
+        std::uint32_t at;    // the row's place as read
     };
     // The sums of a goods item: pieces in, weight in, pieces out, weight out.
     enum { InPieces, InWeight, OutPieces, OutWeight };
+
+    // The program's key of a default unit's row for the ids the bench data gives.
+    static qint64 KeyOf(qint64 goods, qint64 unit) { return goods * 4294967296LL + unit; }
+
+    // The kept rows sorted by compare (a three-way comparison), ties by the key; descending turned round.
+    template <class Compare> void sortKept(bool desc, Compare compare)
+    {
+        std::sort(m_kept.begin(), m_kept.end(), [&](const Kept& x, const Kept& y) {
+            const int c = compare(x, y);
+            return c != 0 ? c < 0 : x.key < y.key;
+        });
+        if (desc)
+            std::reverse(m_kept.begin(), m_kept.end());
+    }
 
     static sqlite3_stmt* prepare(const QString& sql)
     {
@@ -494,7 +386,8 @@ class BareOnePass
 
     sqlite3_stmt* m_lines[2] = {};
     sqlite3_stmt* m_maxGoods = nullptr;
-    sqlite3_stmt* m_walk[3] = {};
+    sqlite3_stmt* m_units[3] = {};
+    sqlite3_stmt* m_names = nullptr;
     sqlite3_stmt* m_row = nullptr;
     std::vector<__int128> m_sums[4];
     std::vector<Kept> m_kept;
@@ -517,76 +410,6 @@ std::vector<BareOnePass::Row> OurPage(const RecordSetPtr& rows)
         page.push_back(std::move(row));
     }
     return page;
-}
-
-// The first difference between the program's rebuilt work table and the
-// twin's, row by row in goods order and cell by cell; empty when they hold
-// the same.
-std::string RebuildDifferences()
-{
-    if (BareExactErrors() > 0)
-        return "the twin met a value it cannot hold exactly";
-    const std::vector<BareRow> ours =
-        BareStatement(QStringLiteral("SELECT * FROM temp_rpt_stock ORDER BY id, unit")).Rows();
-    const std::vector<BareRow> bare =
-        BareStatement(QStringLiteral("SELECT * FROM bare_stock ORDER BY id, unit")).Rows();
-    if (ours.size() != bare.size())
-        return "the rebuilds wrote different numbers of rows";
-    for (size_t r = 0; r < ours.size(); ++r) {
-        if (ours[r] != bare[r])
-            return "the rebuilds differ in row " + std::to_string(r + 1);
-    }
-    return {};
-}
-
-// The first difference between the rows the program's search keeps and the
-// twin's, in their kept order, cell by cell.
-std::string KeptDifferences(const dal_rpt_stock& dal)
-{
-    if (BareExactErrors() > 0)
-        return "the twin met a value it cannot hold exactly";
-    const ReportSetup& s = dal.setup();
-    const std::vector<BareRow> ours =
-        BareStatement(QStringLiteral("SELECT ") + s.fullColumns + QStringLiteral(" FROM (") +
-                      s.keptRows(s.workTable + QStringLiteral("_keys"), QStringLiteral("CROSS JOIN")) +
-                      QStringLiteral(") AS r ORDER BY rpt_pos"))
-            .Rows();
-    const std::vector<BareRow> bare =
-        BareStatement(QStringLiteral("SELECT ") + kBareRow + kBareKept + QStringLiteral(" ORDER BY k.pos"))
-            .Rows();
-    if (ours.size() != bare.size())
-        return "the searches kept different numbers of rows";
-    for (size_t r = 0; r < ours.size(); ++r) {
-        if (ours[r] != bare[r])
-            return "the searches differ in kept row " + std::to_string(r + 1);
-    }
-    return {};
-}
-
-// The rebuild alone (the work table of every goods item with its figures).
-void BM_StockRebuild(benchmark::State& state)
-{
-    const int goods = int(state.range(0));
-    OpenStore(goods);
-    dal_rpt_stock dal;
-    BareStock bare;
-    Paired pair(1e3);
-    for (auto _ : state) {
-        m_DBresult r;
-        pair.Run(
-            state, [&] { r = dal.insert_temp_rpt_stock(kAccounts); }, [&] { bare.Rebuild(); });
-        if (!r.isResult) {
-            state.SkipWithError(r.str_MsgBox.toStdString().c_str());
-            break;
-        }
-        if (const std::string d = RebuildDifferences(); !d.empty()) {
-            state.SkipWithError(d.c_str());
-            break;
-        }
-    }
-    pair.Report(state);
-    state.counters["rows"] = double(bare.Rows());
-    state.SetLabel(Label(goods));
 }
 
 // The search as the window runs it (the balances taken, the rows kept in
@@ -653,10 +476,10 @@ void BM_StockFirstPageAfterSearch(benchmark::State& state)
     const Filter filter = Filter(state.range(1));
     OpenStore(goods);
     dal_rpt_stock dal;
-    BareStock bare;
+    BareOnePass bare;
     m_PageInfor page = FirstPage(dal);
     const m_recordSet searched = dal.GetListForCondition(Conditions(filter), kAccounts, page);
-    std::vector<qint64> first;
+    std::vector<BareOnePass::Row> first;
     bare.Search(filter, first);
     if (!searched.str_MsgBox.isEmpty()) {
         state.SkipWithError("search failed");
@@ -665,10 +488,10 @@ void BM_StockFirstPageAfterSearch(benchmark::State& state)
     Paired pair(1e3);
     for (auto _ : state) {
         RecordSetPtr rs;
-        std::vector<qint64> ids;
+        std::vector<BareOnePass::Row> rows;
         pair.Run(
-            state, [&] { rs = dal.GetPage(page); }, [&] { ids = bare.Page(1); });
-        if (PageIds(rs) != ids) {
+            state, [&] { rs = dal.GetPage(page); }, [&] { bare.Page(1, rows); });
+        if (OurPage(rs) != rows) {
             state.SkipWithError("the pages hold different rows");
             break;
         }
@@ -678,44 +501,52 @@ void BM_StockFirstPageAfterSearch(benchmark::State& state)
     state.SetLabel(Label(goods, filter));
 }
 
-// A later page ordered by the pieces balance (the exact number of its
-// text), after the search's rows were sorted by it once.
-void BM_StockPageByBalance(benchmark::State& state)
+// A header click in 库存总账 after a search of every row (as the window
+// opens): the kept rows sorted by a column, ascending, and the first page
+// read, beside the twin's sort of what it holds; every run compares the
+// page cell by cell.
+enum Click { ByBalance, ByName };
+const char* const kClickNames[] = {"by 结存数量", "by 货品名称"};
+
+void BM_StockShopClick(benchmark::State& state)
 {
     const int goods = int(state.range(0));
-    OpenStore(goods);
+    const Click click = Click(state.range(1));
+    LineStore::OpenShop(goods);
     dal_rpt_stock dal;
-    BareStock bare;
+    BareOnePass bare;
     m_PageInfor page = FirstPage(dal);
-    std::vector<qint64> first;
-    if (!dal.GetListForCondition({}, kAccounts, page).str_MsgBox.isEmpty()) {
-        state.SkipWithError("search failed");
+    const m_recordSet searched = dal.GetListForCondition({}, kAccounts, page);
+    std::vector<BareOnePass::Row> rows;
+    if (!searched.str_MsgBox.isEmpty() || bare.Search(None, rows) != searched.recordCount) {
+        state.SkipWithError("the searches failed or differ");
         return;
     }
-    bare.Search(None, first);
-    page.sortKey = dal.SortBy(QStringLiteral("totalBlanceQty"));
+    page.sortKey =
+        dal.SortBy(click == ByBalance ? QStringLiteral("totalBlanceQty") : QStringLiteral("goodsName"));
     page.isDesc = false;
-    page.recordCount = dal.Reorder(page);
-    bare.KeepByBalance();
-    if (const std::string d = KeptDifferences(dal); !d.empty()) {
-        state.SkipWithError(d.c_str());
-        return;
-    }
-    const int far = qMax(1, page.recordCount / 20 / 2);
-    page.int_currentPageIndex = far;
     Paired pair(1e3);
     for (auto _ : state) {
         RecordSetPtr rs;
-        std::vector<qint64> ids;
-        pair.Run(
-            state, [&] { rs = dal.GetPage(page); }, [&] { ids = bare.Page(far); });
-        if (PageIds(rs) != ids) {
-            state.SkipWithError("the pages hold different rows");
+        pair.RunMeasured(
+            state,
+            [&] {
+                page.recordCount = dal.Reorder(page);
+                rs = dal.GetPage(page);
+            },
+            [&] { click == ByBalance ? bare.ByBalance(rows) : bare.ByName(rows); });
+        if (BareExactErrors() > 0) {
+            state.SkipWithError("the twin met a value it cannot hold exactly");
+            break;
+        }
+        if (page.recordCount != searched.recordCount || OurPage(rs) != rows) {
+            state.SkipWithError("the clicks gave different rows or figures");
             break;
         }
     }
     pair.Report(state);
-    state.SetLabel(Label(goods) + ", by balance, page " + std::to_string(far));
+    state.counters["rows"] = searched.recordCount;
+    state.SetLabel(std::to_string(goods) + " goods, " + kClickNames[click]);
 }
 
 // The benchmarks of one store size: the searches of every filter; a fixed
@@ -735,10 +566,8 @@ void Register(int goods)
     };
     const int searchRuns = Sizes().searchRuns;
     const int pageRuns = Sizes().check ? 2 : 0;
-    runs(benchmark::RegisterBenchmark("BM_StockRebuild", BM_StockRebuild)->Arg(goods), searchRuns);
     searches("BM_StockSearch", BM_StockSearch, searchRuns);
     searches("BM_StockFirstPageAfterSearch", BM_StockFirstPageAfterSearch, pageRuns);
-    runs(benchmark::RegisterBenchmark("BM_StockPageByBalance", BM_StockPageByBalance)->Arg(goods), pageRuns);
 }
 
 // The smaller store first, then the larger; then the shops.
@@ -747,10 +576,16 @@ const bool kRegistered = [] {
     Register(Sizes().manyGoods);
     benchmark::internal::Benchmark* shop =
         benchmark::RegisterBenchmark("BM_StockShopSearch", BM_StockShopSearch);
-    for (const std::int64_t goods : LineStore::ShopSizes())
+    benchmark::internal::Benchmark* click =
+        benchmark::RegisterBenchmark("BM_StockShopClick", BM_StockShopClick);
+    for (const std::int64_t goods : LineStore::ShopSizes()) {
         for (int filter : {None, Keyword, NonZero})
             shop->Args({goods, filter});
-    shop->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Sizes().searchRuns);
+        for (int c : {ByBalance, ByName})
+            click->Args({goods, c});
+    }
+    for (benchmark::internal::Benchmark* b : {shop, click})
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Sizes().searchRuns);
     return true;
 }();
 

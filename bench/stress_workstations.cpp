@@ -1,5 +1,5 @@
 // Four workstations on one database file: each a process of its own, saving
-// inbound and outbound bills, auditing bills and rebuilding the stock report
+// inbound and outbound bills, auditing bills and searching the stock report
 // for a given time. At the end the counts are printed: operations, failures
 // (and how many of them were lock failures), the longest lock wait, bill
 // numbers stored twice and lines that point at no bill, goods or location.
@@ -147,10 +147,20 @@ int workstation(const QString& folder, int seconds, int seed)
                                   QStringLiteral("2024-03-15 10:00:00"));
                 ++c.audits;
             } else {
+                // The stock report's search, as 库存总账 runs it, and a
+                // header click on the balance.
                 dal_rpt_stock stock;
-                const m_DBresult r = stock.insert_temp_rpt_stock(QStringLiteral("2"));
-                if (!r.isResult)
+                m_PageInfor page;
+                page.sortKey = stock.DefaultSort();
+                page.int_PageSize = 20;
+                page.int_currentPageIndex = 1;
+                const m_recordSet r = stock.GetListForCondition({}, QStringLiteral("2"), page);
+                if (!r.str_MsgBox.isEmpty()) {
                     error = r.str_MsgBox;
+                } else {
+                    page.sortKey = stock.SortBy(QStringLiteral("totalBlanceQty"));
+                    stock.GetPage(page);
+                }
                 ++c.reports;
             }
         } catch (const DbError& e) {

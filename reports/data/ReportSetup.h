@@ -78,11 +78,6 @@ struct ReportSetup {
     // at either end of the 64-bit range (a figure of no more places than
     // the key's): the others are then read for those rows only.
     QMap<QString, QString> memorySorts;
-    // The column of searchRows that breaks a search's ties in the key's
-    // stead, where the key is no column of the index an order walks (the
-    // stock's keys name a goods item's default unit, its rows tie by the
-    // goods id), so that the index gives the order. Empty: the key.
-    QString searchTie;
     // Reports of bill rows: the account tag of the bill of a kept key (the
     // key "k0.id"). A kept row whose bill the user's department may no
     // longer see (moved to another tag since the search) is left out.
@@ -125,6 +120,14 @@ struct ReportSetup {
     std::function<void()> putBackSearch;
     QString keptColumns;
     std::function<void(qint64 key, const RowReader& row)> keepRow;
+    // The stock report: "SELECT rpt_key, <the columns of keptRows>" of the
+    // rows of the kept search's keys still stored, read by a scan of their
+    // tables, without the keys table. A search sorts the rows it chose in
+    // memory, and a re-order sorts the rows this reads, in memory, by the
+    // keys of the order (sortKeys; a text of a column COLLATE NOCASE by its
+    // lower(), which orders it alike), never writing the keys out; the rows
+    // gone since the search follow in its order.
+    std::function<QString()> heldRows;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

@@ -77,6 +77,23 @@ void stockPack(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+// rpt_stock_key(tag, unitId)
+void stockKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const StockBalances* balances = BalancesOf(argv[0]);
+    if (!balances) {
+        sqlite3_result_error(ctx, "rpt_stock_key: no such balances", -1);
+        return;
+    }
+    const std::optional<qint64> key = sqlite3_value_type(argv[1]) == SQLITE_INTEGER
+                                          ? balances->KeyOf(sqlite3_value_int64(argv[1]))
+                                          : std::nullopt;
+    if (key)
+        sqlite3_result_int64(ctx, *key);
+    else
+        sqlite3_result_null(ctx);
+}
+
 } // namespace
 
 StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
@@ -100,20 +117,26 @@ StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
     }
 }
 
-void StockBalances::KeepPack(qint64 unitId, const StoredValue& packQty)
+void StockBalances::KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQty)
 {
     StoredValue kept = packQty;
     if (kept.type == StoredValue::Type::Text || kept.type == StoredValue::Type::Blob) {
         m_texts.push_back(std::make_unique<std::string>(packQty.bytes));
         kept.bytes = *m_texts.back();
     }
-    m_packs[unitId] = kept;
+    m_units[unitId] = {key, kept};
 }
 
 const StoredValue* StockBalances::PackOf(qint64 unitId) const
 {
-    const auto it = m_packs.find(unitId);
-    return it == m_packs.end() ? nullptr : &it->second;
+    const auto it = m_units.find(unitId);
+    return it == m_units.end() ? nullptr : &it->second.pack;
+}
+
+std::optional<qint64> StockBalances::KeyOf(qint64 unitId) const
+{
+    const auto it = m_units.find(unitId);
+    return it == m_units.end() ? std::nullopt : std::optional<qint64>(it->second.key);
 }
 
 ShownBalances::ShownBalances()
@@ -138,6 +161,11 @@ QString ShownBalances::PackOf(const QString& unitId) const
     return QStringLiteral("rpt_stock_pack(%1, %2)").arg(m_tag).arg(unitId);
 }
 
+QString ShownBalances::KeyOf(const QString& unitId) const
+{
+    return QStringLiteral("rpt_stock_key(%1, %2)").arg(m_tag).arg(unitId);
+}
+
 std::shared_ptr<StockBalances> ShownBalances::Show(std::shared_ptr<StockBalances> taken)
 {
     m_shown.swap(taken);
@@ -149,6 +177,8 @@ void ShownBalances::RegisterFunctions(sqlite3* db)
     if (sqlite3_create_function_v2(db, "rpt_stock_sum", 3, SQLITE_UTF8, nullptr, stockSum, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_stock_pack", 2, SQLITE_UTF8, nullptr, stockPack, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, "rpt_stock_key", 2, SQLITE_UTF8, nullptr, stockKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

@@ -28,21 +28,29 @@ class StockBalances
 
     // The sum of a goods item; none when no line added to it.
     std::optional<Decimal> SumOf(qint64 goodsId, Sum sum) const { return m_sums.Sum(goodsId, sum); }
-    // Keeps the pieces of a default unit as the search read them.
-    void KeepPack(qint64 unitId, const StoredValue& packQty);
-    // Those kept for a unit; none when it was not kept.
+    // Keeps a default unit the search chose, under the key of its row, with
+    // its pieces as the search read them.
+    void KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQty);
+    // The pieces kept for a unit; none when it was not kept.
     const StoredValue* PackOf(qint64 unitId) const;
+    // The key a unit was kept under; none when it was not kept.
+    std::optional<qint64> KeyOf(qint64 unitId) const;
 
   private:
+    struct Kept {
+        qint64 key;
+        StoredValue pack;
+    };
     PerGoodsSums m_sums;
-    // The kept pieces; a text's bytes live in m_texts.
-    std::unordered_map<qint64, StoredValue> m_packs;
+    // The kept units; a text's bytes live in m_texts.
+    std::unordered_map<qint64, Kept> m_units;
     std::vector<std::unique_ptr<std::string>> m_texts;
 };
 
 // The balances one stock report shows, which its SQL reads by the report's
 // tag: rpt_stock_sum(tag, goodsId, sum) the exact sum (Null for no line),
-// rpt_stock_pack(tag, unitId) the pieces of a kept unit (Null when none).
+// rpt_stock_pack(tag, unitId) the pieces of a kept unit and
+// rpt_stock_key(tag, unitId) the key of its row (each Null when none).
 class ShownBalances
 {
   public:
@@ -55,12 +63,13 @@ class ShownBalances
     // unitId SQL expressions).
     QString SumOf(StockBalances::Sum sum, const QString& goodsId) const;
     QString PackOf(const QString& unitId) const;
+    QString KeyOf(const QString& unitId) const;
 
     // Shows taken from now on; gives back what showed before.
     std::shared_ptr<StockBalances> Show(std::shared_ptr<StockBalances> taken);
     StockBalances* shown() const { return m_shown.get(); }
 
-    // Registers rpt_stock_sum and rpt_stock_pack on db (RegisterReportFunctions).
+    // Registers rpt_stock_sum, rpt_stock_pack and rpt_stock_key on db (RegisterReportFunctions).
     static void RegisterFunctions(sqlite3* db);
 
   private:

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The one place that sums a goods item's stock from the bill lines: the
-// stock report's rebuild, the live balance of a goods item and the goods
+// stock report's search, the live balance of a goods item and the goods
 // sums of the reports all take their SQL from here, so that they count the
 // same lines the same way.
 //

@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 dal_rpt_Report::dal_rpt_Report(ReportSetup setup)
@@ -39,8 +40,9 @@ void dal_rpt_Report::ensureTable() const
     // The connection may have been opened anew since the last search: the
     // tables and the formatters live as long as their connection.
     RegisterReportFunctions();
-    ExecuteSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + m_setup->workTable +
-               QStringLiteral(" (") + m_setup->columnDefs + QStringLiteral(")"));
+    if (!m_setup->columnDefs.isEmpty())
+        ExecuteSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + m_setup->workTable +
+                   QStringLiteral(" (") + m_setup->columnDefs + QStringLiteral(")"));
     ExecuteSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + keysTable() +
                QStringLiteral(" (pos INTEGER PRIMARY KEY, id INTEGER)"));
     if (m_setup->sumsFill)
@@ -281,8 +283,9 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             if (m_setup->pageRows)
                 pageRows = m_setup->pageRows(keysTable(), fill);
             const ConditionSql rows = m_setup->searchRows(fill);
-            const QString kept =
-                m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns : QString();
+            QString kept = m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns : QString();
+            if (m_setup->heldRows)
+                kept += heldKeyColumns(searched.sortKey);
             keys.sql = QStringLiteral("SELECT id") + kept + QStringLiteral(" FROM (") + rows.sql +
                        QStringLiteral(") AS r WHERE 1=1");
             keys.params = rows.params;
@@ -299,11 +302,13 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         const QString permitted = PermittedAccountsSql();
         if (!m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
             keys.sql += QStringLiteral(" AND accountId IN (") + permitted + QStringLiteral(")");
-        keys.sql += condition.sql + sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id")
-                                                                                     : m_setup->searchTie);
+        keys.sql += condition.sql;
+        if (!m_setup->heldRows)
+            keys.sql += sortOrder(searched);
         keys.params.Merge(condition.params);
-        count =
-            m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen) : keepKeys(keys.sql, keys.params);
+        count = m_setup->heldRows     ? chooseHeld(keys.sql, keys.params, searched, chosen)
+                : m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen)
+                                      : keepKeys(keys.sql, keys.params);
     });
     if (!kept.isResult) {
         if (took)
@@ -315,6 +320,8 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     }
     m_keptOrder = order;
     m_keptCount = count;
+    if (m_setup->heldRows)
+        m_searchKeys = chosen;
     m_memoryKeys = std::move(chosen);
     m_keysInMemory = bool(m_setup->takeSearch);
     m_memoryAs = KeptAs::Search;
@@ -362,7 +369,9 @@ void dal_rpt_Report::writeKeys()
         return;
     const m_DBresult done = RunWorkTableTrans([&] {
         ensureTable();
-        keepKeys([&](const QString& next) { return insertKeys(next, m_memoryKeys); }, m_memoryAs);
+        // Held rows keep the search's order in memory, not in a table.
+        keepKeys([&](const QString& next) { return insertKeys(next, m_memoryKeys); },
+                 m_setup->heldRows ? KeptAs::Search : m_memoryAs);
     });
     if (!done.isResult)
         throw DbError(done.str_MsgBox, done.str_Details);
@@ -650,6 +659,22 @@ int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& s
 
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
+    if (m_setup->heldRows) {
+        // Sorted in memory on the rows read by a scan, nothing written.
+        std::vector<qint64> sorted;
+        const m_DBresult done = RunWorkTableTrans([&] {
+            ensureTable();
+            sortHeld(page, sorted);
+        });
+        if (!done.isResult)
+            throw DbError(done.str_MsgBox);
+        m_keptCount = int(sorted.size());
+        m_memoryKeys = std::move(sorted);
+        m_keysInMemory = true;
+        m_memoryAs = KeptAs::Reorder;
+        m_keptOrder = OrderText(page);
+        return m_keptCount;
+    }
     // A re-order reads the search's order from the keys tables: a search's
     // keys still in memory are written first.
     if (m_memoryAs == KeptAs::Search)
@@ -791,4 +816,105 @@ QDomElement dal_rpt_Report::GetDetailRowNode(const QString& str_templeteName)
 {
     return BuildDataRecordNode(GetKeptRows(false), str_templeteName,
                                QStringLiteral("Content/DataDetail/DataCols"));
+}
+
+namespace
+{
+// Rows with the keys they sort by: the first key with the row, the others
+// (n - 1 a row) apart.
+class HeldSort
+{
+  public:
+    explicit HeldSort(size_t keys) : m_n(keys) {}
+
+    // Adds the row of key id whose order keys are the reader's columns from
+    // first on.
+    void add(qint64 id, const RowReader& row, int first)
+    {
+        const StoredValue key = m_n ? row.stored(first) : StoredValue{};
+        m_rows.push_back({id, StoredKey(key, m_bytes), std::uint32_t(m_rows.size())});
+        for (size_t k = 1; k < m_n; ++k)
+            m_more.emplace_back(row.stored(first + int(k)), m_bytes);
+    }
+    // The keys in SQLite's order of their keys, ties by the key; a
+    // descending order is the ascending one turned round.
+    void sortInto(bool isDesc, std::vector<qint64>& sorted)
+    {
+        const size_t m = m_n > 1 ? m_n - 1 : 0;
+        std::sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
+            int c = CompareKeys(a.key, b.key, m_bytes);
+            for (size_t k = 0; c == 0 && k < m; ++k)
+                c = CompareKeys(m_more[a.more * m + k], m_more[b.more * m + k], m_bytes);
+            return c != 0 ? c < 0 : a.id < b.id;
+        });
+        if (isDesc)
+            std::reverse(m_rows.begin(), m_rows.end());
+        sorted.reserve(sorted.size() + m_rows.size());
+        for (const Row& r : m_rows)
+            sorted.push_back(r.id);
+    }
+
+  private:
+    struct Row {
+        qint64 id;
+        StoredKey key;
+        std::uint32_t more;
+    };
+    size_t m_n;
+    std::vector<Row> m_rows;
+    std::vector<StoredKey> m_more;
+    std::string m_bytes;
+};
+} // namespace
+
+QStringList dal_rpt_Report::heldKeys(const SortKey& key) const
+{
+    const QString order = keyOrder(key);
+    return order.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ? QStringList()
+                                                                        : order.split(QLatin1Char(';'));
+}
+
+QString dal_rpt_Report::heldKeyColumns(const SortKey& key) const
+{
+    const QStringList keys = heldKeys(key);
+    return keys.isEmpty() ? QString() : QStringLiteral(", ") + keys.join(QStringLiteral(", "));
+}
+
+int dal_rpt_Report::chooseHeld(const QString& keys, const ParamMap& params, const m_PageInfor& page,
+                               std::vector<qint64>& chosen) const
+{
+    // The rows as they come, their keys after the kept columns.
+    const int first = 1 + int(m_setup->keptColumns.split(QLatin1Char(',')).size());
+    HeldSort rows(size_t(heldKeys(page.sortKey).size()));
+    const std::unique_ptr<RowReader> read = OpenRowReader(keys, params);
+    while (read->next()) {
+        const qint64 id = read->stored(0).integer;
+        m_setup->keepRow(id, *read);
+        rows.add(id, *read, first);
+    }
+    chosen.clear();
+    rows.sortInto(page.isDesc, chosen);
+    return int(chosen.size());
+}
+
+void dal_rpt_Report::sortHeld(const m_PageInfor& page, std::vector<qint64>& sorted) const
+{
+    const QStringList keys = heldKeys(page.sortKey);
+    HeldSort rows(size_t(keys.size()));
+    {
+        const std::unique_ptr<RowReader> read =
+            OpenRowReader(QStringLiteral("SELECT rpt_key") + heldKeyColumns(page.sortKey) +
+                          QStringLiteral(" FROM (") + m_setup->heldRows() + QStringLiteral(") AS r"));
+        while (read->next())
+            rows.add(read->stored(0).integer, *read, 1);
+    }
+    sorted.clear();
+    rows.sortInto(page.isDesc, sorted);
+    // Rows gone since the search follow in its order.
+    if (sorted.size() < m_searchKeys.size()) {
+        const std::unordered_set<qint64> held(sorted.begin(), sorted.end());
+        for (const qint64 key : m_searchKeys)
+            if (!held.count(key))
+                sorted.push_back(key);
+    }
 }

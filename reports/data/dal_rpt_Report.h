@@ -158,6 +158,17 @@ class dal_rpt_Report
     // The kept keys sorted by the page's order in memory into sorted, inside
     // the caller's transaction; gives their number.
     int sortInMemory(const m_PageInfor& page, std::vector<qint64>& sorted) const;
+    // Reports of held rows (ReportSetup::heldRows): the keys an order sorts
+    // by, and the same as columns to read after others (", k1, k2").
+    QStringList heldKeys(const SortKey& key) const;
+    QString heldKeyColumns(const SortKey& key) const;
+    // The search's keys read into chosen, each row kept (ReportSetup::keepRow),
+    // sorted in memory by the page's order; gives their number.
+    int chooseHeld(const QString& keys, const ParamMap& params, const m_PageInfor& page,
+                   std::vector<qint64>& chosen) const;
+    // The kept keys sorted by the page's order in memory into sorted, on
+    // the held rows read by a scan, those of rows gone since after them.
+    void sortHeld(const m_PageInfor& page, std::vector<qint64>& sorted) const;
     // How the page's order sorts when it is by a sum (ReportSetup::sumOrder); none otherwise.
     std::optional<ReportSumOrder> sumOrderOf(const m_PageInfor& page) const;
 
@@ -174,6 +185,8 @@ class dal_rpt_Report
     QString m_keptPageRows;
     ParamMap m_keptPageRowsParams;
     bool m_sumsFixed = false;
+    // Reports of held rows: the kept search's keys in its order.
+    std::vector<qint64> m_searchKeys;
     // The kept keys in their order, while they are not written.
     std::vector<qint64> m_memoryKeys;
     bool m_keysInMemory = false;

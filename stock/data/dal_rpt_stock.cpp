@@ -44,48 +44,11 @@ const QStringList& Totals()
     return totals;
 }
 
-// The totals are text columns holding the stored forms; the figures of the
-// goods item are copied as the catalogue holds them.
-QString ColumnDefs()
-{
-    QString defs =
-        QStringLiteral("id INTEGER, goodsTypeId INTEGER, goodsTypeName TEXT, goodsCode TEXT COLLATE NOCASE,"
-                       " goodsName TEXT, goodsDesc TEXT, pinyin TEXT, upqty REAL, downqty REAL, status TEXT,"
-                       " isDefault INTEGER, unit TEXT");
-    for (const QString& c : Totals())
-        defs += QStringLiteral(", ") + c + QStringLiteral(" TEXT");
-    return defs;
-}
-
-// "g": the four exact sums of every goods item with counted lines, both
-// directions summed in one grouping of their lines.
-QString GoodsSumsWith(const ReportFill& fill)
-{
-    using namespace StockSums;
-    RegisterReportFunctions();
-    const Scope scope{fill.accountList, {}};
-    return QStringLiteral("g AS (SELECT goodsId, dec_sum(inQty, packQty) AS inPieces, dec_sum(inQty, weight)"
-                          " AS inWeight, dec_sum(outQty, packQty) AS outPieces, dec_sum(outQty, weight) AS"
-                          " outWeight FROM (") +
-           CountedLines(BillSetup::Of(BillDirection::In), scope,
-                        QStringLiteral("d.goodsId, d.qty AS inQty, NULL AS outQty, d.packQty, d.weight")) +
-           QStringLiteral(" UNION ALL ") +
-           CountedLines(BillSetup::Of(BillDirection::Out), scope,
-                        QStringLiteral("d.goodsId, NULL, d.qty, d.packQty, d.weight")) +
-           QStringLiteral(") GROUP BY goodsId)");
-}
-
 // The four sums a row's figures are written from: SQL of the pieces and
 // weight in and out, each Null where the goods item had no counted line.
 struct RowSums {
     QString inPieces, inWeight, outPieces, outWeight;
 
-    // The columns of alias "g" (GoodsSumsWith).
-    static RowSums Of(const QString& g)
-    {
-        const auto c = [&g](const char* name) { return g + QStringLiteral(".") + QLatin1String(name); };
-        return {c("inPieces"), c("inWeight"), c("outPieces"), c("outWeight")};
-    }
     // Those a search took for the goods item "b".
     static RowSums Shown(const ShownBalances& shown)
     {
@@ -114,34 +77,27 @@ QStringList FigureTexts(const RowSums& sums, const QString& packQty)
     return f;
 }
 
-// The figures named as the report's columns ("0" where none), then with
-// keys the keys the totals order by (OrderExpression).
-QString FigureColumns(const RowSums& sums, const QString& packQty, bool withKeys)
+// The figures named as the report's columns ("0" where none).
+QString FigureColumns(const RowSums& sums, const QString& packQty)
 {
     const QStringList texts = FigureTexts(sums, packQty);
     QString columns;
     for (int i = 0; i < Totals().size(); ++i)
         columns += QStringLiteral(", COALESCE(%1, '0') AS %2").arg(texts[i], Totals()[i]);
-    if (withKeys) {
-        for (int i = 0; i < Totals().size(); ++i)
-            columns += QStringLiteral(", %1 AS %2")
-                           .arg(ReportColumns::NumberKey(QStringLiteral("COALESCE(%1, '0')").arg(texts[i])),
-                                dal_rpt_stock::OrderExpression(Totals()[i]));
-    }
     return columns;
 }
 
 // A row's columns after its id, from the goods item "b", its default unit
 // "a" and its sums (packQty the unit's pieces when they were taken). The
 // catalogue's columns are read as they are stored when the rows are read.
-QString RowColumns(const RowSums& sums, const QString& packQty, bool withKeys)
+QString RowColumns(const RowSums& sums, const QString& packQty)
 {
     return QStringLiteral(
                "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
                " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
            StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
            StockSums::LimitColumn(QStringLiteral("downqty")) +
-           QStringLiteral(", b.status, 1 AS isDefault, a.unit") + FigureColumns(sums, packQty, withKeys);
+           QStringLiteral(", b.status, 1 AS isDefault, a.unit") + FigureColumns(sums, packQty);
 }
 
 // A kept key names a default unit and orders its rows as the goods id and
@@ -156,23 +112,6 @@ QString UnitOfKey(const QString& key)
     return QStringLiteral("CASE WHEN %1 >= 4294967296 THEN %1 % 4294967296 WHEN %1 <= -4294967296 THEN -%1"
                           " ELSE %1 END")
         .arg(key);
-}
-
-const QString kGoodsTie = QStringLiteral("rpt_goodsId");
-
-// The rebuild, one statement: every default unit of a goods item with the
-// figures a search takes, the sums found through an index of "g" that SQLite
-// makes for the join.
-ConditionSql rebuildStatement(const ReportFill& fill)
-{
-    ConditionSql out;
-    out.sql = QStringLiteral("WITH ") + GoodsSumsWith(fill) +
-              QStringLiteral(" INSERT INTO temp_rpt_stock (") +
-              dal_rpt_stock::Columns().join(QLatin1Char(',')) + QStringLiteral(") SELECT b.id, ") +
-              RowColumns(RowSums::Of(QStringLiteral("g")), QStringLiteral("a.packQty"), false) +
-              QStringLiteral(" FROM tb_goods_detail AS a JOIN tb_goods_head AS b ON b.id = a.headId"
-                             " LEFT JOIN g ON g.goodsId = b.id WHERE a.isDefault = 1");
-    return out;
 }
 
 } // namespace
@@ -219,8 +158,9 @@ QString dal_rpt_stock::OrderExpression(const QString& field)
     for (const QString& c : Columns()) {
         if (c.compare(f, Qt::CaseInsensitive) != 0)
             continue;
+        // The totals are texts of the figures they show, each read once.
         if (Totals().contains(c))
-            return QStringLiteral("rpt_%1Key").arg(c);
+            return ReportColumns::NumberKey(c);
         // The limits are figures as the goods item stores them.
         const bool limit = c == QLatin1String("upqty") || c == QLatin1String("downqty");
         return limit ? ReportColumns::NumberKey(c) : c;
@@ -231,24 +171,25 @@ QString dal_rpt_stock::OrderExpression(const QString& field)
 ReportSetup StockSetup()
 {
     ReportSetup s;
+    // The stem of the kept keys' table; the rows live in memory.
     s.workTable = QStringLiteral("temp_rpt_stock");
-    s.columnDefs = ColumnDefs();
     s.fullColumns = dal_rpt_stock::Columns().join(QLatin1Char(','));
     s.exportColumns = dal_rpt_stock::ExportColumns().join(QLatin1Char(','));
     s.gridSelect = ReportColumns::StockRow();
     for (const QString& c : dal_rpt_stock::Columns())
         s.sortColumns.insert(c, dal_rpt_stock::OrderExpression(c));
     s.defaultOrder = QStringLiteral("goodsCode");
+    // The goods code compares without regard to ASCII case, as lower()
+    // orders it byte by byte.
+    s.sortKeys = {{QStringLiteral("goodsCode"), QStringLiteral("lower(goodsCode)")}};
     // The zero filter reads the pieces balance as a number.
     s.listFields = GoodsListFields(ReportColumns::NumberSign(BalanceSums().qty));
-    // The whole table at once (insert_temp_rpt_stock).
-    s.fillStatement = rebuildStatement;
     // A search takes the balances of every goods item with counted lines
-    // into memory, each line read once, and keeps one key per default unit,
-    // walking the goods in the order of their code through its index, with
-    // the unit's pieces of that moment. Its pages, re-orders, the export and
-    // the print read the kept units' goods items as they are stored then,
-    // with the balances of the search, written where a row is read.
+    // into memory, each line read once, and keeps one key per default unit
+    // with the unit's pieces of that moment, its rows read as they come and
+    // sorted in memory. Its pages, re-orders, the export and the print read
+    // the kept units' goods items as they are stored then, with the
+    // balances of the search, written where a row is read.
     const auto shown = std::make_shared<ShownBalances>();
     // The balances a search replaced, shown again when it fails.
     const auto before = std::make_shared<std::shared_ptr<StockBalances>>();
@@ -257,41 +198,39 @@ ReportSetup StockSetup()
     };
     s.putBackSearch = [shown, before] { shown->Show(std::move(*before)); };
     s.keptColumns = QStringLiteral("rpt_unit, rpt_pack");
-    s.keepRow = [shown](qint64, const RowReader& row) {
-        shown->shown()->KeepPack(row.stored(1).integer, row.stored(2));
+    s.keepRow = [shown](qint64 key, const RowReader& row) {
+        shown->shown()->KeepUnit(row.stored(1).integer, key, row.stored(2));
     };
     // A search's rows read the pieces of the units as stored; kept rows
     // those the search kept.
     s.searchRows = [shown](const ReportFill&) {
         ConditionSql out;
-        out.sql = QStringLiteral("SELECT ") + kKeyOfRow + QStringLiteral(" AS id, b.id AS ") + kGoodsTie +
-                  QStringLiteral(", a.id AS rpt_unit, a.packQty AS rpt_pack, ") +
-                  RowColumns(RowSums::Shown(*shown), QStringLiteral("a.packQty"), true) +
+        out.sql = QStringLiteral("SELECT ") + kKeyOfRow +
+                  QStringLiteral(" AS id, a.id AS rpt_unit, a.packQty AS rpt_pack, ") +
+                  RowColumns(RowSums::Shown(*shown), QStringLiteral("a.packQty")) +
                   QStringLiteral(" FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id"
                                  " AND a.isDefault = 1");
         return out;
     };
-    // A search orders its ties by the goods id, which the goods code index
-    // holds; a re-order by the key, goods id and then unit id.
-    s.searchTie = kGoodsTie;
-    const QString columns = RowColumns(RowSums::Shown(*shown), shown->PackOf(QStringLiteral("a.id")), true);
+    const QString columns = RowColumns(RowSums::Shown(*shown), shown->PackOf(QStringLiteral("a.id")));
     s.keptRows = [columns](const QString& keys, const QString& join) {
         return QStringLiteral("SELECT k.pos AS rpt_pos, k.id AS rpt_key, b.id AS id, ") + columns +
                QStringLiteral(" FROM ") + keys + QStringLiteral(" AS k ") + join +
                QStringLiteral(" tb_goods_detail AS a ON a.id = ") + UnitOfKey(QStringLiteral("k.id")) +
                QStringLiteral(" ") + join + QStringLiteral(" tb_goods_head AS b ON b.id = a.headId");
     };
+    // The same rows found by a scan of the units, each kept one by its key.
+    const QString keyOfUnit = shown->KeyOf(QStringLiteral("a.id"));
+    s.heldRows = [columns, keyOfUnit] {
+        return QStringLiteral("SELECT ") + keyOfUnit + QStringLiteral(" AS rpt_key, b.id AS id, ") + columns +
+               QStringLiteral(" FROM tb_goods_detail AS a CROSS JOIN tb_goods_head AS b ON b.id = a.headId"
+                              " WHERE ") +
+               keyOfUnit + QStringLiteral(" IS NOT NULL");
+    };
     return s;
 }
 
 dal_rpt_stock::dal_rpt_stock() : dal_rpt_Report(StockSetup()) {}
-
-m_DBresult dal_rpt_stock::insert_temp_rpt_stock(const QString& str_JoinAccountTypeId)
-{
-    ReportFill fill;
-    fill.accountList = str_JoinAccountTypeId;
-    return insert_temp(fill);
-}
 
 m_recordSet dal_rpt_stock::GetListForCondition(const m_conditions& ilstPara, const QString& JoinAccountTypeId,
                                                m_PageInfor& objM_PageInfor, ReportRows rows)
@@ -301,31 +240,9 @@ m_recordSet dal_rpt_stock::GetListForCondition(const m_conditions& ilstPara, con
     return dal_rpt_Report::GetListForCondition(fill, ilstPara, objM_PageInfor, rows);
 }
 
-int dal_rpt_stock::GetCount(const m_conditions& ilstPara)
-{
-    const ConditionSql where = GetConditionSql(ilstPara, setup().listFields);
-    // Before the first rebuild of this connection the table is empty.
-    ExecuteSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS temp_rpt_stock (") + ColumnDefs() +
-               QStringLiteral(")"));
-    const RecordSetPtr rs = ExecuteSql(
-        QStringLiteral("select count(*) from temp_rpt_stock where 1=1 ") + where.sql, where.params);
-    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : 0;
-}
-
-RecordSetPtr dal_rpt_stock::GetStockQtyForGoodCode(const QString&, qint64 int_goodsId)
-{
-    // The account list is not applied: the row is the last rebuild's.
-    ParamMap params;
-    params.Add(QStringLiteral("@goodsId"), int_goodsId);
-    GetCount(); // the table exists
-    return ExecuteSql(QStringLiteral("select ") + Columns().join(QLatin1Char(',')) +
-                          QStringLiteral(" from temp_rpt_stock where id=@goodsId"),
-                      params);
-}
-
 std::optional<Decimal> dal_rpt_stock::GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId)
 {
-    // The rebuild's balance for one goods item: the same lines, the same
+    // The search's balance for one goods item: the same lines, the same
     // exact sums, the same one rounding of their difference.
     RegisterReportFunctions();
     const StockSums::Scope scope{str_JoinAccountTypeId, {}};

@@ -17,13 +17,13 @@
 // default packing unit of a goods item: the report data class of the stock
 // report. A search takes the balances of that moment into memory (the goods
 // items with counted lines only, each line read once) and keeps the keys of
-// its rows; its pages, re-orders, export and print show the kept rows' goods
-// items as stored when they are read, with the balances of the search.
-// The rebuild (insert_temp_rpt_stock) writes every row with the same figures
-// into the work table temp_rpt_stock. The tables are TEMP tables of the
-// program's connection, so two copies of the program on one database never
-// see or empty each other's rows; they live until the connection closes and
-// are made again on first use.
+// its rows in memory, sorted there; its pages, re-orders, export and print
+// show the kept rows' goods items as stored when they are read, with the
+// balances of the search. A header click sorts the kept rows in memory on
+// their columns read in one scan. What is written out (the keys, for the
+// export and the print) goes into TEMP tables of the program's connection,
+// so two copies of the program on one database never see or empty each
+// other's rows.
 //
 // Stored forms: the six sums are texts "#0.0##" (pieces, default units) and
 // "#0.0#" (weights), a sum over no line or one that rounds to zero is "0";
@@ -37,42 +37,31 @@ class dal_rpt_stock : public dal_rpt_Report
   public:
     dal_rpt_stock();
 
-    // The 21 columns of the work table, in the order the rebuild fills them.
+    // The 21 columns of the report's rows.
     static const QStringList& Columns();
     // The 17 columns of the Excel export, in the export's own order.
     static const QStringList& ExportColumns();
     // What a column sorts by: the totals, kept as text, sort as the exact
-    // numbers they spell, by a key column of the report's rows
-    // ("rpt_totalBlanceQtyKey"). Throws DbError for a field that is no
-    // column of the table.
+    // numbers they spell (ReportColumns::NumberKey). Throws DbError for a
+    // field that is no column of the rows.
     static QString OrderExpression(const QString& field);
     // Its list conditions name the goods type's name, a keyword in code,
     // name, pinyin initials, description and goods type, and the pieces
     // balance (GoodsListFields).
 
-    // Rebuilds the work table for the account list in one transaction: every
-    // row or, on failure, the previous rows untouched and the error text.
-    m_DBresult insert_temp_rpt_stock(const QString& str_JoinAccountTypeId);
-
     // Takes the balances, then lists (dal_rpt_Report::GetListForCondition):
     // the count of the rows the conditions keep and the page objM_PageInfor
-    // points at. The work table is left as it is.
+    // points at.
     using dal_rpt_Report::GetListForCondition;
     m_recordSet GetListForCondition(const m_conditions& ilstPara, const QString& JoinAccountTypeId,
                                     m_PageInfor& objM_PageInfor, ReportRows rows = ReportRows::Full);
-    // The number of rows of the last rebuild the conditions keep.
-    int GetCount(const m_conditions& ilstPara = {});
-
-    // The row of one goods item as the last rebuild left it, or no row.
-    RecordSetPtr GetStockQtyForGoodCode(const QString& str_JoinAccountTypeId, qint64 int_goodsId);
-
     // The live balance in pieces of one goods item (what totalBlanceQty of a
-    // rebuild would hold now): audited lines of the account list only, the
+    // search would show now): audited lines of the account list only, the
     // difference of each direction's exact sum rounded once (BalanceOf); none
     // when the goods item has no default packing unit (it would have no
-    // row). Reads the bills, not the work table.
+    // row). Reads the bills.
     std::optional<Decimal> GetLiveStock(const QString& str_JoinAccountTypeId, qint64 int_goodsId);
 };
 
-// The work table of the stock report and the statement that rebuilds it.
+// The stock report's rows and how they are chosen, kept and sorted.
 ReportSetup StockSetup();

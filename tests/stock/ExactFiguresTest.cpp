@@ -558,7 +558,7 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
 
     // The stock report and the live balance of every goods item.
     dal_rpt_stock stock;
-    ASSERT_TRUE(stock.insert_temp_rpt_stock(QStringLiteral("2,0")).isResult);
+    ASSERT_TRUE(search(stock, QStringLiteral("2,0")).isResult);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> live;
     for (int g = 1; g <= kGoods; ++g) {
@@ -579,11 +579,9 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
     const QStringList totals = dal_rpt_stock::Columns().mid(12);
     for (int g = 1; g <= kGoods; ++g) {
         SCOPED_TRACE(g);
-        const RecordSetPtr rs = stock.GetStockQtyForGoodCode(QStringLiteral("2,0"), g);
-        ASSERT_TRUE(rs && rs->RecordCount() == 1);
         QStringList shown;
         for (const QString& c : totals)
-            shown << rs->value(0, c).toString();
+            shown << cell(g, c);
         EXPECT_EQ(Joined(shown), Joined(rows[size_t(g - 1)]));
         EXPECT_EQ(stock.GetLiveStock(QStringLiteral("2,0"), g)->toStdString(), live[size_t(g - 1)]);
     }
@@ -591,9 +589,12 @@ TEST_F(ExactFiguresTest, EveryRoadGivesTheReferenceDigits)
     // The stock report's export: a number cell holds the decimal shown, a
     // figure beyond what a spreadsheet number holds stays the text shown.
     {
-        const std::unique_ptr<RowReader> reader =
-            OpenRowReader(QStringLiteral("select ") + totals.join(QLatin1Char(',')) +
-                          QStringLiteral(" from temp_rpt_stock order by id"));
+        stock.GetKeptRows(false); // the kept keys written for the rows read below
+        const std::unique_ptr<RowReader> reader = OpenRowReader(
+            QStringLiteral("select ") + totals.join(QLatin1Char(',')) + QStringLiteral(" from (") +
+            stock.setup().keptRows(stock.setup().workTable + QStringLiteral("_keys"),
+                                   QStringLiteral("CROSS JOIN")) +
+            QStringLiteral(") order by id"));
         const QString path = appDir() + QStringLiteral("stock.xlsx");
         ASSERT_TRUE(
             WriteExcelWorkbook(path, ExportRowsOf(*reader), QStringLiteral("库存总账"), totals).isEmpty());

@@ -39,7 +39,7 @@ TEST_F(StockTest, BalancesAreWorkedFromTheExactSums)
     // B2 balances no pieces (its weights differ only).
     EXPECT_EQ(codes, QStringList({"B1", "B3"}));
 
-    ASSERT_TRUE(stock.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(stock, kAcc).isResult);
     const struct {
         int goods;
         QStringList totals; // in: pieces, units, weight; out: the same; balances
@@ -80,7 +80,7 @@ TEST_F(StockTest, DefaultUnitsAreRoundedOnceFromTheExactQuotient)
     m_PageInfor page = Page(stock.SortBy(QStringLiteral("totalExportDefaultQty")), false);
     const m_recordSet r = stock.GetListForCondition({}, kAcc, page);
     ASSERT_TRUE(r.str_MsgBox.isEmpty()) << r.str_MsgBox.toStdString();
-    ASSERT_TRUE(stock.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(stock, kAcc).isResult);
     const auto shown = [](unsigned long long pieces, unsigned long long pack) {
         std::string q = QuotientOracle(pieces, pack);
         return QString::fromStdString(q.find('.') == std::string::npos ? q + ".0" : q);

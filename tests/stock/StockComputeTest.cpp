@@ -1,5 +1,6 @@
 #include "StockFixture.h"
 
+#include "ReportColumns.h"
 #include "sqlHelper.h"
 
 namespace
@@ -21,24 +22,25 @@ TEST_F(StockTest, WorkedExampleCountsOnlyAuditedLinesOfTheListedTags)
     addBill(QStringLiteral("ck"), 3, 9, true, {{1, 5, 1, 0.2}});
 
     dal_rpt_stock dal;
-    const m_DBresult r = dal.insert_temp_rpt_stock(kAcc);
+    const m_DBresult r = search(dal, kAcc);
     ASSERT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
     EXPECT_EQ(totals(1), QStringList({"120.0", "10.0", "25.0", "30.0", "2.5", "6.0", "90", "7.5", "19"}));
 
-    const RecordSetPtr rs = dal.GetStockQtyForGoodCode(kAcc, 1);
-    ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_EQ(rs->text(0, "goodsCode"), "A001");
-    EXPECT_EQ(rs->text(0, "goodsTypeName"), "饮料");
-    EXPECT_EQ(rs->text(0, "unit"), "箱");
-    EXPECT_EQ(rs->value(0, "isDefault").toInt(), 1);
-    EXPECT_EQ(rs->fieldCount(), 21);
+    ASSERT_EQ(searchedCount(), 1);
+    EXPECT_EQ(cell(1, "goodsCode"), "A001");
+    EXPECT_EQ(cell(1, "goodsTypeName"), "饮料");
+    EXPECT_EQ(cell(1, "unit"), "箱");
+    EXPECT_EQ(cell(1, "isDefault"), "1");
+    m_PageInfor page = Page(dal.DefaultSort(), false);
+    page.recordCount = dal.KeptCount();
+    EXPECT_EQ(dal.GetPage(page)->fieldCount(), 21);
 
     // The other tag alone.
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(QStringLiteral("9,0")).isResult);
+    ASSERT_TRUE(search(dal, QStringLiteral("9,0")).isResult);
     EXPECT_EQ(totals(1),
               QStringList({"600.0", "50.0", "125.0", "5.0", "0.417", "1.0", "595", "49.583", "124"}));
     // Both tags.
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(QStringLiteral("2,9,0")).isResult);
+    ASSERT_TRUE(search(dal, QStringLiteral("2,9,0")).isResult);
     EXPECT_EQ(totals(1).at(6), "685");
 }
 
@@ -56,15 +58,15 @@ TEST_F(StockTest, EdgeRowsAndTheEmptyAccountList)
     addBill(QStringLiteral("ck"), 1, 2, true, {{2, 1, 6, 1.5}, {3, 2, 12, 2.5}});
 
     dal_rpt_stock dal;
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(dal, kAcc).isResult);
     EXPECT_EQ(totals(1), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(totals(2), QStringList({"18.0", "0", "4.5", "6.0", "0", "1.5", "12", "0", "3"}));
     EXPECT_EQ(totals(3), QStringList({"12.0", "1.0", "2.5", "24.0", "2.0", "5.0", "-12", "-1", "-2.5"}));
     EXPECT_TRUE(totals(4).isEmpty());
-    EXPECT_EQ(dal.GetStockQtyForGoodCode(kAcc, 5)->text(0, "goodsTypeName"), "");
-    EXPECT_EQ(dal.GetCount({}), 4);
+    EXPECT_EQ(cell(5, "goodsTypeName"), "");
+    EXPECT_EQ(searchedCount(), 4);
 
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(QStringLiteral("0")).isResult);
+    ASSERT_TRUE(search(dal, QStringLiteral("0")).isResult);
     for (int id : {1, 2, 3})
         EXPECT_EQ(totals(id), QStringList({"0", "0", "0", "0", "0", "0", "0", "0", "0"})) << id;
 }
@@ -82,7 +84,7 @@ TEST_F(StockTest, SumsAndBalancesAreRoundedToTheirPlaces)
     addBill(QStringLiteral("ck"), 1, 2, true, {{1, 0.1, 1, 0.1}, {1, 0.2, 1, 0.05}, {3, 0.5, 1, 0}});
 
     dal_rpt_stock dal;
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(dal, kAcc).isResult);
     // 0.3 / 3 = 0.1 default units; 0.1 + 0.2 out is 0.30000000000000004 in binary.
     EXPECT_EQ(totals(1), QStringList({"0.3", "0.1", "0.04", "0.3", "0.1", "0.02", "0", "0", "0.02"}));
     EXPECT_EQ(totals(2), QStringList({"2.0", "2.0", "0.14", "0", "0", "0", "2", "2", "0.14"}));
@@ -92,26 +94,39 @@ TEST_F(StockTest, SumsAndBalancesAreRoundedToTheirPlaces)
 
     m_conditions nonZero;
     nonZero.append(m_condition(SearchKey::Balance, LinkOp::Ne, 0));
-    EXPECT_EQ(dal.GetCount(nonZero), 2);
+    ASSERT_TRUE(search(dal, kAcc, nonZero).isResult);
+    EXPECT_EQ(searchedCount(), 2);
 }
 
-// A rebuild that fails leaves the previous rows as they were and says why.
-TEST_F(StockTest, FailedRebuildKeepsThePreviousRows)
+// A search that fails leaves the previous search's rows and balances as they
+// were and says why.
+TEST_F(StockTest, FailedSearchKeepsThePreviousRows)
 {
     addGoods(1, QStringLiteral("A001"), QStringLiteral("可乐"));
     addBill(QStringLiteral("rk"), 1, 2, true, {{1, 10, 12, 2.5}});
     dal_rpt_stock dal;
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(dal, kAcc).isResult);
     const QStringList before = totals(1);
+    const auto keptRows = [&dal] {
+        m_PageInfor page = Page(dal.DefaultSort(), false);
+        page.recordCount = dal.KeptCount();
+        const RecordSetPtr rows = dal.GetPage(page);
+        QStringList out;
+        for (int r = 0; rows && r < rows->RecordCount(); ++r)
+            out << rows->text(r, "goodsCode") + "|" + rows->text(r, "totalBlanceQty");
+        return out;
+    };
+    ASSERT_EQ(keptRows(), QStringList({"A001|120"}));
 
     addGoods(2, QStringLiteral("A002"), QStringLiteral("雪碧"));
+    addBill(QStringLiteral("rk"), 2, 2, true, {{1, 1, 12, 2.5}});
     exec(QStringLiteral("alter table tb_ck_detail rename to tb_ck_detail_gone"));
-    const m_DBresult r = dal.insert_temp_rpt_stock(kAcc);
+    const m_DBresult r = search(dal, kAcc);
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("数据库语句执行出错,操作没有完成!"));
     EXPECT_TRUE(r.str_Details.isEmpty()) << r.str_Details.toStdString(); // the engine's words: the log
-    EXPECT_EQ(totals(1), before);
-    EXPECT_EQ(dal.GetCount({}), 1);
+    EXPECT_EQ(dal.KeptCount(), 1);
+    EXPECT_EQ(keptRows(), QStringList({"A001|120"}));
 
     m_PageInfor page;
     const m_recordSet listed = dal.GetListForCondition({}, kAcc, page);
@@ -121,13 +136,13 @@ TEST_F(StockTest, FailedRebuildKeepsThePreviousRows)
 
     // A malformed account list is refused before anything runs.
     exec(QStringLiteral("alter table tb_ck_detail_gone rename to tb_ck_detail"));
-    EXPECT_FALSE(dal.insert_temp_rpt_stock(QStringLiteral("2) or (1=1")).isResult);
+    EXPECT_FALSE(search(dal, QStringLiteral("2) or (1=1")).isResult);
+    EXPECT_EQ(keptRows(), QStringList({"A001|120"}));
     EXPECT_EQ(totals(1), before);
 }
 
-// The outbound window's live balance agrees with a rebuild for the same tags,
-// without touching the work table.
-TEST_F(StockTest, LiveBalanceMatchesTheRebuild)
+// The outbound window's live balance agrees with a search for the same tags.
+TEST_F(StockTest, LiveBalanceMatchesTheSearch)
 {
     addGoods(1, QStringLiteral("A001"), QStringLiteral("可乐"));
     addGoods(2, QStringLiteral("A002"), QStringLiteral("散装"));
@@ -144,9 +159,9 @@ TEST_F(StockTest, LiveBalanceMatchesTheRebuild)
     EXPECT_EQ(LiveQty(dal, QStringLiteral("0"), 1), std::optional<double>(0));
     EXPECT_FALSE(LiveQty(dal, kAcc, 3).has_value());
     EXPECT_FALSE(LiveQty(dal, kAcc, 99).has_value());
-    EXPECT_EQ(dal.GetCount({}), 0); // nothing was rebuilt
+    EXPECT_EQ(dal.KeptCount(), 0); // nothing was searched
 
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
+    ASSERT_TRUE(search(dal, kAcc).isResult);
     EXPECT_EQ(totals(1).at(6), "90");
 }
 
@@ -207,7 +222,8 @@ TEST_F(StockTest, ListingFiltersOrdersAndPages)
     EXPECT_EQ(all->fields(), dal_rpt_stock::ExportColumns());
     EXPECT_EQ(all->text(0, "goodsCode"), "B02");
 
-    EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("totalBlanceQty")), "rpt_totalBlanceQtyKey");
+    EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("totalBlanceQty")),
+              ReportColumns::NumberKey(QStringLiteral("totalBlanceQty")));
     EXPECT_EQ(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode")), "goodsCode");
     EXPECT_THROW(dal_rpt_stock::OrderExpression(QStringLiteral("goodsCode; drop table x")), DbError);
 }

@@ -79,20 +79,55 @@ class StockTest : public DbTest
         }
     }
 
-    // The stored texts of one goods item's row: the six sums and three balances.
-    QStringList totals(int goodsId)
+    // Searches every row of the account list that the conditions keep, all
+    // on one page in the report's own order, for totals() and cell(); the
+    // result's message when it fails (the rows of the last search stay).
+    m_DBresult search(dal_rpt_stock& dal, const QString& accounts, const m_conditions& conds = {})
     {
-        dal_rpt_stock dal;
-        const RecordSetPtr rs = dal.GetStockQtyForGoodCode(QStringLiteral("0"), goodsId);
-        if (!rs || rs->isEmpty())
+        m_PageInfor page;
+        page.sortKey = dal.DefaultSort();
+        page.int_PageSize = 1 << 20;
+        page.int_currentPageIndex = 1;
+        const m_recordSet r = dal.GetListForCondition(conds, accounts, page);
+        m_DBresult out;
+        out.isResult = r.str_MsgBox.isEmpty();
+        out.str_MsgBox = r.str_MsgBox;
+        out.str_Details = r.str_Details;
+        if (out.isResult) {
+            m_searched = r.recordSet;
+            m_searchedCount = r.recordCount;
+        }
+        return out;
+    }
+    // The number of rows of the last search.
+    int searchedCount() const { return m_searchedCount; }
+    // A cell of a goods item's first row in the last search; "<none>" without a row.
+    QString cell(int goodsId, const QString& field) const
+    {
+        for (int r = 0; m_searched && r < m_searched->RecordCount(); ++r) {
+            if (m_searched->integer(r, QStringLiteral("id")) == goodsId)
+                return m_searched->text(r, field);
+        }
+        return QStringLiteral("<none>");
+    }
+
+    // The stored texts of one goods item's row in the last search: the six
+    // sums and three balances; none without a row.
+    QStringList totals(int goodsId) const
+    {
+        if (cell(goodsId, QStringLiteral("id")) == QLatin1String("<none>"))
             return {};
         QStringList out;
         for (const char* f : {"totalImportQty", "totalImportDefaultQty", "totalImportWeight",
                               "totalExportQty", "totalExportDefaultQty", "totalExportWeight",
                               "totalBlanceQty", "totalBlanceDefaultQty", "totalBlanceWeight"})
-            out << rs->text(0, QString::fromLatin1(f));
+            out << cell(goodsId, QString::fromLatin1(f));
         return out;
     }
+
+  private:
+    RecordSetPtr m_searched;
+    int m_searchedCount = 0;
 };
 
 // The live balance of a goods item as the nearest double.

@@ -1,6 +1,7 @@
 #include "StockFixture.h"
 #include "XlsxSheet.h"
 
+#include "Connection.h"
 #include "FlexGrid.h"
 #include "Launcher.h"
 #include "UiDriver.h"
@@ -15,11 +16,13 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace
 {
@@ -501,4 +504,31 @@ TEST_F(StockReportTest, FiguresOfEveryLengthExportAndPrintAsShown)
     }
     EXPECT_EQ(r, 4);
     delete w;
+}
+
+// With WMS_SCREENSHOT naming a folder and WMS_STOCK_DB a database file (a
+// large one, such as a kept bench store), 库存总账 is opened on a copy of
+// that file as the menu opens it and sorted by 结存数量 with a header click;
+// both are saved as pictures there, with the times taken.
+TEST_F(StockReportTest, ScreenshotOfALargeStore)
+{
+    const QString folder = qEnvironmentVariable("WMS_SCREENSHOT");
+    const QString source = qEnvironmentVariable("WMS_STOCK_DB");
+    if (folder.isEmpty() || source.isEmpty())
+        GTEST_SKIP() << "WMS_SCREENSHOT or WMS_STOCK_DB not set";
+    CloseConn();
+    QFile::remove(appDir() + QStringLiteral("wms.db"));
+    ASSERT_TRUE(QFile::copy(source, appDir() + QStringLiteral("wms.db")));
+    OpenConn();
+    loginAs(1);
+    QElapsedTimer timer;
+    timer.start();
+    frm_rpt_stock* w = open();
+    const qint64 opened = timer.restart();
+    EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/stock-open.png")));
+    clickHeader(w, 13); // 小件汇总 库存
+    const qint64 sorted = timer.elapsed();
+    EXPECT_TRUE(w->grab().save(folder + QStringLiteral("/stock-by-balance.png")));
+    std::printf("opened in %lld ms, sorted by 结存数量 in %lld ms, %s\n", (long long)opened,
+                (long long)sorted, pager(w).toUtf8().constData());
 }

@@ -1,4 +1,4 @@
-// The stock rebuild, the live balance and the goods sums read their lines
+// The stock search, the live balance and the goods sums read their lines
 // through the counted heads and write their figures with the report
 // formatter. Here they are held against reference statements that read the
 // bill tables directly, written out below with the number functions they
@@ -211,14 +211,18 @@ class StockSameRowsTest : public StockTest
     }
 };
 
-TEST_F(StockSameRowsTest, RebuildAndLiveBalanceGiveTheReferenceFigures)
+TEST_F(StockSameRowsTest, SearchAndLiveBalanceGiveTheReferenceFigures)
 {
     dal_rpt_stock dal;
     for (const QString& acc :
          {QStringLiteral("2,0"), QStringLiteral("2,5,0"), QStringLiteral("0"), QStringLiteral("2,5,9,0")}) {
-        ASSERT_TRUE(dal.insert_temp_rpt_stock(acc).isResult);
+        ASSERT_TRUE(search(dal, acc).isResult);
+        dal.GetKeptRows(false); // the kept keys written for the rows read below
         const QStringList now = rowsOf(QStringLiteral("select ") + dal_rpt_stock::Columns().join(',') +
-                                       QStringLiteral(" from temp_rpt_stock order by id, unit"));
+                                       QStringLiteral(" from (") +
+                                       dal.setup().keptRows(dal.setup().workTable + QStringLiteral("_keys"),
+                                                            QStringLiteral("CROSS JOIN")) +
+                                       QStringLiteral(") order by id, unit"));
         const QStringList expected = rowsOf(QStringLiteral("select * from (") + referenceStockRows(acc) +
                                             QStringLiteral(") order by id, unit"));
         ASSERT_GT(expected.size(), 50) << acc.toStdString();

@@ -216,9 +216,8 @@ TEST_F(StockTest, TheSearchKeepsItsBalances)
 }
 
 // A goods item with two default units (written by another tool) has a row
-// for each, as the rebuild has; rows of equal figures order by the goods id
-// (after a header click then by the unit id), whatever order the units were
-// made in.
+// for each; rows of equal figures order by the goods id and then the unit
+// id, whatever order the units were made in.
 TEST_F(StockTest, EveryDefaultUnitIsARow)
 {
     addGoods(1, QStringLiteral("B1"), QStringLiteral("甲"), 6);
@@ -231,11 +230,6 @@ TEST_F(StockTest, EveryDefaultUnitIsARow)
     addBill(QStringLiteral("rk"), 1, 2, true, {{3, 96, 1, 0}});
 
     dal_rpt_stock dal;
-    ASSERT_TRUE(dal.insert_temp_rpt_stock(kAcc).isResult);
-    const RecordSetPtr rebuilt = ExecuteSql(
-        QStringLiteral("select id, unit, totalImportDefaultQty from temp_rpt_stock order by id, unit"));
-    ASSERT_EQ(rebuilt->RecordCount(), 4);
-
     m_PageInfor page = Page(dal, QStringLiteral("goodsCode"), true);
     const m_recordSet r = dal.GetListForCondition({}, kAcc, page);
     ASSERT_EQ(r.recordCount, 4);

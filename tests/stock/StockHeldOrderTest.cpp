@@ -1,0 +1,139 @@
+// The stock report sorts the rows its search holds in memory: the search's
+// own order and a header click on every column give the order SQLite's own
+// ORDER BY gives the same rows (the column's collation, ties by the row's
+// key), with ties in every column, a goods item with two default units,
+// codes equal but for case, limits in every stored form, a goods item
+// renamed and one deleted since the search.
+#include "StockFixture.h"
+
+#include "ReportSetup.h"
+#include "sqlHelper.h"
+
+#include <QStringList>
+
+namespace
+{
+const QString kAcc = QStringLiteral("2,0");
+
+// "goods/unit" of every row of a record set, in its order.
+QStringList RowsOf(const RecordSetPtr& rs)
+{
+    QStringList out;
+    for (int r = 0; rs && r < rs->RecordCount(); ++r)
+        out << rs->text(r, QStringLiteral("id")) + QLatin1Char('/') + rs->text(r, QStringLiteral("unit"));
+    return out;
+}
+
+// Every row on the first page.
+m_PageInfor AllRows(const SortKey& key, bool desc)
+{
+    m_PageInfor page = Page(key, desc);
+    page.int_PageSize = 1000;
+    return page;
+}
+} // namespace
+
+class StockHeldOrderTest : public StockTest
+{
+  protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        // Codes equal without case, names, descriptions and types shared,
+        // a goods item of no type, limits blank, spelled with an exponent,
+        // tiny or of 15 digits.
+        addGoods(1, QStringLiteral("a1"), QStringLiteral("同名"), 12);
+        addGoods(2, QStringLiteral("A1"), QStringLiteral("同名"), 6);
+        addGoods(3, QStringLiteral("B2"), QStringLiteral("Zed"), 12, QStringLiteral("零食"));
+        addGoods(4, QStringLiteral("b2"), QStringLiteral("zed"), 1, QString());
+        addGoods(5, QStringLiteral("C3"), QStringLiteral("同名"), 12);
+        addGoods(6, QStringLiteral("_9"), QStringLiteral("空"), 24, QStringLiteral("零食"));
+        addGoods(7, QStringLiteral("Ä7"), QStringLiteral("ä"), 12);
+        exec(QStringLiteral("update tb_goods_head set upqty = '', downqty = ' ' where id = 2"));
+        exec(QStringLiteral("update tb_goods_head set upqty = '1e+05', downqty = 0.00001 where id = 3"));
+        exec(QStringLiteral("update tb_goods_head set upqty = 123456789012345, downqty = -1 where id = 4"));
+        exec(QStringLiteral(
+            "update tb_goods_head set status = '禁用', goodsDesc = '说明' where id in (3, 5)"));
+        // Goods 5 has a second default unit.
+        exec(QStringLiteral("insert into tb_goods_detail(id,headId,isDefault,unit,packQty,weight) "
+                            "values(3,5,1,'托',48,30)"));
+        // Balances tied, negative, tiny and none.
+        addBill(QStringLiteral("rk"), 1, 2, true,
+                {{1, 10, 1, 0.5}, {2, 10, 1, 0.5}, {3, 2, 6, 1}, {4, 0.0004, 1, 0}, {5, 96, 1, 0}});
+        addBill(QStringLiteral("ck"), 1, 2, true, {{3, 20, 1, 0.5}, {6, 1, 1, 0.25}});
+    }
+
+    // The kept rows as SQLite orders them by the column (its own order
+    // expression and collation), ties by the row's key in the same direction.
+    QStringList sqliteOrder(dal_rpt_stock& dal, const QString& column, bool desc)
+    {
+        dal.GetKeptRows(false); // the kept keys written for the rows read below
+        const ReportSetup& s = dal.setup();
+        const QString dir = desc ? QStringLiteral(" desc") : QStringLiteral(" asc");
+        const QString order = s.sortColumns.value(column);
+        QString by;
+        if (order != QLatin1String("id"))
+            for (const QString& key : order.split(QLatin1Char(';')))
+                by += key + dir + QStringLiteral(", ");
+        return RowsOf(
+            ExecuteSql(QStringLiteral("select id, unit from (") +
+                       s.keptRows(s.workTable + QStringLiteral("_keys"), QStringLiteral("CROSS JOIN")) +
+                       QStringLiteral(") order by ") + by + QStringLiteral("rpt_key") + dir));
+    }
+};
+
+TEST_F(StockHeldOrderTest, TheSearchAndEveryClickOrderAsSqliteDoes)
+{
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc ? "descending" : "ascending");
+        dal_rpt_stock dal;
+        m_PageInfor page = AllRows(dal.DefaultSort(), desc);
+        const m_recordSet r = dal.GetListForCondition({}, kAcc, page);
+        ASSERT_TRUE(r.str_MsgBox.isEmpty()) << r.str_MsgBox.toStdString();
+        ASSERT_EQ(r.recordCount, 8);
+        const QStringList searched = RowsOf(r.recordSet);
+        EXPECT_EQ(searched, sqliteOrder(dal, QStringLiteral("goodsCode"), desc));
+
+        // The goods renamed and its balance changed since the search: a
+        // click reads the name as stored now and the balance of the search.
+        exec(QStringLiteral("update tb_goods_head set goodsName = 'AAA' where id = 6"));
+        addBill(QStringLiteral("rk"), desc ? 12 : 11, 2, true, {{6, 1000, 1, 0}});
+        for (const QString& column : dal_rpt_stock::Columns()) {
+            SCOPED_TRACE(column.toStdString());
+            page = AllRows(dal.SortBy(column), desc);
+            page.recordCount = dal.Reorder(page);
+            EXPECT_EQ(page.recordCount, 8);
+            EXPECT_EQ(RowsOf(dal.GetPage(page)), sqliteOrder(dal, column, desc));
+        }
+        EXPECT_EQ(sqliteOrder(dal, QStringLiteral("goodsName"), false).first(), "6/箱");
+        exec(QStringLiteral("update tb_goods_head set goodsName = '空' where id = 6"));
+    }
+}
+
+// A row deleted since the search is left out where the rows are read; the
+// count stays the search's, and a click sorts the others as SQLite does.
+TEST_F(StockHeldOrderTest, ARowGoneSinceTheSearchStaysCountedAndLeftOut)
+{
+    dal_rpt_stock dal;
+    m_PageInfor page = AllRows(dal.DefaultSort(), false);
+    ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 8);
+    exec(QStringLiteral("delete from tb_goods_detail where id = 3"));
+    exec(QStringLiteral("delete from tb_goods_detail where headId = 7"));
+    exec(QStringLiteral("delete from tb_goods_head where id = 7"));
+    for (const QString& column : {QStringLiteral("totalBlanceQty"), QStringLiteral("goodsName"),
+                                  QStringLiteral("goodsCode"), QStringLiteral("id")}) {
+        SCOPED_TRACE(column.toStdString());
+        page = AllRows(dal.SortBy(column), true);
+        page.recordCount = dal.Reorder(page);
+        EXPECT_EQ(page.recordCount, 8);
+        const QStringList shown = RowsOf(dal.GetPage(page));
+        EXPECT_EQ(shown.size(), 6);
+        EXPECT_EQ(shown, sqliteOrder(dal, column, true));
+        // The last page holds the others' last rows, one short for each row gone.
+        m_PageInfor last = page;
+        last.int_PageSize = 3;
+        last.int_currentPageIndex = 3;
+        last.recordCount = 8;
+        EXPECT_EQ(RowsOf(dal.GetPage(last)), shown.mid(6));
+    }
+}
