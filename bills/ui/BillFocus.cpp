@@ -383,6 +383,19 @@ bool BillFocus::typeAtCodeBox(QKeyEvent* event)
     return true;
 }
 
+namespace
+{
+// Puts box back to the value it has now, was, by its setter put.
+template <class Box, class Value>
+std::function<void()> PutBack(Box* box, Value was, void (Box::*put)(const Value&))
+{
+    return [box = QPointer<Box>(box), was = std::move(was), put] {
+        if (box)
+            (box.data()->*put)(was);
+    };
+}
+} // namespace
+
 QWidget* BillFocus::typingPlace(QWidget* w) const
 {
     if (w == m_parts.codeBox)
@@ -416,30 +429,14 @@ std::function<void()> BillFocus::keepState(QWidget* place) const
                 grid->setTextMatrix(row, col, text);
         };
     }
-    if (auto* date = qobject_cast<QDateTimeEdit*>(place)) {
-        return [box = QPointer<QDateTimeEdit>(date), was = date->dateTime()] {
-            if (box)
-                box->setDateTime(was);
-        };
-    }
-    if (auto* list = qobject_cast<QComboBox*>(place)) {
-        return [box = QPointer<QComboBox>(list), was = list->currentText()] {
-            if (box)
-                box->setEditText(was);
-        };
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(place)) {
-        return [box = QPointer<QLineEdit>(edit), was = edit->text()] {
-            if (box)
-                box->setText(was);
-        };
-    }
-    if (auto* text = qobject_cast<QPlainTextEdit*>(place)) {
-        return [box = QPointer<QPlainTextEdit>(text), was = text->toPlainText()] {
-            if (box)
-                box->setPlainText(was);
-        };
-    }
+    if (auto* date = qobject_cast<QDateTimeEdit*>(place))
+        return PutBack(date, date->dateTime(), &QDateTimeEdit::setDateTime);
+    if (auto* list = qobject_cast<QComboBox*>(place))
+        return PutBack(list, list->currentText(), &QComboBox::setEditText);
+    if (auto* edit = qobject_cast<QLineEdit*>(place))
+        return PutBack(edit, edit->text(), &QLineEdit::setText);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(place))
+        return PutBack(text, text->toPlainText(), &QPlainTextEdit::setPlainText);
     return [] {};
 }
 

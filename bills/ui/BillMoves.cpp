@@ -40,7 +40,8 @@ constexpr PressRow kPresses[] = {
 
 // The keys of a scan where the focus stands: a cell, box or list that takes
 // typing keeps typed text; one that takes none (an open list too, whose
-// choice stays) passes it on to the code box. Space and Return press a
+// choice stays, and a pop-up menu, left with nothing chosen) passes it on to
+// the code box. Space and Return press a
 // focused button and open or pick a list, Return walks the grid, and Ctrl+Z
 // is the key map's, wherever a control has the focus; on the window itself
 // (or its holder) every key of a scan goes on.

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The moves of the bill window, in one place: for each part of the window a
-// clerk can press, for the keys of a scan where no typing belongs, for each
+// clerk can press, for the keys of a scan where no typing belongs, for a text
+// typed where typing belongs that is a scan all the same (a barcode), for each
 // column of the line grid, for each key of the window's key map and for each
 // command, the line that becomes current, where the focus goes and so what
 // the next scan does. BillFocus carries out the presses and the scan's keys,

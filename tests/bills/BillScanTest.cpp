@@ -149,6 +149,22 @@ TEST_P(BillScanTest, AScanInACellIsANewLine)
     }
 }
 
+// A barcode given to a packing unit at another desk after the window
+// opened is a scan as well: the catalogue is read when the Return comes.
+TEST_P(BillScanTest, ABarcodeStoredElsewhereSinceIsAScanToo)
+{
+    frmBill* w = threeLines();
+    FlexGrid* g = bill::vs_bill(w);
+    exec(QStringLiteral("insert into tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,"
+                        "weight,inPrice,salePrice) values (7,4,0,2,'6909000000017','箱',12,6,48,60)"));
+    pressCell(g, 2, g->ColIndex(QStringLiteral("qty")), Qt::LeftButton);
+    const int row = scanIsANewLine(w, QStringLiteral("6909000000017"), 4);
+    if (row) {
+        EXPECT_EQ(g->TextMatrix(row, g->ColIndex(QStringLiteral("unit"))), QStringLiteral("箱"));
+    }
+    delete w;
+}
+
 // The strip's 数量 and 价格 boxes: a scan typed into one (after the box's
 // key, a click, or the clerk's own figure) leaves the box as it was before
 // the scan's first character, and the new line takes that figure.
