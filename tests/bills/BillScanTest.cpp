@@ -207,6 +207,32 @@ TEST_P(BillScanTest, AScanInTheStripBoxesIsANewLineWithTheirFigures)
     }
 }
 
+// The head's boxes that take typing: a scan typed after the clerk's own
+// text leaves that text, and is a new line.
+TEST_P(BillScanTest, AScanInAHeadBoxIsANewLine)
+{
+    const struct {
+        const char* name;
+        std::function<QWidget*(frmBill*)> box;
+    } boxes[] = {
+        {"the partner's bill number", [](frmBill* w) { return bill::txt_ubillNo(w); }},
+        {"the remark", [](frmBill* w) { return bill::txt_remark(w); }},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        frmBill* w = threeLines();
+        QWidget* box = b.box(w);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QApplication::processEvents();
+        ui::type(QStringLiteral("PO-7"));
+        scanIsANewLine(w, QString::fromLatin1(kDigits), 5);
+        const QString text =
+            box == bill::txt_remark(w) ? bill::txt_remark(w)->toPlainText() : bill::txt_ubillNo(w)->text();
+        EXPECT_EQ(text, QStringLiteral("PO-7"));
+        delete w;
+    }
+}
+
 // A pop-up menu open (the grid's, a box's own): a scan closes it with
 // nothing chosen and is a new line.
 TEST_P(BillScanTest, AScanOverAMenuClosesItAndIsANewLine)
