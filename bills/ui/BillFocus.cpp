@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 BillFocus::BillFocus(Parts parts) : m_parts(std::move(parts))
 {
@@ -36,6 +38,9 @@ bool BillFocus::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusIn:
+        // Characters typed in a row stay in one place: another place begins anew.
+        if (w && m_typed.place && typingPlace(w) != m_typed.place)
+            m_typed = {};
         if (watched == m_parts.codeBox && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
             m_parts.codeBoxBack();
         break;
@@ -74,6 +79,7 @@ bool BillFocus::pressed(QWidget* w, QEvent* event)
         return false;
     m_lastPressTime = press->timestamp();
     ++m_presses;
+    m_typed = {};
     const BillMove move = MoveOfPress(partPressed(w, press->position()), press->button());
     m_lastPressHome = move.focus == FocusMove::Home;
     const bool onLines = w == m_parts.grid->viewport();
@@ -119,6 +125,8 @@ bool BillFocus::keyPressed(QObject* watched, QWidget* w, QKeyEvent* event)
     if (PressesFocusedButton(watched, event))
         return false;
     if (redirectScanKey(w, event))
+        return true;
+    if (typedKey(w, event))
         return true;
     if (w->window() != window->window() || !window->isAncestorOf(w))
         return false;
@@ -303,17 +311,51 @@ QWidget* BillFocus::dropDownOwner(QWidget* popup) const
     return qobject_cast<QComboBox*>(owner) || qobject_cast<QDateTimeEdit*>(owner) ? owner : nullptr;
 }
 
+bool BillFocus::isOwnMenu(QWidget* popup) const
+{
+    QWidget* owner = popup->parentWidget();
+    return qobject_cast<QMenu*>(popup) && owner &&
+           (owner == m_parts.window || m_parts.window->isAncestorOf(owner));
+}
+
+namespace
+{
+// Whether the character of event picks an entry of menu by its underlined key.
+bool PicksEntry(QMenu* menu, QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() != 1)
+        return false;
+    const int typed = text.at(0).toUpper().unicode();
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (!mnemonic.isEmpty() && (mnemonic[0].toCombined() & 0xffff) == typed)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool BillFocus::openListKey(QWidget* popup, QWidget* w, QKeyEvent* event)
 {
     QWidget* owner = dropDownOwner(popup);
+    auto* menu = isOwnMenu(popup) ? static_cast<QMenu*>(popup) : nullptr;
     // Judged once, where the key arrives.
-    if (!owner || w != (popup->focusWidget() ? popup->focusWidget() : popup))
+    if ((!owner && !menu) || w != (popup->focusWidget() ? popup->focusWidget() : popup))
         return false;
     const std::optional<ScanKey> key = ScanKeyOf(event->key(), event->modifiers(), event->text());
     if (!key || MoveOfScanKey(BillPart::OpenList, *key) != FocusMove::Home)
         return false;
-    // The drop-down closes as Esc closes it: the list's choice, the date as they were.
-    if (auto* list = qobject_cast<QComboBox*>(owner)) {
+    // A menu closes with nothing chosen, unless the character is an entry's
+    // own key; a drop-down closes as Esc closes it: the list's choice, the
+    // date as they were.
+    if (menu) {
+        if (PicksEntry(menu, event))
+            return false;
+        menu->close();
+    } else if (auto* list = qobject_cast<QComboBox*>(owner)) {
         list->hidePopup();
     } else {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -338,5 +380,111 @@ bool BillFocus::typeAtCodeBox(QKeyEvent* event)
     QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                     ushort(event->count()));
     QCoreApplication::sendEvent(codeBox, &again);
+    return true;
+}
+
+namespace
+{
+// Puts box back to the value it has now, was, by its setter put.
+template <class Box, class Value>
+std::function<void()> PutBack(Box* box, Value was, void (Box::*put)(const Value&))
+{
+    return [box = QPointer<Box>(box), was = std::move(was), put] {
+        if (box)
+            (box.data()->*put)(was);
+    };
+}
+} // namespace
+
+QWidget* BillFocus::typingPlace(QWidget* w) const
+{
+    if (w == m_parts.codeBox)
+        return nullptr;
+    switch (partOfFocus(w)) {
+    case BillPart::Cell:
+    case BillPart::CellEditor:
+        return m_parts.grid;
+    case BillPart::Field:
+    case BillPart::Date: {
+        QWidget* parent = w->parentWidget();
+        return qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ? parent : w;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::function<void()> BillFocus::keepState(QWidget* place) const
+{
+    if (place == m_parts.grid) {
+        FlexGrid* const grid = m_parts.grid;
+        const int row = grid->Row();
+        const int col = grid->Col();
+        const QString text = grid->IsEditing() ? grid->EditText() : grid->TextMatrix(row, col);
+        // The run is of one cell: an editor open now is that cell's.
+        return [grid = QPointer<FlexGrid>(grid), row, col, text] {
+            if (grid && grid->IsEditing())
+                grid->setEditText(text);
+            else if (grid)
+                grid->setTextMatrix(row, col, text);
+        };
+    }
+    if (auto* date = qobject_cast<QDateTimeEdit*>(place))
+        return PutBack(date, date->dateTime(), &QDateTimeEdit::setDateTime);
+    if (auto* list = qobject_cast<QComboBox*>(place))
+        return PutBack(list, list->currentText(), &QComboBox::setEditText);
+    if (auto* edit = qobject_cast<QLineEdit*>(place))
+        return PutBack(edit, edit->text(), &QLineEdit::setText);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(place))
+        return PutBack(text, text->toPlainText(), &QPlainTextEdit::setPlainText);
+    return [] {};
+}
+
+bool BillFocus::typedKey(QWidget* w, QKeyEvent* event)
+{
+    // Judged once, where the key arrives; a modifier alone (the Shift of a
+    // capital letter) neither adds to the run nor ends it.
+    if (w != m_parts.window->window()->focusWidget() || !m_parts.window->isAncestorOf(w))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return false;
+    default:
+        break;
+    }
+    FlexGrid* const grid = m_parts.grid;
+    QWidget* place = typingPlace(w);
+    const std::optional<ScanKey> key = ScanKeyOf(event->key(), event->modifiers(), event->text());
+    const int row = place == grid ? grid->Row() : -1;
+    const int col = place == grid ? grid->Col() : -1;
+    if (place && key == ScanKey::Text) {
+        if (m_typed.place != place || m_typed.row != row || m_typed.col != col)
+            m_typed = {place, row, col, {}, {}};
+        m_typed.states.append({m_typed.text.size(), keepState(place)});
+        m_typed.text += event->text();
+        return false;
+    }
+    const TypedRun run = std::exchange(m_typed, TypedRun{});
+    if (!place || key != ScanKey::Return || run.place != place || run.row != row || run.col != col)
+        return false;
+    const std::optional<qsizetype> start = ScanStart(run.text, m_parts.isBarcode);
+    if (!start)
+        return false;
+    // The place as it was before the scan's first character; the clerk's own
+    // characters before it stay.
+    for (auto state = run.states.crbegin(); state != run.states.crend(); ++state) {
+        if (state->first <= *start) {
+            state->second();
+            break;
+        }
+    }
+    home();
+    m_parts.enterScan(run.text.mid(*start));
     return true;
 }

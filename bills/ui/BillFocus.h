@@ -20,8 +20,13 @@ class QWidget;
 // closed and a dialog of the window's own, as the table of moves has it
 // (BillMoves.h); a press on the lines leaves the line the table names
 // current. A scan's keys that reach a control, grid cell or open drop-down
-// where no typing belongs go on to the code box; the keys that reach the
-// window's own focus control go to the window's key map.
+// where no typing belongs go on to the code box, as do those that reach a
+// pop-up menu of the window; the keys that reach the window's own focus
+// control go to the window's key map. Where typing belongs, the characters
+// typed in a row are read as they arrive: ended by Return, a tail of them
+// that is a barcode (BillMoves.h) is a scan, the cell or box is put back as
+// it was before the scan's first character and the code is entered as at
+// the code box.
 //
 // It watches the whole application's events (a key or a press may arrive at
 // the window's holder, or with no active window after a dialog) and knows of
@@ -40,6 +45,10 @@ class BillFocus : public QObject
         std::function<void()> codeBoxBack;
         // Whether the clerk may type into the grid's cell at row, col.
         std::function<bool(int row, int col)> cellTakesTyping;
+        // Whether text is the barcode of a packing unit in the catalogue.
+        std::function<bool(const QString& text)> isBarcode;
+        // A scan's code entered as at the code box (the focus is there).
+        std::function<void(const QString& code)> enterScan;
     };
     explicit BillFocus(Parts parts);
     ~BillFocus() override;
@@ -68,8 +77,11 @@ class BillFocus : public QObject
     // current as the table has it: the line pointed at, or the one before.
     void pressOnLines(QWidget* viewport, QMouseEvent* press, LineMove line);
     // A scan's key arriving at the open drop-down of one of the window's pick
-    // lists: true when it went on to the code box, the list closed as it was.
+    // lists, or at a pop-up menu of the window: true when it went on to the
+    // code box, the list closed as it was, the menu with nothing chosen.
     bool openListKey(QWidget* popup, QWidget* w, QKeyEvent* event);
+    // Whether popup is a menu of the window's (the grid's, a box's own).
+    bool isOwnMenu(QWidget* popup) const;
     // The pick list or date box of the window whose drop-down popup is; null for another popup.
     QWidget* dropDownOwner(QWidget* popup) const;
     // A drop-down of the window closed: the focus as the table has it.
@@ -92,6 +104,26 @@ class BillFocus : public QObject
     bool redirectScanKey(QWidget* w, QKeyEvent* event);
     // The key again, at the code box (once the focus is there).
     bool typeAtCodeBox(QKeyEvent* event);
+    // A key that stays where typing belongs (w the focus control): a
+    // character is kept with the run typed there; Return ending a run whose
+    // tail is a barcode puts the cell or box back and enters the scan (true:
+    // used up); any other key ends the run.
+    bool typedKey(QWidget* w, QKeyEvent* event);
+    // The cell or box that w types into: the grid for a cell or its editor, a
+    // box for its own line edit; null where no typing belongs or in the code box.
+    QWidget* typingPlace(QWidget* w) const;
+    // Puts place back as it is now: a cell's text (its editor's when open), a box's text or date.
+    std::function<void()> keepState(QWidget* place) const;
+
+    // The characters typed in a row into one cell or box, and before each
+    // key's characters (at its offset) how to put the place back.
+    struct TypedRun {
+        QPointer<QWidget> place;
+        int row = -1, col = -1; // the grid's cell
+        QString text;
+        QList<std::pair<qsizetype, std::function<void()>>> states;
+    };
+    TypedRun m_typed;
 
     Parts m_parts;
     bool m_homePending = false;

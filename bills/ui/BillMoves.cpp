@@ -40,7 +40,8 @@ constexpr PressRow kPresses[] = {
 
 // The keys of a scan where the focus stands: a cell, box or list that takes
 // typing keeps typed text; one that takes none (an open list too, whose
-// choice stays) passes it on to the code box. Space and Return press a
+// choice stays, and a pop-up menu, left with nothing chosen) passes it on to
+// the code box. Space and Return press a
 // focused button and open or pick a list, Return walks the grid, and Ctrl+Z
 // is the key map's, wherever a control has the focus; on the window itself
 // (or its holder) every key of a scan goes on.
@@ -123,8 +124,9 @@ constexpr KeyRow kKeys[] = {
 
 // The key map, first row that fits: Ctrl+Z switches between the code box
 // and the grid from anywhere; Tab and Shift+Tab leave the grid by the tab
-// order; the grid keeps every other key (Return walks it); F3, F5 and F6
-// (with any modifier) go to the strip's boxes; Enter enters the code, comes
+// order; a cell's editor keeps every other key; F3, F5 and F6 (with any
+// modifier) go to the strip's boxes, from the grid too while no cell is
+// being edited; the grid keeps every other key (Return walks it); Enter enters the code, comes
 // back from the strip and moves on elsewhere, Down and Up move on and back
 // except in a pick list and the remark.
 enum class Mods { Any, CtrlAlone };
@@ -140,11 +142,14 @@ constexpr KeyMapRow kKeyMap[] = {
     {Qt::Key_Z, Mods::CtrlAlone, KeyPlace::CodeBox, KeyMove::SwitchGrid},
     {Qt::Key_Z, Mods::CtrlAlone, kAnywhere, KeyMove::SwitchCode},
     {Qt::Key_Tab, Mods::Any, KeyPlace::Grid, KeyMove::Next},
+    {Qt::Key_Tab, Mods::Any, KeyPlace::Editor, KeyMove::Next},
     {Qt::Key_Backtab, Mods::Any, KeyPlace::Grid, KeyMove::Previous},
-    {kAnyKey, Mods::Any, KeyPlace::Grid, KeyMove::Own},
+    {Qt::Key_Backtab, Mods::Any, KeyPlace::Editor, KeyMove::Previous},
+    {kAnyKey, Mods::Any, KeyPlace::Editor, KeyMove::Own},
     {Qt::Key_F3, Mods::Any, kAnywhere, KeyMove::ToQty},
     {Qt::Key_F5, Mods::Any, kAnywhere, KeyMove::ToPrice},
     {Qt::Key_F6, Mods::Any, kAnywhere, KeyMove::ToLocation},
+    {kAnyKey, Mods::Any, KeyPlace::Grid, KeyMove::Own},
     {Qt::Key_Return, Mods::Any, KeyPlace::CodeBox, KeyMove::EnterCode},
     {Qt::Key_Enter, Mods::Any, KeyPlace::CodeBox, KeyMove::EnterCode},
     {Qt::Key_Return, Mods::Any, KeyPlace::StripBox, KeyMove::ToCode},
@@ -221,6 +226,15 @@ FocusMove MoveOfScanKey(BillPart part, ScanKey key)
         }
     }
     return Stays;
+}
+
+std::optional<qsizetype> ScanStart(QStringView text, const std::function<bool(const QString&)>& isBarcode)
+{
+    for (qsizetype start = 0; text.size() - start >= kBarcodeLength; ++start) {
+        if (isBarcode(text.mid(start).toString()))
+            return start;
+    }
+    return std::nullopt;
 }
 
 FocusMove MoveOfDropDownClosed(BillPart part)

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringView>
 #include <Qt>
+#include <functional>
 #include <optional>
 
 // The moves of the bill window, in one place: for each part of the window a
-// clerk can press, for the keys of a scan where no typing belongs, for each
+// clerk can press, for the keys of a scan where no typing belongs, for a text
+// typed where typing belongs that is a scan all the same (a barcode), for each
 // column of the line grid, for each key of the window's key map and for each
 // command, the line that becomes current, where the focus goes and so what
 // the next scan does. BillFocus carries out the presses and the scan's keys,
@@ -23,7 +25,7 @@ enum class BillPart {
     Field,      // a box or a remark that takes typing
     Date,       // the bill date: takes a typed date, drops its calendar down
     PickList,   // a pick-only list (account tag, bill type, location), closed
-    OpenList,   // an open drop-down: a pick list's list, the date's calendar
+    OpenList,   // an open drop-down (a pick list's list, the date's calendar) or pop-up menu
     ReadOnly,   // a read-only box (bill number, creator, partner, amount): read and copied
     Button,     // a push button ("...", "+", "-")
     Toolbar,    // a toolbar button
@@ -66,6 +68,18 @@ std::optional<ScanKey> ScanKeyOf(int key, Qt::KeyboardModifiers mods, const QStr
 // it is typed), or Stays (the control, or the window's key map, takes it).
 // In an open list Home leaves the list's choice as it was.
 FocusMove MoveOfScanKey(BillPart part, ScanKey key);
+
+// What a scanner sends is recognised by what it is, wherever it is typed:
+// a text is a scan when it is exactly (letter case aside) the barcode of a
+// packing unit in the catalogue, at least kBarcodeLength characters long,
+// and ended by Return. A quantity of 12 or a lot number "L1" never is one,
+// however fast it came: only the characters count.
+constexpr qsizetype kBarcodeLength = 8;
+// Where the scan starts in text, the characters typed in a row into one
+// cell or box and ended by Return: the longest tail of text that isBarcode
+// takes (the whole text first, then after the clerk's own leading
+// characters); none when no tail is a barcode.
+std::optional<qsizetype> ScanStart(QStringView text, const std::function<bool(const QString&)>& isBarcode);
 
 // Where the focus goes once the drop-down of part (PickList, Date) closes,
 // picked from or left with Esc: Home sends the next scan to the code box.
@@ -112,7 +126,8 @@ std::optional<BillCommand> CommandOfKey(int key, Qt::KeyboardModifiers mods, boo
 
 // Where the focus stands when a key of the window's key map arrives.
 enum class KeyPlace {
-    Grid,     // the grid or a cell's editor: the grid's own keys
+    Grid,     // the grid, no cell being edited
+    Editor,   // a cell's editor: the grid's own keys
     CodeBox,  // the goods code box
     StripBox, // the quantity or the price of the entry strip
     Location, // the location of the entry strip, a pick-only list

@@ -87,6 +87,13 @@ void GoodsEntry::enter()
     codeBox->clear();
 }
 
+void GoodsEntry::scanned(const QString& code)
+{
+    m_pickedUnitId = 0;
+    m_parts.codeBox->setText(code);
+    enter();
+}
+
 void GoodsEntry::enterOne(m_goods_detail g)
 {
     if (!checkStrip()) {

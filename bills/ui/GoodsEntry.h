@@ -48,6 +48,9 @@ class GoodsEntry
 
     // Enter in the code box: the code into a line, the picker or the hint.
     void enter();
+    // A scan read where the clerk was typing: entered as if typed into the
+    // code box, over what it held.
+    void scanned(const QString& code);
     // The goods picker, opened with keyWord; a picked item goes on as entered.
     void search(const QString& keyWord = {});
     // The code box got the focus back: a kept code is selected again, so a

@@ -127,7 +127,15 @@ frmBill::frmBill(BillDirection dir, QWidget* parent)
     m_focus = std::make_unique<BillFocus>(BillFocus::Parts{
         this, vs_bill, txt_GoodsCode,
         [this](int key, Qt::KeyboardModifiers mods) { return keyDown(key, mods); },
-        [this] { m_entry->codeBoxBack(); }, [this](int row, int col) { return cellTakesTyping(row, col); }});
+        [this] { m_entry->codeBoxBack(); }, [this](int row, int col) { return cellTakesTyping(row, col); },
+        [](const QString& text) {
+            try {
+                return dal_goods_detail().IsBarcode(text);
+            } catch (const DbError&) {
+                return false; // unread, the typing stays the clerk's
+            }
+        },
+        [this](const QString& code) { Guarded(this, [&] { m_entry->scanned(code); }); }});
 }
 
 frmBill::~frmBill() = default;
@@ -1090,7 +1098,7 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
     QWidget* focus = m_focus->control();
     KeyPlace place = KeyPlace::Other;
     if (focus && (focus == vs_bill || vs_bill->isAncestorOf(focus)))
-        place = KeyPlace::Grid;
+        place = vs_bill->IsEditing() ? KeyPlace::Editor : KeyPlace::Grid;
     else if (focus == txt_GoodsCode)
         place = KeyPlace::CodeBox;
     else if (focus == txt_Qty || focus == txt_price)
@@ -1133,7 +1141,7 @@ bool frmBill::keyDown(int key, Qt::KeyboardModifiers mods)
     case KeyMove::Next:
     case KeyMove::Previous:
         // Out of the grid an open cell is committed first.
-        if (place == KeyPlace::Grid)
+        if (place == KeyPlace::Grid || place == KeyPlace::Editor)
             vs_bill->FinishEdit();
         focusNextPrevChild(MoveOfKey(key, mods, place) == KeyMove::Next);
         if (auto* edit = qobject_cast<QLineEdit*>(m_focus->control()))

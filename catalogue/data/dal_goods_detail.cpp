@@ -284,6 +284,14 @@ m_goods_detail dal_goods_detail::GetModelForInput(const QString& inputGoodsCode,
     return m;
 }
 
+bool dal_goods_detail::IsBarcode(const QString& text)
+{
+    // Asked at the end of what a clerk types in a bill: one prepared lookup in the entry keys.
+    static KeptQuery barcode(
+        QStringLiteral("select 1 from tb_goods_input_key where kind=1 and inputCode=@code limit 1"));
+    return barcode.Run({text}).next();
+}
+
 const SearchFields& dal_goods_detail::searchFields()
 {
     static const SearchFields fields{{SearchKey::Id, QStringLiteral("id")},

@@ -32,6 +32,10 @@ class dal_goods_detail
     // is above 0. irowsCount tells how many matched; inputGoodsCode echoes the
     // text as typed. An empty record (id 0, irowsCount 0) when nothing matched.
     m_goods_detail GetModelForInput(const QString& inputGoodsCode, qint64 goodsId = 0);
+    // Whether text is the barcode of a packing unit in the catalogue, enabled
+    // or not, compared exactly but without letter case, as the bill entry's
+    // lookup compares it.
+    bool IsBarcode(const QString& text);
     // Bill entry by search conditions over v_goods_detail_input (the picker and
     // the bill windows' keyword count); no status filter of its own, no order.
     // The keys: Id, HeadId, Status, Keyword (code, name, pinyin, barcode) and

@@ -62,16 +62,6 @@ void scanIsTypedInto(frmBill* w, int row)
     EXPECT_NE(after.at(row - 1), before.at(row - 1));
 }
 
-void pressCell(FlexGrid* g, int row, int col, Qt::MouseButton button)
-{
-    const QModelIndex index = g->model()->index(row - g->FixedRows(), col);
-    g->scrollTo(index);
-    const QPoint at = g->visualRect(index).center();
-    QTest::mousePress(g->viewport(), button, {}, at);
-    QTest::mouseRelease(g->viewport(), button, {}, at);
-    QApplication::processEvents();
-}
-
 // The grid's shown columns.
 QList<int> shownColumns(FlexGrid* g)
 {

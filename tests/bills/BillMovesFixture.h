@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace bill_moves
 {
@@ -59,6 +60,16 @@ inline bool typingColumn(frmBill* w, int col)
                                     QStringLiteral("qty"),       QStringLiteral("lotNo"),
                                     QStringLiteral("remark")};
     return typing.contains(bill::vs_bill(w)->ColKey(col));
+}
+// A press and release of button on the grid's cell at row, col.
+inline void pressCell(FlexGrid* g, int row, int col, Qt::MouseButton button)
+{
+    const QModelIndex index = g->model()->index(row - g->FixedRows(), col);
+    g->scrollTo(index);
+    const QPoint at = g->visualRect(index).center();
+    QTest::mousePress(g->viewport(), button, {}, at);
+    QTest::mouseRelease(g->viewport(), button, {}, at);
+    QApplication::processEvents();
 }
 inline void closePopups()
 {
