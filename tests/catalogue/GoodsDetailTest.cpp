@@ -309,10 +309,9 @@ TEST_F(GoodsDetailTest, AddAndUpdateKeepOneDefaultUnit)
 class SaveUnitsTest : public GoodsDetailTest
 {
   protected:
-    static int version(int headId)
+    int version(int headId)
     {
-        return ScalarInt(QStringLiteral("select rowVersion from tb_goods_head where id=@id"),
-                         ParamMap{{QStringLiteral("@id"), headId}});
+        return scalar(QStringLiteral("select rowVersion from tb_goods_head where id=%1").arg(headId)).toInt();
     }
 };
 
