@@ -25,11 +25,13 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -328,7 +330,7 @@ bool SameRows(const RecordSetPtr& ours, const std::vector<BareRow>& bare)
 // The picker's keyword search over 100,000 units (200,000 entry codes).
 const char* const kKeywords[] = {
     "ZZZ-none", // nothing matches: the pure scan
-    "G00123",   // a code fragment: 100 items
+    "G1012",    // a code fragment (category 10, serial 12...): about 125 items
     "可乐",     // a product word: 1/16 of the items
     "KKKL",     // pinyin initials of 可口可乐
 };
@@ -460,13 +462,19 @@ struct BareListRows {
 class BareGoodsList
 {
   public:
-    BareGoodsList()
+    // keyword: the items whose code, name and pinyin initials joined hold it
+    // (case aside for Latin letters, as LIKE reads it); empty for every item.
+    explicit BareGoodsList(const std::string& keyword = {}) : m_pattern("%" + keyword + "%")
     {
-        const char* sql = "SELECT 0, h.id, h.status, h.goodsCode, h.goodsName, h.goodsDesc, "
+        std::string sql = "SELECT 0, h.id, h.status, h.goodsCode, h.goodsName, h.goodsDesc, "
                           "COALESCE(d.uname, ''), h.upqty, h.downqty, h.creator, substr(h.createTime, 1, 10) "
                           "FROM tb_goods_head AS h LEFT JOIN tb_dictionary AS d ON d.id = h.goodsTypeId";
-        if (sqlite3_prepare_v2(BareStatement::Handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        if (!keyword.empty())
+            sql += " WHERE COALESCE(h.goodsCode,'')||COALESCE(h.goodsName,'')||COALESCE(h.pinyin,'') LIKE ?";
+        if (sqlite3_prepare_v2(BareStatement::Handle(), sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(BareStatement::Handle()));
+        if (!keyword.empty())
+            sqlite3_bind_text(m_stmt, 1, m_pattern.data(), int(m_pattern.size()), SQLITE_STATIC);
     }
     ~BareGoodsList() { sqlite3_finalize(m_stmt); }
     BareGoodsList(const BareGoodsList&) = delete;
@@ -494,6 +502,7 @@ class BareGoodsList
     }
 
   private:
+    std::string m_pattern;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -550,6 +559,62 @@ BENCHMARK(BM_Shop_GoodsWindowOpen)->Apply([](benchmark::internal::Benchmark* b) 
     if (!BenchChecking())
         b->MinTime(3);
 });
+
+// ---- A keyword typed into the open 货品信息 (every goods item listed) and
+// 查询 clicked: the list refilled with the items whose code, name or pinyin
+// initials hold it. The twin reads the same rows bare (BareGoodsList with the
+// keyword) into a fresh list; the lists are compared cell by cell.
+const char* const kWindowKeywords[] = {
+    "方便",       // a product word: 1 item in 16
+    "康师傅方便", // a brand with a product: 1 in 192
+    "G1012",      // a code fragment: category 10, serial 12...: 1 in 200
+};
+
+void BM_Shop_GoodsWindowSearch(benchmark::State& state)
+{
+    LineStore::OpenShop(int(state.range(0)));
+    const RecordSetPtr admin = ExecuteSql(QStringLiteral("select * from v_user where id=1"));
+    CurrentUser = ReadUserRow(*admin);
+    init_SysVar();
+    const char* const typed = kWindowKeywords[state.range(1)];
+    BareGoodsList bare{std::string(typed)};
+    frmGoods window;
+    window.show();
+    QCoreApplication::processEvents();
+    auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("txt_KeyWord"));
+    auto* search = window.findChild<QPushButton*>(QStringLiteral("btn_search"));
+    auto* list = window.findChild<FlexGrid*>(QStringLiteral("vsGoodsList"));
+    keyword->setText(QString::fromUtf8(typed));
+    Paired pair(1e3);
+    int rows = 0;
+    for (auto _ : state) {
+        BareListRows bareRows;
+        pair.RunMeasured(
+            state,
+            [&] {
+                search->click();
+                QCoreApplication::processEvents();
+            },
+            [&] { bareRows = bare.Run(); });
+        if (!SameList(*list, bareRows)) {
+            state.SkipWithError("the lists show different rows");
+            break;
+        }
+        rows = bareRows.Rows();
+    }
+    pair.Report(state);
+    state.counters["rows"] = rows;
+    state.SetLabel(std::string("货品信息 search ") + typed);
+}
+BENCHMARK(BM_Shop_GoodsWindowSearch)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const std::int64_t goods : LineStore::ShopSizes())
+            for (int k = 0; k < int(std::size(kWindowKeywords)); ++k)
+                b->Args({goods, k});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchChecking() ? 2 : 8)
+    ->UseManualTime();
 
 // ---- A header click on 库存上限, 库存下限 or 货品名称 of the open 货品信息
 // (every goods item listed), each click turning the direction. The twin

@@ -609,14 +609,6 @@ BillHead BillStore::readHead(const RecordSet& rs) const
     return h;
 }
 
-BillLine BillStore::readLine(const RecordSet& rs) const
-{
-    BillLine l;
-    for (const Field<BillLine>* f : fieldsIn(lineFields(), m_dir, Shown))
-        f->read(rs, l, m_dir);
-    return l;
-}
-
 BillHead BillStore::GetModel(qint64 id)
 {
     // The stamp is read in the same statement as the bill, so the two agree.
@@ -630,12 +622,6 @@ BillHead BillStore::GetModel(qint64 id)
                            });
 }
 
-BillLine BillStore::GetLineModel(qint64 id)
-{
-    return ReadFirstShared(Q("select ") + lineColumns() + Q(" from ") + m_dir.lineView + Q(" where id=@id"),
-                           ParamMap{{Q("@id"), id}}, [this](const RecordSet& rs) { return readLine(rs); });
-}
-
 // What a bill search may name: a head or a line by its id, the lines of a head.
 const SearchFields& BillStore::searchFields()
 {
@@ -646,12 +632,6 @@ const SearchFields& BillStore::searchFields()
 m_recordSet BillStore::GetListForCondition(const m_conditions& ilstPara)
 {
     return SelectForConditions(Q("select ") + headSelect() + Q(" from ") + m_dir.headView + Q(" "), ilstPara,
-                               searchFields());
-}
-
-m_recordSet BillStore::GetLineListForCondition(const m_conditions& ilstPara)
-{
-    return SelectForConditions(Q("select ") + lineColumns() + Q(" from ") + m_dir.lineView + Q(" "), ilstPara,
                                searchFields());
 }
 

@@ -110,9 +110,6 @@ class BillStore
 
     // ---- lines ----
 
-    BillLine GetLineModel(qint64 id);
-    // The lines (every view column) that meet the conditions (by Id or HeadId).
-    m_recordSet GetLineListForCondition(const m_conditions& ilstPara);
     // The lines of a bill by row number, each field named as the bill grid's
     // column keys name them ("selected" always 0).
     m_recordSet GetBillLines(qint64 headId);
@@ -168,7 +165,6 @@ class BillStore
     // Refuses a line whose figure is no number a REAL gives back (±Inf, NaN).
     void requireFigures(const QList<BillLine>& lines) const;
     BillHead readHead(const RecordSet& rs) const;
-    BillLine readLine(const RecordSet& rs) const;
     m_DBresult refill(const QString& temp, const QString& view, const QString& columns,
                       const m_conditions& ilstPara);
 

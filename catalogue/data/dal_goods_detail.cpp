@@ -470,17 +470,6 @@ m_DBresult dal_goods_detail::SaveUnits(qint64 headId, int& goodsVersion, QList<m
     return result;
 }
 
-m_DBresult dal_goods_detail::Batch_Update(qint64 int_headId, const KeyValue& ilstSqlAndModel)
-{
-    return replaceUnits(int_headId, {}, [&] {
-        for (const auto& [key, value] : ilstSqlAndModel.Items()) {
-            if (!value.canConvert<m_goods_detail>() || value.typeId() != qMetaTypeId<m_goods_detail>())
-                throw DbError(QStringLiteral("包装单位数据无效: ") + key);
-            ExecuteParaSql(GetSqlFromKey(key), UnitParams(value.value<m_goods_detail>()));
-        }
-    });
-}
-
 m_recordSet dal_goods_detail::GetUnitRows(qint64 headId)
 {
     return GetListForCondition(

@@ -71,11 +71,6 @@ class dal_goods_detail
     // goodsVersion: an item changed since is refused with kRecordChangedText
     // and nothing changes; on success goodsVersion is the new stamp.
     m_DBresult Update_Default(qint64 int_Id, qint64 int_headId, int& goodsVersion);
-    // Replaces every unit of the goods item by the given ones, in order: each
-    // entry's key is "prefix|insert statement", its value the unit record. The
-    // new list must hold exactly one default unit.
-    m_DBresult Batch_Update(qint64 int_headId, const KeyValue& ilstSqlAndModel);
-
     // Replaces every unit of goods item headId by units, in order, with new ids
     // (written back on success). newBarcodes are the barcodes of units not yet
     // stored, storedBarcodes the stored units' ids with their barcodes as

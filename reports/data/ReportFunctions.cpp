@@ -283,28 +283,6 @@ void decMul(sqlite3_context* ctx, int, sqlite3_value** argv)
     SqlResult(ctx, *x * *y);
 }
 
-// dec_div(x, y, places [, digits]): x / y rounded half away from zero to
-// places; Null when a value is Null or y is 0. With digits, a quotient
-// that reads 0 at places while x is not 0 is rounded to digits significant
-// digits instead: a figure that is not 0 never reads 0.
-void decDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    const std::optional<Decimal> x = SqlDecimal(argv[0]);
-    const std::optional<Decimal> y = SqlDecimal(argv[1]);
-    const int places = qBound(0, sqlite3_value_int(argv[2]), kMaxPlaces);
-    std::optional<Decimal> q = x && y ? Decimal::Divide(*x, *y, places) : std::nullopt;
-    if (!q) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (argc > 3 && q->isZero() && !x->isZero()) {
-        const int digits = qBound(1, sqlite3_value_int(argv[3]), kMaxPlaces);
-        if (const std::optional<Decimal> small = QuotientAt(*x, *y, places, digits))
-            q = small;
-    }
-    SqlResult(ctx, *q);
-}
-
 // rpt_div(x, y, format [, zeroText]): x / y rounded once (QuotientAt) and
 // written in the form (FigureText); zeroText for a quotient of 0 when given.
 // Null when a value is Null or no number, or y is 0.
@@ -782,10 +760,6 @@ void RegisterReportFunctions()
             throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     }
     if (sqlite3_create_function_v2(db, "dec_mul", 2, flags, nullptr, decMul, nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_create_function_v2(db, "dec_div", 3, flags, nullptr, decDiv, nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_create_function_v2(db, "dec_div", 4, flags, nullptr, decDiv, nullptr, nullptr, nullptr) !=
             SQLITE_OK ||
         sqlite3_create_function_v2(db, "rpt_num_key", 1, flags, nullptr, rptNumKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK ||

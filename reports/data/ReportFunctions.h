@@ -39,11 +39,6 @@ struct ScaledNumber;
 //   rpt_stock_sum(tag, goodsId, sum) and rpt_stock_pack(tag, unitId): the
 //     balances a stock search took (StockBalances.h).
 //   dec_mul(x, y): the exact product; Null when a value is Null.
-//   dec_div(x, y, places [, digits]): x / y rounded half away from zero to
-//     places; Null when a value is Null or y is 0. With digits, a quotient
-//     that rounds to 0 while x is not 0 is rounded to digits significant
-//     digits instead ("0.00000833" for 0.0001 / 12 and 3 digits), so that a
-//     figure that is not 0 never reads 0 (QuotientAt).
 //   rpt_num_key(value): the order key of a figure read as above: a text
 //     whose byte order (SQLite's BINARY order) is the order of the exact
 //     numbers, whatever their length or places; a figure that holds no number

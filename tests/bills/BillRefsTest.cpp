@@ -9,6 +9,7 @@
 
 #include "BillStore.h"
 #include "DataAccess.h"
+#include "StoredLine.h"
 #include "dal_goods_head.h"
 
 namespace
@@ -169,7 +170,7 @@ TEST_P(BillRefsTest, ASaveOverAnotherWorkstationsSaveIsRefused)
             r = store.Update_All(h, ls);
             came = race.wrote();
         }
-        const BillLine back = store.GetLineModel(ls.at(0).id);
+        const BillLine back = StoredLine(dir(), ls.at(0).id);
         if (!came) {
             EXPECT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
             continue;

@@ -2,6 +2,7 @@
 
 #include "BillStore.h"
 #include "DataAccess.h"
+#include "StoredLine.h"
 #include "sqlHelper.h"
 
 #include <QSet>
@@ -124,9 +125,9 @@ TEST_P(BillStoreTest, AmountsBeyondADoubleReadBackWhole)
     ASSERT_TRUE(store.Add(h, ls).isResult);
     const auto exact = [](const char* text) { return *Decimal::FromText(std::string_view(text)); };
     const Decimal e400 = exact("1e400");
-    EXPECT_EQ(store.GetLineModel(ls[0].id).totalAmount, e400);
-    EXPECT_EQ(store.GetLineModel(ls[1].id).totalAmount, exact("3"));
-    EXPECT_EQ(store.GetLineModel(ls[2].id).totalAmount, -e400);
+    EXPECT_EQ(StoredLine(dir(), ls[0].id).totalAmount, e400);
+    EXPECT_EQ(StoredLine(dir(), ls[1].id).totalAmount, exact("3"));
+    EXPECT_EQ(StoredLine(dir(), ls[2].id).totalAmount, -e400);
     EXPECT_EQ(store.GetModel(h.id).totalAmount, exact("3"));
     // Without the negative line the bill's amount is past a double too.
     exec(QStringLiteral("delete from %1 where id=%2").arg(dir().lineTable).arg(ls[2].id));
@@ -176,7 +177,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
 
     const m_recordSet rs = store.GetBillLines(h.id);
     ASSERT_EQ(rs.recordCount, 3);
-    const BillLine l = store.GetLineModel(rs.recordSet->value(0, QStringLiteral("id")).toInt());
+    const BillLine l = StoredLine(dir(), rs.recordSet->value(0, QStringLiteral("id")).toInt());
     EXPECT_EQ(l.headId, h.id);
     EXPECT_EQ(l.rowNo, 1);
     EXPECT_EQ(l.goodsName, QStringLiteral("可乐 'N:1'"));
@@ -359,13 +360,13 @@ TEST_P(BillStoreTest, UpdateAllKeepsTheIdsOfTheLinesItKeeps)
     EXPECT_EQ(fresh.size(), 3);
     EXPECT_EQ(count(dir().lineTable, QStringLiteral("id=%1").arg(ids.at(1))), 0); // left out
     EXPECT_EQ(lines(stored.id), 5);
-    const BillLine moved = store.GetLineModel(ids.at(2));
+    const BillLine moved = StoredLine(dir(), ids.at(2));
     EXPECT_EQ(moved.headId, stored.id);
     EXPECT_EQ(moved.rowNo, 1);
     EXPECT_DOUBLE_EQ(moved.qty, 4);
     EXPECT_EQ(moved.goodsId, 11);
     // The other bill keeps its line as it was.
-    EXPECT_EQ(store.GetLineModel(otherLine).headId, other.id);
+    EXPECT_EQ(StoredLine(dir(), otherLine).headId, other.id);
     EXPECT_EQ(lines(other.id), 3);
 }
 
@@ -400,11 +401,13 @@ TEST_P(BillStoreTest, IdsAreNeverHandedOutTwice)
 TEST_P(BillStoreTest, ASaveOfABillChangedSinceItWasLoadedIsRefused)
 {
     const BillHead stored = addBill();
+    // The lines as the bill was saved, under their stored ids (by row number).
     const QList<BillLine> storedLines = [&] {
-        QList<BillLine> out;
+        QList<BillLine> out = threeLines();
         const m_recordSet rs = store.GetBillLines(stored.id);
-        for (int r = 0; r < rs.recordCount; ++r)
-            out << store.GetLineModel(rs.recordSet->value(r, QStringLiteral("id")).toInt());
+        EXPECT_EQ(rs.recordCount, out.size());
+        for (int r = 0; r < rs.recordCount && r < out.size(); ++r)
+            out[r].id = rs.recordSet->id(r, QStringLiteral("id"));
         return out;
     }();
     BillHead a = store.GetModel(stored.id);
@@ -421,7 +424,7 @@ TEST_P(BillStoreTest, ASaveOfABillChangedSinceItWasLoadedIsRefused)
     const m_DBresult r = store.Update_All(a, aLines);
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, kRecordChangedText);
-    const BillLine back = store.GetLineModel(storedLines.at(0).id);
+    const BillLine back = StoredLine(dir(), storedLines.at(0).id);
     EXPECT_DOUBLE_EQ(back.qty, 5);
     EXPECT_DOUBLE_EQ(back.inPrice, storedLines.at(0).inPrice);
     EXPECT_EQ(store.GetModel(stored.id).remark, stored.remark);
@@ -431,7 +434,7 @@ TEST_P(BillStoreTest, ASaveOfABillChangedSinceItWasLoadedIsRefused)
     a = store.GetModel(stored.id);
     aLines[0].qty = 5;
     ASSERT_TRUE(store.Update_All(a, aLines).isResult);
-    EXPECT_DOUBLE_EQ(store.GetLineModel(storedLines.at(0).id).inPrice, 3);
+    EXPECT_DOUBLE_EQ(StoredLine(dir(), storedLines.at(0).id).inPrice, 3);
 }
 
 TEST_P(BillStoreTest, WritesRefuseAuditedAndMissingBills)
@@ -586,12 +589,7 @@ TEST_P(BillStoreTest, ListColumnsAndEmptyReads)
     const int partner = noHeads.recordSet->fields().indexOf(dir().partnerNameCol);
     EXPECT_GT(partner, 0);
     EXPECT_LT(partner, noHeads.recordSet->fieldCount() - 1);
-    const m_recordSet noLines = store.GetLineListForCondition({});
-    EXPECT_EQ(noLines.recordCount, 0);
-    ASSERT_GT(noLines.recordSet->fieldCount(), 0);
-    EXPECT_EQ(noLines.recordSet->fields().last(), QStringLiteral("remark"));
     EXPECT_EQ(store.GetModel(5).id, 0);
-    EXPECT_EQ(store.GetLineModel(5).id, 0);
     addBill();
     const m_recordSet all = store.GetListForCondition({});
     EXPECT_EQ(all.recordCount, 1);
@@ -599,7 +597,6 @@ TEST_P(BillStoreTest, ListColumnsAndEmptyReads)
     const int id = all.recordSet->value(0, QStringLiteral("id")).toInt();
     EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Eq, id)}).recordCount, 1);
     EXPECT_EQ(store.GetListForCondition({m_condition(SearchKey::Id, LinkOp::Gt, id)}).recordCount, 0);
-    EXPECT_EQ(store.GetLineListForCondition({}).recordSet->fieldCount(), dir().hasSalePrice ? 35 : 34);
     BillHead empty = head();
     QList<BillLine> none;
     ASSERT_TRUE(store.Add(empty, none).isResult);
@@ -642,8 +639,8 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     EXPECT_EQ(h.billNo, QStringLiteral("rk-2403-00001"));
     EXPECT_EQ(rl[0].headId, h.id);
     EXPECT_EQ(rk.GetModel(h.id).partnerName, QStringLiteral("供应商甲"));
-    EXPECT_EQ(rk.GetLineModel(rl[0].id).partnerId, 4);
-    EXPECT_DOUBLE_EQ(rk.GetLineModel(rl[0].id).totalAmount.toDouble(), 6);
+    EXPECT_EQ(StoredLine(BillSetup::In(), rl[0].id).partnerId, 4);
+    EXPECT_DOUBLE_EQ(StoredLine(BillSetup::In(), rl[0].id).totalAmount.toDouble(), 6);
 
     BillStore ck(BillSetup::Out());
     BillHead c;
@@ -660,7 +657,7 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     cl[0].qty = 3;
     ASSERT_TRUE(ck.Add(c, cl).isResult);
     EXPECT_EQ(c.billNo, QStringLiteral("ck-2403-00001"));
-    const BillLine back = ck.GetLineModel(cl[0].id);
+    const BillLine back = StoredLine(BillSetup::Out(), cl[0].id);
     EXPECT_EQ(back.partnerName, QStringLiteral("客户乙"));
     EXPECT_DOUBLE_EQ(back.inPrice, 2);
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), 37.5);

@@ -4,6 +4,7 @@
 #include "WriteRace.h"
 
 #include "BillStore.h"
+#include "StoredLine.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ TEST_P(BillWideIdTest, BillsAndLinesRunOnPast32Bits)
     BillHead read = store.GetModel(h.id);
     EXPECT_EQ(read.id, h.id);
     EXPECT_EQ(read.partnerId, kTop32 + 5);
-    const BillLine line = store.GetLineModel(ls.at(1).id);
+    const BillLine line = StoredLine(dir(), ls.at(1).id);
     EXPECT_EQ(line.headId, h.id);
     EXPECT_EQ(line.goodsId, kTop32 + 6);
     EXPECT_EQ(line.locationId, kTop32 + 7);

@@ -9,6 +9,7 @@
 #include "DbCreator.h"
 #include "OlderDatabase.h"
 #include "SchemaVersion.h"
+#include "StoredLine.h"
 #include "dal_customer.h"
 #include "dal_dictionary.h"
 #include "dal_goods_head.h"
@@ -153,7 +154,7 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
     for (const BillDirection d : kBillDirections) {
         SCOPED_TRACE(d == BillDirection::In ? "inbound" : "outbound");
         BillStore store(BillSetup::Of(d));
-        const BillLine old = store.GetLineModel(1);
+        const BillLine old = StoredLine(BillSetup::Of(d), 1);
         EXPECT_EQ(old.goodsCode, QStringLiteral("G60"));
         EXPECT_EQ(old.goodsName, QStringLiteral("旧货"));
         EXPECT_EQ(old.goodsTypeName, QStringLiteral("旧类"));

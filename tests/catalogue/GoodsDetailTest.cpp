@@ -305,75 +305,73 @@ TEST_F(GoodsDetailTest, AddAndUpdateKeepOneDefaultUnit)
     }
 }
 
-class BatchUpdateTest : public GoodsDetailTest
+// The unit grid's save: every unit of the item replaced, under new ids.
+class SaveUnitsTest : public GoodsDetailTest
 {
   protected:
-    static void put(KeyValue& batch, const m_goods_detail& u)
+    int version(int headId)
     {
-        batch.AddItem(
-            QString::number(u.id) +
-                QStringLiteral("|insert into tb_goods_detail "
-                               "(id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,weight,inPrice,"
-                               "salePrice ) "
-                               " values ("
-                               "@id,@headId,@isDefault,@rowNo,@goodsDetailCode,@unit,@packQty,@weight,"
-                               "@inPrice,@salePrice "
-                               ") "),
-            QVariant::fromValue(u));
+        return scalar(QStringLiteral("select rowVersion from tb_goods_head where id=%1").arg(headId)).toInt();
     }
 };
 
-TEST_F(BatchUpdateTest, ReplacesAllUnitsOfTheItem)
+TEST_F(SaveUnitsTest, ReplacesAllUnitsOfTheItem)
 {
-    KeyValue batch;
-    put(batch, unit(100, 1, 0, 1, QStringLiteral("袋"), QStringLiteral("7001")));
-    put(batch, unit(101, 1, 1, 2, QStringLiteral("件")));
-    const m_DBresult r = dal.Batch_Update(1, batch);
+    int v = version(1);
+    QList<m_goods_detail> units{unit(0, 1, 0, 1, QStringLiteral("袋"), QStringLiteral("7001")),
+                                unit(0, 1, 1, 2, QStringLiteral("件"))};
+    const m_DBresult r = dal.SaveUnits(1, v, units, {QStringLiteral("7001")}, {});
     ASSERT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
-    EXPECT_EQ(unitsOf(1), (QStringList{"100:袋:0", "101:件:1"}));
+    EXPECT_GT(units[0].id, 21);
+    EXPECT_EQ(units[1].id, units[0].id + 1);
+    EXPECT_EQ(unitsOf(1), (QStringList{QStringLiteral("%1:袋:0").arg(units[0].id),
+                                       QStringLiteral("%1:件:1").arg(units[1].id)}));
     EXPECT_EQ(unitsOf(2), (QStringList{"21:个:1"}));
-    EXPECT_EQ(dal.GetModelForInput(QStringLiteral("7001")).id, 100);
+    EXPECT_EQ(v, version(1));
+    EXPECT_EQ(dal.GetModelForInput(QStringLiteral("7001")).id, units[0].id);
     EXPECT_EQ(dal.GetModelForInput(QStringLiteral("6901")).id, 0);
 }
 
-TEST_F(BatchUpdateTest, FailureKeepsTheOldUnits)
+TEST_F(SaveUnitsTest, FailureKeepsTheOldUnits)
 {
     const struct {
         const char* name;
         QList<m_goods_detail> units;
-        const char* message; // "" = the database's own text
+        QStringList newBarcodes;
+        int staleBy; // the item read this many changes ago
+        const char* message;
     } cases[] = {
-        {"duplicate id fails the second insert",
-         {unit(100, 1, 1, 1, QStringLiteral("袋")), unit(100, 1, 0, 2, QStringLiteral("件"))},
-         ""},
-        {"id taken by another item's unit", {unit(21, 1, 1, 1, QStringLiteral("袋"))}, ""},
         {"no default unit",
-         {unit(100, 1, 0, 1, QStringLiteral("袋")), unit(101, 1, 0, 2, QStringLiteral("件"))},
+         {unit(0, 1, 0, 1, QStringLiteral("袋")), unit(0, 1, 0, 2, QStringLiteral("件"))},
+         {},
+         0,
          "货品必须有且只有一个默认包装单位!"},
         {"two default units",
-         {unit(100, 1, 1, 1, QStringLiteral("袋")), unit(101, 1, 1, 2, QStringLiteral("件"))},
+         {unit(0, 1, 1, 1, QStringLiteral("袋")), unit(0, 1, 1, 2, QStringLiteral("件"))},
+         {},
+         0,
          "货品必须有且只有一个默认包装单位!"},
-        {"empty list", {}, "至少需要保存1个包装单位!"},
+        {"empty list", {}, {}, 0, "至少需要保存1个包装单位!"},
+        {"a barcode of another item",
+         {unit(0, 1, 1, 1, QStringLiteral("袋"), QStringLiteral("O'7"))},
+         {QStringLiteral("O'7")},
+         0,
+         "有以下条码重复:\r\nO'7,\r\n请重新设置!"},
+        {"the item changed since it was read",
+         {unit(0, 1, 1, 1, QStringLiteral("袋"))},
+         {},
+         1,
+         "当前记录已被其他用户修改,请重新打开后再保存!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyValue batch;
-        int n = 0;
-        for (const m_goods_detail& u : c.units) {
-            m_goods_detail keyed = u;
-            batch.AddItem(
-                QStringLiteral("%1|insert into tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,"
-                               "unit,packQty,weight,inPrice,salePrice ) values (@id,@headId,@isDefault,"
-                               "@rowNo,@goodsDetailCode,@unit,@packQty,@weight,@inPrice,@salePrice ) ")
-                    .arg(++n),
-                QVariant::fromValue(keyed));
-        }
-        const m_DBresult r = dal.Batch_Update(1, batch);
+        const int stored = version(1);
+        int v = stored - c.staleBy;
+        QList<m_goods_detail> units = c.units;
+        const m_DBresult r = dal.SaveUnits(1, v, units, c.newBarcodes, {});
         EXPECT_FALSE(r.isResult);
-        EXPECT_FALSE(r.str_MsgBox.isEmpty());
-        if (*c.message) {
-            EXPECT_EQ(r.str_MsgBox, QString::fromUtf8(c.message));
-        }
+        EXPECT_EQ(r.str_MsgBox, QString::fromUtf8(c.message));
+        EXPECT_EQ(v, stored - c.staleBy);
         EXPECT_EQ(unitsOf(1), (QStringList{"11:瓶:1", "12:盒:0", "13:箱:0"}));
     }
 }

@@ -74,14 +74,6 @@ TEST_F(GoodsRaceTest, UnitsOfAnItemDeletedElsewhereAreRefusedAndNothingIsWritten
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, QStringLiteral("当前货品信息不存在!"));
     EXPECT_EQ(count(QStringLiteral("tb_goods_detail")), 0);
-
-    // The same through the older batch entry point.
-    KeyValue batch;
-    batch.AddItem(QStringLiteral("1|insert into tb_goods_detail (id,headId,isDefault,unit,packQty) "
-                                 "values (@id,@headId,@isDefault,@unit,@packQty)"),
-                  QVariant::fromValue(units[0]));
-    EXPECT_FALSE(dal_goods_detail().Batch_Update(g.id, batch).isResult);
-    EXPECT_EQ(count(QStringLiteral("tb_goods_detail")), 0);
 }
 
 TEST_F(GoodsRaceTest, AUnitBarcodeStoredElsewhereMeanwhileIsRefused)
