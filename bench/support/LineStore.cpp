@@ -166,7 +166,7 @@ BenchData& OpenShop(int goods)
 {
     static std::map<int, std::unique_ptr<BenchData>> stores;
     const QString name =
-        BenchChecking() ? QStringLiteral("shop-check-%1-goods-v1") : QStringLiteral("shop-%1-goods-v1");
+        BenchChecking() ? QStringLiteral("shop-check-%1-goods-v2") : QStringLiteral("shop-%1-goods-v2");
     BenchData& store =
         BenchData::Kept(stores[goods], name.arg(goods), [goods](BenchData& data) { buildShop(data, goods); });
     store.UseIfElsewhere();
