@@ -264,6 +264,11 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     // row at each search.
     const bool sums =
         m_setup->sumsFill && (!m_setup->pageRows || namesSums(condition.sql) || namesSums(order));
+    // A search in an order of codes sorts its keys in memory (ReportSetup::nocaseSorts).
+    const QString byCode = !m_setup->takeSearch && m_setup->searchRows &&
+                                   m_setup->nocaseSorts.contains(orderOf(searched.sortKey))
+                               ? orderOf(searched.sortKey)
+                               : QString();
     ConditionSql pageRows;
     int count = 0;
     std::vector<qint64> chosen;
@@ -281,8 +286,9 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             if (m_setup->pageRows)
                 pageRows = m_setup->pageRows(keysTable(), fill);
             const ConditionSql rows = m_setup->searchRows(fill);
-            const QString kept =
-                m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns : QString();
+            const QString kept = m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns
+                                 : byCode.isEmpty()  ? QString()
+                                                     : QStringLiteral(", ") + byCode;
             keys.sql = QStringLiteral("SELECT id") + kept + QStringLiteral(" FROM (") + rows.sql +
                        QStringLiteral(") AS r WHERE 1=1");
             keys.params = rows.params;
@@ -299,9 +305,14 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         const QString permitted = PermittedAccountsSql();
         if (!m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
             keys.sql += QStringLiteral(" AND accountId IN (") + permitted + QStringLiteral(")");
-        keys.sql += condition.sql + sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id")
-                                                                                     : m_setup->searchTie);
+        keys.sql += condition.sql;
         keys.params.Merge(condition.params);
+        if (!byCode.isEmpty()) {
+            count = sortSearch(keys.sql, keys.params, searched.isDesc, chosen);
+            return;
+        }
+        keys.sql +=
+            sortOrder(searched, m_setup->searchTie.isEmpty() ? QStringLiteral("id") : m_setup->searchTie);
         count =
             m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen) : keepKeys(keys.sql, keys.params);
     });
@@ -316,8 +327,10 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     m_keptOrder = order;
     m_keptCount = count;
     m_memoryKeys = std::move(chosen);
-    m_keysInMemory = bool(m_setup->takeSearch);
+    m_keysInMemory = m_setup->takeSearch || !byCode.isEmpty();
     m_memoryAs = KeptAs::Search;
+    m_searchMemory = {};
+    m_searchUnwritten = false;
     if (m_setup->sumsFill)
         m_keptFill = fill;
     m_collected.clear();
@@ -356,8 +369,35 @@ int dal_rpt_Report::chooseKeys(const QString& keys, const ParamMap& params, std:
     return int(chosen.size());
 }
 
+const std::vector<qint64>* dal_rpt_Report::searchInMemory() const
+{
+    if (m_searchUnwritten)
+        return &m_searchMemory;
+    return m_keysInMemory && m_memoryAs == KeptAs::Search ? &m_memoryKeys : nullptr;
+}
+
+void dal_rpt_Report::writeSearch()
+{
+    if (!m_searchUnwritten) {
+        if (m_memoryAs == KeptAs::Search)
+            writeKeys();
+        return;
+    }
+    // The search's order under the re-order's keys still in memory.
+    const m_DBresult done = RunWorkTableTrans([&] {
+        ensureTable();
+        keepKeys([&](const QString& next) { return insertKeys(next, m_searchMemory); }, KeptAs::Search);
+    });
+    if (!done.isResult)
+        throw DbError(done.str_MsgBox, done.str_Details);
+    m_searchUnwritten = false;
+    m_searchMemory = {};
+}
+
 void dal_rpt_Report::writeKeys()
 {
+    if (m_searchUnwritten)
+        writeSearch();
     if (!m_keysInMemory)
         return;
     const m_DBresult done = RunWorkTableTrans([&] {
@@ -400,41 +440,56 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
         collected->Collect(lines.sql, lines.params);
         sums = std::move(collected);
     }
-    // The keys in the search's order: those whose row is still stored with
-    // their figure's keys (24 bytes a row, the rare second keys apart), the
-    // others after them in that order.
+    // Every goods item that has a row now with its figure's keys (24 bytes
+    // a row, the rare second keys apart), read in one pass in the order of
+    // the file: their ids ascending.
     struct Row {
         std::int64_t whole;
         qint64 id;
         std::int32_t rest; // in rests; -1: Null
         bool none;
     };
-    std::vector<Row> rows;
+    std::vector<Row> stored;
     std::vector<std::string> rests;
-    std::vector<qint64> gone;
-    rows.reserve(size_t(m_keptCount));
-    const auto add = [&](FigureKey key, qint64 id) {
-        std::int32_t rest = -1;
-        if (key.hasRest) {
-            rest = std::int32_t(rests.size());
-            rests.push_back(std::move(key.rest));
-        }
-        rows.push_back({key.whole, id, rest, key.none});
-    };
     {
         const PerGoodsSums::Reading reading(*sums);
-        const std::unique_ptr<RowReader> keys =
-            OpenRowReader(m_setup->sumKeys(searchOrderKeys(), how.places < 0 ? how.figure : QString()));
-        while (keys->next()) {
-            const qint64 id = keys->stored(0).integer;
-            if (keys->stored(1).integer == 0)
-                gone.push_back(id);
-            else if (how.places >= 0)
-                add(sums->ShownKey(id, how.places), id);
-            else
-                add(FigureKey::Of(keys->stored(2), keys->stored(3)), id);
+        const std::unique_ptr<RowReader> goods =
+            OpenRowReader(m_setup->sumGoods(how.places < 0 ? how.figure : QString()));
+        while (goods->next()) {
+            const qint64 id = goods->stored(0).integer;
+            FigureKey key = how.places >= 0 ? sums->ShownKey(id, how.places)
+                                            : FigureKey::Of(goods->stored(1), goods->stored(2));
+            std::int32_t rest = -1;
+            if (key.hasRest) {
+                rest = std::int32_t(rests.size());
+                rests.push_back(std::move(key.rest));
+            }
+            stored.push_back({key.whole, id, rest, key.none});
         }
     }
+    // The kept keys in the search's order met with them: those still
+    // stored with their keys, the others after them in that order.
+    const auto byId = [](const Row& r, qint64 id) { return r.id < id; };
+    std::vector<Row> rows;
+    std::vector<qint64> gone;
+    rows.reserve(size_t(m_keptCount));
+    const auto meet = [&](qint64 id) {
+        const auto at = std::lower_bound(stored.begin(), stored.end(), id, byId);
+        if (at != stored.end() && at->id == id)
+            rows.push_back(*at);
+        else
+            gone.push_back(id);
+    };
+    if (const std::vector<qint64>* searched = searchInMemory()) {
+        for (const qint64 id : *searched)
+            meet(id);
+    } else {
+        const std::unique_ptr<RowReader> keys = OpenRowReader(
+            QStringLiteral("SELECT id FROM ") + searchOrderKeys() + QStringLiteral(" ORDER BY pos"));
+        while (keys->next())
+            meet(keys->stored(0).integer);
+    }
+    stored = {};
     // In SQLite's order of the two keys (Null first), ties by the key; a
     // descending order is the ascending one turned round, every key's
     // direction turned (a figure without keys last).
@@ -532,14 +587,33 @@ inline int CompareBytes(const StoredKey& a, const StoredKey& b, const std::strin
     return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
 }
 
-// Two keys in SQLite's order without a collation: Null, then numbers by
-// value, then texts, then blobs (the common pairs of one type first).
-inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+// Two texts as SQLite's NOCASE collation compares them: the bytes of the
+// shorter length with the ASCII capitals as small letters, up to a 0 byte
+// of the first, then the shorter first.
+inline int CompareNoCase(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(bytes.data() + a.at);
+    const auto* y = reinterpret_cast<const unsigned char*>(bytes.data() + b.at);
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+    for (std::uint32_t i = 0, n = std::min(a.size, b.size); i < n; ++i) {
+        const int c = lower(x[i]) - lower(y[i]);
+        if (c != 0)
+            return c;
+        if (x[i] == 0)
+            break;
+    }
+    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+}
+
+// Two keys in SQLite's order without a collation (or texts by NOCASE):
+// Null, then numbers by value, then texts, then blobs (the common pairs of
+// one type first).
+inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes, bool nocase = false)
 {
     if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
         return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
     if (a.type == StoredValue::Type::Text && b.type == StoredValue::Type::Text)
-        return CompareBytes(a, b, bytes);
+        return nocase ? CompareNoCase(a, b, bytes) : CompareBytes(a, b, bytes);
     const int ra = TypeRank(a.type), rb = TypeRank(b.type);
     if (ra != rb)
         return ra < rb ? -1 : 1;
@@ -557,6 +631,34 @@ inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string
     }
 }
 } // namespace
+
+int dal_rpt_Report::sortSearch(const QString& keys, const ParamMap& params, bool isDesc,
+                               std::vector<qint64>& chosen) const
+{
+    struct Row {
+        qint64 id;
+        StoredKey key;
+    };
+    std::vector<Row> rows;
+    std::string bytes;
+    {
+        const std::unique_ptr<RowReader> read = OpenRowReader(keys, params);
+        while (read->next())
+            rows.push_back({read->stored(0).integer, StoredKey(read->stored(1), bytes)});
+    }
+    // Ascending, ties by the key; a descending order is the ascending one
+    // turned round.
+    std::sort(rows.begin(), rows.end(), [&bytes](const Row& a, const Row& b) {
+        const int c = CompareKeys(a.key, b.key, bytes, true);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    if (isDesc)
+        std::reverse(rows.begin(), rows.end());
+    chosen.reserve(rows.size());
+    for (const Row& r : rows)
+        chosen.push_back(r.id);
+    return int(chosen.size());
+}
 
 int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& sorted) const
 {
@@ -650,10 +752,6 @@ int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& s
 
 int dal_rpt_Report::Reorder(const m_PageInfor& page)
 {
-    // A re-order reads the search's order from the keys tables: a search's
-    // keys still in memory are written first.
-    if (m_memoryAs == KeptAs::Search)
-        writeKeys();
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
@@ -661,6 +759,10 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     // without a collation (ReportSetup::memorySorts): sorted on the keys
     // read in one pass.
     const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
+    // The other re-orders read the search's order from the keys tables: a
+    // search's keys still in memory are written first.
+    if (!bySum)
+        writeSearch();
     if (bySum || (!sums && sortsInMemory(page))) {
         int count = 0;
         std::vector<qint64> sorted;
@@ -670,7 +772,12 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         });
         if (!done.isResult)
             throw DbError(done.str_MsgBox);
-        // The sorted keys stay in memory, the search's order in the tables.
+        // The sorted keys stay in memory, the search's order in the tables
+        // or, where it was in memory only, beside them.
+        if (m_keysInMemory && m_memoryAs == KeptAs::Search) {
+            m_searchMemory = std::move(m_memoryKeys);
+            m_searchUnwritten = true;
+        }
         m_memoryKeys = std::move(sorted);
         m_keysInMemory = true;
         m_memoryAs = KeptAs::Reorder;
