@@ -308,7 +308,10 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         keys.sql += condition.sql;
         keys.params.Merge(condition.params);
         if (!byCode.isEmpty()) {
-            count = sortSearch(keys.sql, keys.params, searched.isDesc, chosen);
+            // Read in the order of the file (the rows' own order, never an
+            // index of the order's column, whose rows lie anywhere in it).
+            count =
+                sortSearch(keys.sql + QStringLiteral(" ORDER BY id"), keys.params, searched.isDesc, chosen);
             return;
         }
         keys.sql +=
@@ -436,46 +439,72 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
     std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
     if (!sums) {
         auto collected = std::make_unique<PerGoodsSums>();
+        collected->Reserve(size_t(m_keptCount));
         const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
         collected->Collect(lines.sql, lines.params);
         sums = std::move(collected);
     }
-    // Every goods item that has a row now with its figure's keys (24 bytes
-    // a row, the rare second keys apart), read in one pass in the order of
-    // the file: their ids ascending.
+    // Every goods item that has a row now, read in one pass in the order of
+    // the file (their ids ascending), with its figure's keys where an SQL
+    // expression makes them.
     struct Row {
         std::int64_t whole;
         qint64 id;
         std::int32_t rest; // in rests; -1: Null
         bool none;
     };
-    std::vector<Row> stored;
+    std::vector<qint64> stored;
+    std::vector<Row> figures;
     std::vector<std::string> rests;
+    const auto rowOf = [&rests](FigureKey key, qint64 id) {
+        std::int32_t rest = -1;
+        if (key.hasRest) {
+            rest = std::int32_t(rests.size());
+            rests.push_back(std::move(key.rest));
+        }
+        return Row{key.whole, id, rest, key.none};
+    };
     {
         const PerGoodsSums::Reading reading(*sums);
         const std::unique_ptr<RowReader> goods =
             OpenRowReader(m_setup->sumGoods(how.places < 0 ? how.figure : QString()));
         while (goods->next()) {
             const qint64 id = goods->stored(0).integer;
-            FigureKey key = how.places >= 0 ? sums->ShownKey(id, how.places)
-                                            : FigureKey::Of(goods->stored(1), goods->stored(2));
-            std::int32_t rest = -1;
-            if (key.hasRest) {
-                rest = std::int32_t(rests.size());
-                rests.push_back(std::move(key.rest));
-            }
-            stored.push_back({key.whole, id, rest, key.none});
+            if (how.places >= 0)
+                stored.push_back(id);
+            else
+                figures.push_back(rowOf(FigureKey::Of(goods->stored(1), goods->stored(2)), id));
         }
     }
     // The kept keys in the search's order met with them: those still
-    // stored with their keys, the others after them in that order.
-    const auto byId = [](const Row& r, qint64 id) { return r.id < id; };
+    // stored with their keys (24 bytes a row, the rare second keys apart),
+    // the others after them in that order.
+    // Ids close together are looked up in a bit a goods item, which the
+    // cache holds whole, as the keys come in any order of ids.
+    std::vector<bool> isStored;
+    const qint64 low = stored.empty() ? 0 : stored.front();
+    if (!stored.empty() && (quint64(stored.back()) - quint64(low)) < quint64(stored.size()) * 16 + 4096) {
+        isStored.assign(size_t(quint64(stored.back()) - quint64(low)) + 1, false);
+        for (const qint64 id : stored)
+            isStored[size_t(quint64(id) - quint64(low))] = true;
+    }
     std::vector<Row> rows;
     std::vector<qint64> gone;
     rows.reserve(size_t(m_keptCount));
     const auto meet = [&](qint64 id) {
-        const auto at = std::lower_bound(stored.begin(), stored.end(), id, byId);
-        if (at != stored.end() && at->id == id)
+        if (how.places >= 0) {
+            const bool found = isStored.empty() ? std::binary_search(stored.begin(), stored.end(), id)
+                                                : id >= low && quint64(id) - quint64(low) < isStored.size() &&
+                                                      isStored[size_t(quint64(id) - quint64(low))];
+            if (found)
+                rows.push_back(rowOf(sums->ShownKey(id, how.places), id));
+            else
+                gone.push_back(id);
+            return;
+        }
+        const auto at = std::lower_bound(figures.begin(), figures.end(), id,
+                                         [](const Row& r, qint64 key) { return r.id < key; });
+        if (at != figures.end() && at->id == id)
             rows.push_back(*at);
         else
             gone.push_back(id);
@@ -490,6 +519,8 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
             meet(keys->stored(0).integer);
     }
     stored = {};
+    isStored = {};
+    figures = {};
     // In SQLite's order of the two keys (Null first), ties by the key; a
     // descending order is the ascending one turned round, every key's
     // direction turned (a figure without keys last).
