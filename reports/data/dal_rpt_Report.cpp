@@ -435,18 +435,9 @@ std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page
 
 int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted)
 {
-    // The sums, collected once for the kept search.
-    std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
-    if (!sums) {
-        auto collected = std::make_unique<PerGoodsSums>();
-        collected->Reserve(size_t(m_keptCount));
-        const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
-        collected->Collect(lines.sql, lines.params);
-        sums = std::move(collected);
-    }
     // Every goods item that has a row now, read in one pass in the order of
     // the file (their ids ascending), with its figure's keys where an SQL
-    // expression makes them.
+    // expression over the sums makes them.
     struct Row {
         std::int64_t whole;
         qint64 id;
@@ -464,18 +455,37 @@ int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how
         }
         return Row{key.whole, id, rest, key.none};
     };
-    {
-        const PerGoodsSums::Reading reading(*sums);
+    const auto readGoods = [&](const PerGoodsSums* sums) {
+        std::optional<PerGoodsSums::Reading> reading;
+        if (sums)
+            reading.emplace(*sums);
         const std::unique_ptr<RowReader> goods =
-            OpenRowReader(m_setup->sumGoods(how.places < 0 ? how.figure : QString()));
+            OpenRowReader(m_setup->sumGoods(sums ? how.figure : QString()));
         while (goods->next()) {
             const qint64 id = goods->stored(0).integer;
-            if (how.places >= 0)
-                stored.push_back(id);
-            else
+            if (sums)
                 figures.push_back(rowOf(FigureKey::Of(goods->stored(1), goods->stored(2)), id));
+            else
+                stored.push_back(id);
         }
+    };
+    if (how.places >= 0)
+        readGoods(nullptr);
+    // The sums, collected once for the kept search, found by the place of
+    // their goods id where the ids lie close together.
+    std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
+    if (!sums) {
+        auto collected = std::make_unique<PerGoodsSums>();
+        if (stored.empty())
+            collected->Reserve(size_t(m_keptCount));
+        else
+            collected->Reserve(stored.size(), stored.front(), stored.back());
+        const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
+        collected->Collect(lines.sql, lines.params);
+        sums = std::move(collected);
     }
+    if (how.places < 0)
+        readGoods(sums.get());
     // The kept keys in the search's order met with them: those still
     // stored with their keys (24 bytes a row, the rare second keys apart),
     // the others after them in that order.
