@@ -7,7 +7,8 @@
 // a search and clicks in a row, the same over a year of a shop's store
 // (900,000 lines over 500,000 goods items), a page move after it, and a header click on
 // the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
-// (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
+// (LineStore::OpenShop, the lines over every goods item, codes apart from the
+// ids), with the goods sums' search before it on those stores. Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
 // twin's own, BareExact.h), a search's result kept in a table of keys as the

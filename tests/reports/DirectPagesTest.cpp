@@ -9,6 +9,7 @@
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
 
+#include <optional>
 #include <random>
 
 namespace
@@ -126,6 +127,32 @@ class DirectPagesTest : public DbTest, public ::testing::WithParamInterface<Bill
             }
         }
         exec(QStringLiteral("COMMIT"));
+    }
+
+    // The goods sums of the direction.
+    std::unique_ptr<dal_rpt_Report> sumReport() const
+    {
+        if (GetParam() == BillDirection::In)
+            return std::make_unique<dal_rpt_rkSum>();
+        return std::make_unique<dal_rpt_ckSum>();
+    }
+    // The goods sums' search of the tags 12, 15 and 0 with the list
+    // conditions, in the page's order (the report's own when not given),
+    // descending when desc; its first page of size rows.
+    static m_recordSet searchSums(dal_rpt_Report& data, m_PageInfor& page, int size, bool desc,
+                                  const m_conditions& list = {}, std::optional<SortKey> order = {})
+    {
+        page.int_PageSize = size;
+        page.int_currentPageIndex = 1;
+        page.sortKey = order ? *order : data.DefaultSort();
+        page.isDesc = desc;
+        return data.GetListForCondition(allTags(), list, page);
+    }
+    static ReportFill allTags()
+    {
+        ReportFill fill;
+        fill.accountList = QStringLiteral("12,15,0");
+        return fill;
     }
 
     // The reports of the direction.
@@ -398,7 +425,6 @@ TEST_P(DirectPagesTest, ASearchByCodeIsSqlitesOrder)
                             "(%1 * 10, %1, 1, '个', 1)")
                  .arg(id));
     }
-    const bool in = GetParam() == BillDirection::In;
     struct Case {
         const char* name;
         m_conditions list;
@@ -412,22 +438,16 @@ TEST_P(DirectPagesTest, ASearchByCodeIsSqlitesOrder)
         for (const bool desc : {true, false}) {
             for (const bool byColumn : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (desc ? " desc" : " asc") + (byColumn ? " column" : ""));
-                const std::unique_ptr<dal_rpt_Report> data =
-                    in ? std::unique_ptr<dal_rpt_Report>(std::make_unique<dal_rpt_rkSum>())
-                       : std::make_unique<dal_rpt_ckSum>();
-                ReportFill fill;
-                fill.accountList = QStringLiteral("12,15,0");
+                const std::unique_ptr<dal_rpt_Report> data = sumReport();
                 m_PageInfor page;
-                page.int_PageSize = 1000;
-                page.int_currentPageIndex = 1;
-                page.sortKey = byColumn ? data->SortBy(QStringLiteral("goodsCode")) : data->DefaultSort();
-                page.isDesc = desc;
-                const m_recordSet searched = data->GetListForCondition(fill, c.list, page);
+                const m_recordSet searched = searchSums(
+                    *data, page, 1000, desc, c.list,
+                    byColumn ? std::optional(data->SortBy(QStringLiteral("goodsCode"))) : std::nullopt);
                 ASSERT_TRUE(searched.str_MsgBox.isEmpty()) << searched.str_MsgBox.toStdString();
                 const QStringList shown = ids(searched.recordSet);
                 EXPECT_EQ(shown.size(), searched.recordCount);
                 // SQLite's own order of the filled rows.
-                ASSERT_TRUE(data->insert_temp(fill).isResult);
+                ASSERT_TRUE(data->insert_temp(allTags()).isResult);
                 const ConditionSql where =
                     ReportConditionSql(c.list, data->setup().listFields, QStringLiteral("@c"));
                 const QStringList filled =
@@ -454,7 +474,6 @@ TEST_P(DirectPagesTest, ASearchByCodeIsSqlitesOrder)
 // order, in memory or written, whatever the clicks before it.
 TEST_P(DirectPagesTest, ClicksInARowKeepTheSearchsOrderForTheRowsGone)
 {
-    const bool in = GetParam() == BillDirection::In;
     const StockSums::SumColumns sums = StockSums::SumColumns::Of(BillSetup::Of(GetParam()));
     const QString name = QStringLiteral("goodsName"), code = QStringLiteral("goodsCode");
     struct Click {
@@ -478,17 +497,9 @@ TEST_P(DirectPagesTest, ClicksInARowKeepTheSearchsOrderForTheRowsGone)
                 trace +=
                     QLatin1Char(' ') + c.column + (c.desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
             SCOPED_TRACE(trace.toStdString());
-            const std::unique_ptr<dal_rpt_Report> data =
-                in ? std::unique_ptr<dal_rpt_Report>(std::make_unique<dal_rpt_rkSum>())
-                   : std::make_unique<dal_rpt_ckSum>();
-            ReportFill fill;
-            fill.accountList = QStringLiteral("12,15,0");
+            const std::unique_ptr<dal_rpt_Report> data = sumReport();
             m_PageInfor page;
-            page.int_PageSize = 1000;
-            page.int_currentPageIndex = 1;
-            page.sortKey = data->DefaultSort();
-            page.isDesc = true;
-            const m_recordSet searched = data->GetListForCondition(fill, {}, page);
+            const m_recordSet searched = searchSums(*data, page, 1000, true);
             ASSERT_TRUE(searched.str_MsgBox.isEmpty());
             const QStringList searchOrder = ids(searched.recordSet);
             ASSERT_EQ(searchOrder.size(), searched.recordCount);
@@ -505,10 +516,8 @@ TEST_P(DirectPagesTest, ClicksInARowKeepTheSearchsOrderForTheRowsGone)
             }
             // The rows shown: those of the filled rows in SQLite's order.
             const QStringList shown = ids(data->GetPage(page));
-            const std::unique_ptr<dal_rpt_Report> filled =
-                in ? std::unique_ptr<dal_rpt_Report>(std::make_unique<dal_rpt_rkSum>())
-                   : std::make_unique<dal_rpt_ckSum>();
-            ASSERT_TRUE(filled->insert_temp(fill).isResult);
+            const std::unique_ptr<dal_rpt_Report> filled = sumReport();
+            ASSERT_TRUE(filled->insert_temp(allTags()).isResult);
             const QStringList expected = ids(ExecuteSql(QStringLiteral("select id from ") +
                                                         filled->setup().workTable + filled->OrderText(page)));
             EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(),
