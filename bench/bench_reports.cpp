@@ -423,7 +423,7 @@ void FirstPageBeside(benchmark::State& state, Kind kind, Range range, const std:
         m_recordSet result;
         std::vector<qint64> bareIds;
         qint64 bareCount = 0;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
                 m_PageInfor page = FirstPage(*r.data);
