@@ -7,7 +7,8 @@
 // a search and clicks in a row, the same over a year of a shop's store
 // (900,000 lines over 500,000 goods items), a page move after it, and a header click on
 // the goods sums' 数量 of a year at 500,000 goods and on a shop's stores
-// (LineStore::OpenShop, the lines over every goods item). Each beside its bare twin
+// (LineStore::OpenShop, the lines over every goods item, codes apart from the
+// ids), with the goods sums' search before it on those stores. Each beside its bare twin
 // on SQLite's C API, interleaved (Paired.h): the same rows in the same
 // order, the same cells in the same forms and the same exact figures (the
 // twin's own, BareExact.h), a search's result kept in a table of keys as the
@@ -229,9 +230,103 @@ QString SumsPage()
                           "WHERE k.pos BETWEEN 1 AND 20) ORDER BY pos");
 }
 
+// The goods sums' rows bare, the fastest honest form: every goods item that
+// has a default unit, found by one pass over the units' head index and one
+// over the goods in the order of the file (both by goods id, met in C), no
+// look-up per goods item. A search sorts their codes in memory by SQLite's
+// own NOCASE comparison (sqlite3_strnicmp), ties by id, and keeps the keys
+// in memory.
+class BareGoods
+{
+  public:
+    BareGoods()
+    {
+        sqlite3* db = BareStatement::Handle();
+        prepare(db, "SELECT headId FROM tb_goods_detail WHERE isDefault = 1 ORDER BY headId", &m_units);
+        prepare(db, "SELECT id, goodsCode FROM tb_goods_head ORDER BY id", &m_goods);
+    }
+    ~BareGoods()
+    {
+        sqlite3_finalize(m_units);
+        sqlite3_finalize(m_goods);
+    }
+    BareGoods(const BareGoods&) = delete;
+    BareGoods& operator=(const BareGoods&) = delete;
+
+    static void prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+
+    // The keys of every goods item with a default unit by code, descending
+    // when desc.
+    std::vector<qint64> Search(bool desc)
+    {
+        struct Row {
+            sqlite3_int64 id;
+            std::uint32_t at, size;
+        };
+        std::vector<Row> rows;
+        std::string codes;
+        walk([&](sqlite3_int64 id) {
+            const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(m_goods, 1));
+            const int size = sqlite3_column_bytes(m_goods, 1);
+            rows.push_back({id, std::uint32_t(codes.size()), std::uint32_t(size)});
+            codes.append(code ? code : "", size_t(size));
+        });
+        const char* base = codes.data();
+        std::sort(rows.begin(), rows.end(), [base](const Row& a, const Row& b) {
+            int c = sqlite3_strnicmp(base + a.at, base + b.at, int(std::min(a.size, b.size)));
+            if (c == 0)
+                c = int(a.size) - int(b.size);
+            return c != 0 ? c < 0 : a.id < b.id;
+        });
+        if (desc)
+            std::reverse(rows.begin(), rows.end());
+        std::vector<qint64> keys;
+        keys.reserve(rows.size());
+        for (const Row& r : rows)
+            keys.push_back(r.id);
+        return keys;
+    }
+
+    // Whether each goods id up to last has a default unit now.
+    std::vector<bool> Stored(qint64 last)
+    {
+        std::vector<bool> stored(size_t(last + 1), false);
+        walk([&](sqlite3_int64 id) {
+            if (id >= 0 && id <= last)
+                stored[size_t(id)] = true;
+        });
+        return stored;
+    }
+
+  private:
+    // Calls found(id) for every goods item with a default unit, in id order,
+    // the goods statement on its row.
+    template <class Found> void walk(Found&& found)
+    {
+        bool unit = sqlite3_step(m_units) == SQLITE_ROW;
+        while (unit && sqlite3_step(m_goods) == SQLITE_ROW) {
+            const sqlite3_int64 id = sqlite3_column_int64(m_goods, 0);
+            while (unit && sqlite3_column_int64(m_units, 0) < id)
+                unit = sqlite3_step(m_units) == SQLITE_ROW;
+            if (unit && sqlite3_column_int64(m_units, 0) == id)
+                found(id);
+        }
+        sqlite3_reset(m_units);
+        sqlite3_reset(m_goods);
+    }
+
+    sqlite3_stmt* m_units = nullptr;
+    sqlite3_stmt* m_goods = nullptr;
+};
+
 // A search bare: the result's keys written in order into bare_keys, their
 // count, and the first page read through the keys (the goods sums of its
-// goods items only: the other rows' sums are read when their page is).
+// goods items only: the other rows' sums are read when their page is). The
+// goods sums' keys stay in memory (BareGoods), the first page's written.
 class BareSearch
 {
   public:
@@ -272,10 +367,7 @@ class BareSearch
             break;
         case Sums:
             // Every goods item with a default unit is a row, in code order.
-            m_keep = std::make_unique<BareStatement>(QStringLiteral(
-                "INSERT INTO bare_keys (id) SELECT g.id FROM tb_goods_head AS g WHERE EXISTS (SELECT 1 FROM "
-                "tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) "
-                "ORDER BY g.goodsCode COLLATE NOCASE DESC, g.id DESC"));
+            m_keep = std::make_unique<BareStatement>(QStringLiteral("INSERT INTO bare_keys (id) VALUES (?)"));
             m_page = std::make_unique<BareStatement>(SumsPage());
             break;
         }
@@ -285,12 +377,23 @@ class BareSearch
     qint64 Run(const std::vector<QVariant>& range, std::vector<qint64>& ids)
     {
         qint64 count = 0;
+        if (m_kind == Sums) {
+            const std::vector<qint64> keys = m_goods.Search(true);
+            count = qint64(keys.size());
+            m_transaction.Run([&] {
+                m_clear->Exec();
+                for (size_t i = 0; i < keys.size() && i < 20; ++i)
+                    m_keep->Exec({keys[i]});
+            });
+            ids = m_page->Keys(range);
+            return count;
+        }
         m_transaction.Run([&] {
             m_clear->Exec();
-            m_keep->Exec(m_kind == Sums ? std::vector<QVariant>() : range);
+            m_keep->Exec(range);
             count = m_count->Integer();
         });
-        ids = m_page->Keys(m_kind == Sums ? range : std::vector<QVariant>());
+        ids = m_page->Keys();
         return count;
     }
     // The first page's cells, read again (not timed).
@@ -301,18 +404,15 @@ class BareSearch
 
   private:
     Kind m_kind;
+    BareGoods m_goods;
     BareTransaction m_transaction;
     std::unique_ptr<BareStatement> m_clear, m_count, m_keep, m_page;
 };
 
 // The search as the window runs it (the count, the kept rows, the first page
 // of 20) beside the bare search.
-void BM_ReportFirstPage(benchmark::State& state)
+void FirstPageBeside(benchmark::State& state, Kind kind, Range range, const std::string& label)
 {
-    const Kind kind = Kind(state.range(0));
-    const Range range = Range(state.range(1));
-    const int goods = int(state.range(2));
-    LineStore::Open(goods);
     Report r = Make(kind);
     const ReportFill fill = FillFor(kind, range);
     BareSearch bare(kind);
@@ -323,7 +423,7 @@ void BM_ReportFirstPage(benchmark::State& state)
         m_recordSet result;
         std::vector<qint64> bareIds;
         qint64 bareCount = 0;
-        pair.Run(
+        pair.RunMeasured(
             state,
             [&] {
                 m_PageInfor page = FirstPage(*r.data);
@@ -347,7 +447,25 @@ void BM_ReportFirstPage(benchmark::State& state)
     }
     pair.Report(state);
     state.counters["rows"] = rows;
-    state.SetLabel(Label(kind, range, goods));
+    state.SetLabel(label);
+}
+
+void BM_ReportFirstPage(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const Range range = Range(state.range(1));
+    const int goods = int(state.range(2));
+    LineStore::Open(goods);
+    FirstPageBeside(state, kind, range, Label(kind, range, goods));
+}
+
+// The goods sums' search of a year on a shop's store (LineStore::OpenShop):
+// the search before a first click on a sum.
+void BM_SumsShopSearch(benchmark::State& state)
+{
+    const int goods = int(state.range(0));
+    LineStore::OpenShop(goods);
+    FirstPageBeside(state, Sums, Year, "shop, " + Label(Sums, Year, goods));
 }
 
 // The line detail of a range, searched once per range.
@@ -610,36 +728,23 @@ void BM_PageAfterHeaderSort(benchmark::State& state)
 
 // The goods sums of a year kept bare, a header click on 数量 done in C, the
 // fastest honest form of the same result: the search's goods keys (every
-// goods item with a default unit, by code, kept in a table as the search
-// keeps them), the pieces of the counted lines summed exactly per goods item
+// goods item with a default unit, by code, sorted in memory and kept there,
+// BareGoods), the pieces of the counted lines summed exactly per goods item
 // (the twin's own figures, BareExact.h: counts of 10^-6) in one pass over
 // the year's audited lines into an array indexed by goods id (no grouping,
 // no sort of the lines; the heads chosen first, SQLite's plan for them, the
-// lines through their head index), then the kept goods items still stored with a
-// default unit (read once in the search's order) sorted by their pieces as
-// shown (3 places), ties by id, and the sorted keys kept in memory for the
-// pages to read: nothing written.
+// lines through their head index), the goods items still stored with a
+// default unit found in one pass in the order of the file (BareGoods), then
+// the kept keys of those sorted by their pieces as shown (3 places), ties by
+// id, the others after them in the search's order, and the sorted keys kept
+// in memory for the pages to read: nothing written.
 struct BareSumsSort {
     BareSumsSort()
     {
         RegisterBareExact(BareStatement::Handle());
-        BareStatement::ExecPlain("DROP TABLE IF EXISTS temp.bare_sums_search");
-        BareStatement::ExecPlain("CREATE TEMP TABLE bare_sums_search (pos INTEGER PRIMARY KEY, id INTEGER)");
-        clearSearch = std::make_unique<BareStatement>(QStringLiteral("DELETE FROM bare_sums_search"));
-        search = std::make_unique<BareStatement>(QStringLiteral(
-            "INSERT INTO bare_sums_search (id) SELECT g.id FROM tb_goods_head AS g WHERE EXISTS (SELECT 1 "
-            "FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) "
-            "ORDER BY g.goodsCode COLLATE NOCASE DESC, g.id DESC"));
-        // The kept keys whose goods item is still stored with a default unit
-        // (as the program sorts the rows still stored), in the search's order.
-        keys = std::make_unique<BareStatement>(QStringLiteral(
-            "SELECT k.id FROM bare_sums_search AS k CROSS JOIN tb_goods_head AS g ON g.id = k.id WHERE "
-            "EXISTS "
-            "(SELECT 1 FROM tb_goods_detail AS u WHERE u.headId = g.id AND u.isDefault = 1) ORDER BY k.pos"));
         maxGoods = std::make_unique<BareStatement>(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
-        sqlite3* db = BareStatement::Handle();
-        prepare(
-            db,
+        BareGoods::prepare(
+            BareStatement::Handle(),
             "SELECT d.goodsId, d.qty, d.packQty FROM (SELECT id FROM tb_rk_head WHERE createTime >= ?1 "
             "AND createTime < ?2 AND ispass = 1 AND accountId IN (2,5,0)) AS h CROSS JOIN tb_rk_detail AS d "
             "ON d.headId = h.id",
@@ -649,19 +754,7 @@ struct BareSumsSort {
     BareSumsSort(const BareSumsSort&) = delete;
     BareSumsSort& operator=(const BareSumsSort&) = delete;
 
-    static void prepare(sqlite3* db, const char* sql, sqlite3_stmt** stmt)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-
-    void Search()
-    {
-        transaction.Run([&] {
-            clearSearch->Exec();
-            search->Exec();
-        });
-    }
+    void Search() { searched = goods.Search(true); }
 
     // The click: sums, sort, keys kept.
     void Sort(const std::string& from, const std::string& to, bool desc)
@@ -681,15 +774,22 @@ struct BareSumsSort {
             pieces[size_t(id)] += p;
         }
         sqlite3_reset(lines);
-        // Every kept goods item with its pieces as shown (3 places); a sum
-        // too small for them is not guessed at.
+        const std::vector<bool> stored = goods.Stored(last);
+        // Every kept goods item still stored with its pieces as shown (3
+        // places); a sum too small for them is not guessed at.
         struct Row {
             long long shown;
             sqlite3_int64 id;
         };
         std::vector<Row> rows;
-        for (const qint64 id : keys->Keys()) {
-            const __int128 sum = id >= 0 && id <= last ? pieces[size_t(id)] : 0;
+        std::vector<qint64> gone;
+        rows.reserve(searched.size());
+        for (const qint64 id : searched) {
+            if (id < 0 || id > last || !stored[size_t(id)]) {
+                gone.push_back(id);
+                continue;
+            }
+            const __int128 sum = pieces[size_t(id)];
             if (sum > __int128(INT64_MAX) || sum < -__int128(INT64_MAX))
                 BareExactError();
             const long long shown = BareRound((long long)sum, 6, 3);
@@ -706,17 +806,18 @@ struct BareSumsSort {
                 return a.shown != b.shown ? a.shown < b.shown : a.id < b.id;
             });
         sorted.clear();
-        sorted.reserve(rows.size());
+        sorted.reserve(searched.size());
         for (const Row& r : rows)
             sorted.push_back(r.id);
-        count = int(rows.size());
+        sorted.insert(sorted.end(), gone.begin(), gone.end());
+        count = int(sorted.size());
     }
     const std::vector<qint64>& Order() const { return sorted; }
 
     int count = 0;
-    std::vector<qint64> sorted;
-    BareTransaction transaction;
-    std::unique_ptr<BareStatement> clearSearch, search, keys, maxGoods;
+    BareGoods goods;
+    std::vector<qint64> searched, sorted;
+    std::unique_ptr<BareStatement> maxGoods;
     sqlite3_stmt* lines = nullptr;
 };
 
@@ -807,4 +908,5 @@ BENCHMARK(BM_SumsSortBySum)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6)
     ->UseManualTime();
+BENCHMARK(BM_SumsShopSearch)->Apply(LineStore::ShopArgs)->Iterations(6);
 BENCHMARK(BM_SumsShopSortBySum)->Apply(LineStore::ShopArgs)->Iterations(6);

@@ -61,8 +61,27 @@ void PerGoodsSums::Reserve(std::size_t goods)
     m_sums.reserve(goods * std::size_t(m_width));
 }
 
+void PerGoodsSums::Reserve(std::size_t goods, qint64 low, qint64 high)
+{
+    if (!m_sums.empty())
+        return;
+    const std::uint64_t span = std::uint64_t(high) - std::uint64_t(low);
+    if (high < low || span >= std::uint64_t(goods) * 4 + 4096 || span >= kNoIndex) {
+        Reserve(goods);
+        return;
+    }
+    m_low = low;
+    m_byPlace.assign(std::size_t(span) + 1, kNoIndex);
+    m_sums.reserve(goods * std::size_t(m_width));
+}
+
 const PerGoodsSums::Total* PerGoodsSums::find(qint64 id) const
 {
+    const std::uint64_t place = std::uint64_t(id) - std::uint64_t(m_low);
+    if (place < m_byPlace.size()) {
+        const std::uint32_t index = m_byPlace[std::size_t(place)];
+        return index == kNoIndex ? nullptr : &m_sums[std::size_t(index) * std::size_t(m_width)];
+    }
     if (m_slots.empty())
         return nullptr;
     const std::size_t mask = m_slots.size() - 1;
@@ -84,9 +103,17 @@ PerGoodsSums::Total* PerGoodsSums::sumsOf(qint64 id)
         m_lastIndex = std::size_t(found - m_sums.data());
         return &m_sums[m_lastIndex];
     }
-    // At most half full: a probe ends soon.
     const std::size_t used = m_sums.size() / std::size_t(m_width);
-    if ((used + 1) * 2 > m_slots.size()) {
+    const std::uint64_t place = std::uint64_t(id) - std::uint64_t(m_low);
+    if (place < m_byPlace.size()) {
+        m_byPlace[std::size_t(place)] = std::uint32_t(used);
+        m_sums.resize(m_sums.size() + std::size_t(m_width));
+        m_lastId = id;
+        m_lastIndex = used * std::size_t(m_width);
+        return &m_sums[m_lastIndex];
+    }
+    // At most half full: a probe ends soon.
+    if ((m_hashed + 1) * 2 > m_slots.size()) {
         std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2), Slot{0, kNoIndex});
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
@@ -104,6 +131,7 @@ PerGoodsSums::Total* PerGoodsSums::sumsOf(qint64 id)
     while (m_slots[i].index != kNoIndex)
         i = (i + 1) & mask;
     m_slots[i] = Slot{id, std::uint32_t(used)};
+    ++m_hashed;
     m_sums.resize(m_sums.size() + std::size_t(m_width));
     m_lastId = id;
     m_lastIndex = used * std::size_t(m_width);

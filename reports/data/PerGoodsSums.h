@@ -37,6 +37,10 @@ class PerGoodsSums
     void Collect(const QString& sql, const ParamMap& params);
     // Makes room for the sums of about goods goods ids before a collection.
     void Reserve(std::size_t goods);
+    // The same for goods ids mostly from low to high (as many as goods): the
+    // ids of that range, where they lie close together, find their sums by
+    // place (4 bytes an id) and not by a look-up, whatever their order.
+    void Reserve(std::size_t goods, qint64 low, qint64 high);
     // The nth sum of a goods id; none when no row added to it.
     std::optional<Decimal> Sum(qint64 goodsId, int n = 0) const;
     // The keys of a goods id's first sum as rpt_num(sum, format, '0') shows it
@@ -87,7 +91,10 @@ class PerGoodsSums
     Total* sumsOf(qint64 id);
 
     int m_width;
-    std::vector<Slot> m_slots;                         // open addressing, a power of two
+    std::vector<Slot> m_slots;            // open addressing, a power of two
+    std::size_t m_hashed = 0;             // the ids in m_slots
+    std::vector<std::uint32_t> m_byPlace; // the ids from m_low on: their index, or kNoIndex
+    qint64 m_low = 0;
     std::vector<Total> m_sums;                         // width a goods id, in the order the ids came
     std::unordered_map<std::size_t, Decimal> m_digits; // by place in m_sums
     // The last id looked up and its sums' place: a row's sums follow each other.

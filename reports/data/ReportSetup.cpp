@@ -495,9 +495,9 @@ ReportSetup GoodsSumSetup(BillDirection dir)
     s.listFields = GoodsListFields(ReportColumns::NumberSign(sums.qty));
     // The whole work table in one statement (insert_temp).
     s.fillStatement = FillFrom(s, [t](const ReportFill& fill) { return GoodsSumRows(t, fill); });
-    // A search keeps every goods item with a default unit as a row, walking
-    // the goods in the order of their code through its index; a page sums
-    // the lines of its own goods items only. The sums of every row are
+    // A search keeps every goods item with a default unit as a row, read in
+    // the order of the file and sorted in memory when it is by code
+    // (nocaseSorts); a page sums the lines of its own goods items only. The sums of every row are
     // written, for the goods items with counted lines only, when the rows
     // are chosen or ordered by a sum or read all at once.
     s.sumsTable = s.workTable + QStringLiteral("_sums");
@@ -553,14 +553,16 @@ ReportSetup GoodsSumSetup(BillDirection dir)
         out.params = where.params;
         return out;
     };
-    s.sumKeys = [](const QString& keys, const QString& figure) {
+    s.sumGoods = [](const QString& figure) {
         const QString keyed = figure.isEmpty() ? QString()
                                                : QStringLiteral(", rpt_num_key(%1, %2), rpt_num_rest(%1, %2)")
                                                      .arg(figure)
                                                      .arg(kFigureKeyPlaces);
-        return QStringLiteral("SELECT k.id, b.id IS NOT NULL") + keyed + QStringLiteral(" FROM ") + keys +
-               QStringLiteral(" AS k LEFT JOIN tb_goods_head AS b ON b.id = k.id AND ") +
-               HasDefaultUnit(QStringLiteral("b.id")) + QStringLiteral(" ORDER BY k.pos");
+        return QStringLiteral("SELECT b.id") + keyed + QStringLiteral(" FROM tb_goods_head AS b WHERE ") +
+               HasDefaultUnit(QStringLiteral("b.id")) + QStringLiteral(" ORDER BY b.id");
     };
+    // A search by code sorts the chosen goods in memory, not along the code
+    // index, whose goods lie anywhere in the file.
+    s.nocaseSorts = {QStringLiteral("goodsCode")};
     return s;
 }

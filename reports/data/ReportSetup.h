@@ -103,12 +103,22 @@ struct ReportSetup {
     // query: sumLines) and how: the sum itself to places decimals as
     // PiecesText and WeightText show it, or (places -1) the figure an SQL
     // expression over rpt_kept_sum(b.id) and the goods "b" makes; none for a
-    // column that shows no sum. sumKeys is "SELECT k.id, <whether its row is
-    // still stored>[, rpt_num_key(<figure>, 3), rpt_num_rest(<figure>, 3)]
-    // FROM <keys> AS k ... ORDER BY k.pos" for the figure given.
+    // column that shows no sum. sumGoods is "SELECT b.id[, rpt_num_key(<figure>,
+    // 3), rpt_num_rest(<figure>, 3)] FROM tb_goods_head AS b ... ORDER BY b.id"
+    // for the figure given: every goods item that has a row now, in the
+    // order of the file, so that one pass reads them all; the kept keys are
+    // met with them in memory.
     std::function<std::optional<ReportSumOrder>(const QString& column)> sumOrder;
     std::function<ConditionSql(const ReportFill&, int sum)> sumLines;
-    std::function<QString(const QString& keys, const QString& figure)> sumKeys;
+    std::function<QString(const QString& figure)> sumGoods;
+    // Reports of rows read with their sums: the orders (as sortColumns or
+    // defaultOrder write them) of one text column of searchRows that SQLite
+    // compares with the NOCASE collation (ASCII letters without case, every
+    // other byte as it is). A search in one of them reads the
+    // chosen rows' keys with that column in the file's order and sorts them
+    // in memory, where they stay until a re-order other than by a sum, or a
+    // read of every row, writes them.
+    QStringList nocaseSorts;
     // The stock report: a search keeps its keys in memory, not in the keys
     // table. takeSearch(fill) takes what its rows read (its balances), which
     // show from then on (nothing changed when it throws), putBackSearch()

@@ -266,6 +266,11 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     // row at each search.
     const bool sums =
         m_setup->sumsFill && (!m_setup->pageRows || namesSums(condition.sql) || namesSums(order));
+    // A search in an order of codes sorts its keys in memory (ReportSetup::nocaseSorts).
+    const QString byCode = !m_setup->takeSearch && m_setup->searchRows &&
+                                   m_setup->nocaseSorts.contains(orderOf(searched.sortKey))
+                               ? orderOf(searched.sortKey)
+                               : QString();
     ConditionSql pageRows;
     int count = 0;
     std::vector<qint64> chosen;
@@ -283,7 +288,9 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
             if (m_setup->pageRows)
                 pageRows = m_setup->pageRows(keysTable(), fill);
             const ConditionSql rows = m_setup->searchRows(fill);
-            QString kept = m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns : QString();
+            QString kept = m_setup->takeSearch ? QStringLiteral(", ") + m_setup->keptColumns
+                           : byCode.isEmpty()  ? QString()
+                                               : QStringLiteral(", ") + byCode;
             if (m_setup->heldRows)
                 kept += heldKeyColumns(searched.sortKey);
             keys.sql = QStringLiteral("SELECT id") + kept + QStringLiteral(" FROM (") + rows.sql +
@@ -303,9 +310,16 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
         if (!m_setup->keyAccount.isEmpty() && !permitted.isEmpty())
             keys.sql += QStringLiteral(" AND accountId IN (") + permitted + QStringLiteral(")");
         keys.sql += condition.sql;
+        keys.params.Merge(condition.params);
+        if (!byCode.isEmpty()) {
+            // Read in the order of the file (the rows' own order, never an
+            // index of the order's column, whose rows lie anywhere in it).
+            count =
+                sortSearch(keys.sql + QStringLiteral(" ORDER BY id"), keys.params, searched.isDesc, chosen);
+            return;
+        }
         if (!m_setup->heldRows)
             keys.sql += sortOrder(searched);
-        keys.params.Merge(condition.params);
         count = m_setup->heldRows     ? chooseHeld(keys.sql, keys.params, searched, chosen)
                 : m_setup->takeSearch ? chooseKeys(keys.sql, keys.params, chosen)
                                       : keepKeys(keys.sql, keys.params);
@@ -323,8 +337,10 @@ m_recordSet dal_rpt_Report::GetListForCondition(const ReportFill& fill, const m_
     if (m_setup->heldRows)
         m_searchKeys = chosen;
     m_memoryKeys = std::move(chosen);
-    m_keysInMemory = bool(m_setup->takeSearch);
+    m_keysInMemory = m_setup->takeSearch || !byCode.isEmpty();
     m_memoryAs = KeptAs::Search;
+    m_searchMemory = {};
+    m_searchUnwritten = false;
     if (m_setup->sumsFill)
         m_keptFill = fill;
     m_collected.clear();
@@ -363,8 +379,35 @@ int dal_rpt_Report::chooseKeys(const QString& keys, const ParamMap& params, std:
     return int(chosen.size());
 }
 
+const std::vector<qint64>* dal_rpt_Report::searchInMemory() const
+{
+    if (m_searchUnwritten)
+        return &m_searchMemory;
+    return m_keysInMemory && m_memoryAs == KeptAs::Search ? &m_memoryKeys : nullptr;
+}
+
+void dal_rpt_Report::writeSearch()
+{
+    if (!m_searchUnwritten) {
+        if (m_memoryAs == KeptAs::Search)
+            writeKeys();
+        return;
+    }
+    // The search's order under the re-order's keys still in memory.
+    const m_DBresult done = RunWorkTableTrans([&] {
+        ensureTable();
+        keepKeys([&](const QString& next) { return insertKeys(next, m_searchMemory); }, KeptAs::Search);
+    });
+    if (!done.isResult)
+        throw DbError(done.str_MsgBox, done.str_Details);
+    m_searchUnwritten = false;
+    m_searchMemory = {};
+}
+
 void dal_rpt_Report::writeKeys()
 {
+    if (m_searchUnwritten)
+        writeSearch();
     if (!m_keysInMemory)
         return;
     const m_DBresult done = RunWorkTableTrans([&] {
@@ -401,49 +444,102 @@ std::optional<ReportSumOrder> dal_rpt_Report::sumOrderOf(const m_PageInfor& page
 
 int dal_rpt_Report::sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted)
 {
-    // The sums, collected once for the kept search.
-    std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
-    if (!sums) {
-        auto collected = std::make_unique<PerGoodsSums>();
-        const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
-        collected->Collect(lines.sql, lines.params);
-        sums = std::move(collected);
-    }
-    // The keys in the search's order: those whose row is still stored with
-    // their figure's keys (24 bytes a row, the rare second keys apart), the
-    // others after them in that order.
+    // Every goods item that has a row now, read in one pass in the order of
+    // the file (their ids ascending), with its figure's keys where an SQL
+    // expression over the sums makes them.
     struct Row {
         std::int64_t whole;
         qint64 id;
         std::int32_t rest; // in rests; -1: Null
         bool none;
     };
-    std::vector<Row> rows;
+    std::vector<qint64> stored;
+    std::vector<Row> figures;
     std::vector<std::string> rests;
-    std::vector<qint64> gone;
-    rows.reserve(size_t(m_keptCount));
-    const auto add = [&](FigureKey key, qint64 id) {
+    const auto rowOf = [&rests](FigureKey key, qint64 id) {
         std::int32_t rest = -1;
         if (key.hasRest) {
             rest = std::int32_t(rests.size());
             rests.push_back(std::move(key.rest));
         }
-        rows.push_back({key.whole, id, rest, key.none});
+        return Row{key.whole, id, rest, key.none};
     };
-    {
-        const PerGoodsSums::Reading reading(*sums);
-        const std::unique_ptr<RowReader> keys =
-            OpenRowReader(m_setup->sumKeys(searchOrderKeys(), how.places < 0 ? how.figure : QString()));
-        while (keys->next()) {
-            const qint64 id = keys->stored(0).integer;
-            if (keys->stored(1).integer == 0)
-                gone.push_back(id);
-            else if (how.places >= 0)
-                add(sums->ShownKey(id, how.places), id);
+    const auto readGoods = [&](const PerGoodsSums* sums) {
+        std::optional<PerGoodsSums::Reading> reading;
+        if (sums)
+            reading.emplace(*sums);
+        const std::unique_ptr<RowReader> goods =
+            OpenRowReader(m_setup->sumGoods(sums ? how.figure : QString()));
+        while (goods->next()) {
+            const qint64 id = goods->stored(0).integer;
+            if (sums)
+                figures.push_back(rowOf(FigureKey::Of(goods->stored(1), goods->stored(2)), id));
             else
-                add(FigureKey::Of(keys->stored(2), keys->stored(3)), id);
+                stored.push_back(id);
         }
+    };
+    if (how.places >= 0)
+        readGoods(nullptr);
+    // The sums, collected once for the kept search, found by the place of
+    // their goods id where the ids lie close together.
+    std::unique_ptr<PerGoodsSums>& sums = m_collected[how.sum];
+    if (!sums) {
+        auto collected = std::make_unique<PerGoodsSums>();
+        if (stored.empty())
+            collected->Reserve(size_t(m_keptCount));
+        else
+            collected->Reserve(stored.size(), stored.front(), stored.back());
+        const ConditionSql lines = m_setup->sumLines(*m_keptFill, how.sum);
+        collected->Collect(lines.sql, lines.params);
+        sums = std::move(collected);
     }
+    if (how.places < 0)
+        readGoods(sums.get());
+    // The kept keys in the search's order met with them: those still
+    // stored with their keys (24 bytes a row, the rare second keys apart),
+    // the others after them in that order.
+    // Ids close together are looked up in a bit a goods item, which the
+    // cache holds whole, as the keys come in any order of ids.
+    std::vector<bool> isStored;
+    const qint64 low = stored.empty() ? 0 : stored.front();
+    if (!stored.empty() && (quint64(stored.back()) - quint64(low)) < quint64(stored.size()) * 16 + 4096) {
+        isStored.assign(size_t(quint64(stored.back()) - quint64(low)) + 1, false);
+        for (const qint64 id : stored)
+            isStored[size_t(quint64(id) - quint64(low))] = true;
+    }
+    std::vector<Row> rows;
+    std::vector<qint64> gone;
+    rows.reserve(size_t(m_keptCount));
+    const auto meet = [&](qint64 id) {
+        if (how.places >= 0) {
+            const bool found = isStored.empty() ? std::binary_search(stored.begin(), stored.end(), id)
+                                                : id >= low && quint64(id) - quint64(low) < isStored.size() &&
+                                                      isStored[size_t(quint64(id) - quint64(low))];
+            if (found)
+                rows.push_back(rowOf(sums->ShownKey(id, how.places), id));
+            else
+                gone.push_back(id);
+            return;
+        }
+        const auto at = std::lower_bound(figures.begin(), figures.end(), id,
+                                         [](const Row& r, qint64 key) { return r.id < key; });
+        if (at != figures.end() && at->id == id)
+            rows.push_back(*at);
+        else
+            gone.push_back(id);
+    };
+    if (const std::vector<qint64>* searched = searchInMemory()) {
+        for (const qint64 id : *searched)
+            meet(id);
+    } else {
+        const std::unique_ptr<RowReader> keys = OpenRowReader(
+            QStringLiteral("SELECT id FROM ") + searchOrderKeys() + QStringLiteral(" ORDER BY pos"));
+        while (keys->next())
+            meet(keys->stored(0).integer);
+    }
+    stored = {};
+    isStored = {};
+    figures = {};
     // In SQLite's order of the two keys (Null first), ties by the key; a
     // descending order is the ascending one turned round, every key's
     // direction turned (a figure without keys last).
@@ -541,14 +637,33 @@ inline int CompareBytes(const StoredKey& a, const StoredKey& b, const std::strin
     return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
 }
 
-// Two keys in SQLite's order without a collation: Null, then numbers by
-// value, then texts, then blobs (the common pairs of one type first).
-inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+// Two texts as SQLite's NOCASE collation compares them: the bytes of the
+// shorter length with the ASCII capitals as small letters, up to a 0 byte
+// of the first, then the shorter first.
+inline int CompareNoCase(const StoredKey& a, const StoredKey& b, const std::string& bytes)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(bytes.data() + a.at);
+    const auto* y = reinterpret_cast<const unsigned char*>(bytes.data() + b.at);
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+    for (std::uint32_t i = 0, n = std::min(a.size, b.size); i < n; ++i) {
+        const int c = lower(x[i]) - lower(y[i]);
+        if (c != 0)
+            return c;
+        if (x[i] == 0)
+            break;
+    }
+    return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+}
+
+// Two keys in SQLite's order without a collation (or texts by NOCASE):
+// Null, then numbers by value, then texts, then blobs (the common pairs of
+// one type first).
+inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string& bytes, bool nocase = false)
 {
     if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
         return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
     if (a.type == StoredValue::Type::Text && b.type == StoredValue::Type::Text)
-        return CompareBytes(a, b, bytes);
+        return nocase ? CompareNoCase(a, b, bytes) : CompareBytes(a, b, bytes);
     const int ra = TypeRank(a.type), rb = TypeRank(b.type);
     if (ra != rb)
         return ra < rb ? -1 : 1;
@@ -566,6 +681,34 @@ inline int CompareKeys(const StoredKey& a, const StoredKey& b, const std::string
     }
 }
 } // namespace
+
+int dal_rpt_Report::sortSearch(const QString& keys, const ParamMap& params, bool isDesc,
+                               std::vector<qint64>& chosen) const
+{
+    struct Row {
+        qint64 id;
+        StoredKey key;
+    };
+    std::vector<Row> rows;
+    std::string bytes;
+    {
+        const std::unique_ptr<RowReader> read = OpenRowReader(keys, params);
+        while (read->next())
+            rows.push_back({read->stored(0).integer, StoredKey(read->stored(1), bytes)});
+    }
+    // Ascending, ties by the key; a descending order is the ascending one
+    // turned round.
+    std::sort(rows.begin(), rows.end(), [&bytes](const Row& a, const Row& b) {
+        const int c = CompareKeys(a.key, b.key, bytes, true);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    if (isDesc)
+        std::reverse(rows.begin(), rows.end());
+    chosen.reserve(rows.size());
+    for (const Row& r : rows)
+        chosen.push_back(r.id);
+    return int(chosen.size());
+}
 
 int dal_rpt_Report::sortInMemory(const m_PageInfor& page, std::vector<qint64>& sorted) const
 {
@@ -675,10 +818,6 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         m_keptOrder = OrderText(page);
         return m_keptCount;
     }
-    // A re-order reads the search's order from the keys tables: a search's
-    // keys still in memory are written first.
-    if (m_memoryAs == KeptAs::Search)
-        writeKeys();
     const QString order = OrderText(page);
     const bool sums = m_setup->sumsFill && m_keptFill && !m_sumsFixed && namesSums(order);
     // An order by a sum while the sums table is not written: sorted on the
@@ -686,6 +825,10 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
     // without a collation (ReportSetup::memorySorts): sorted on the keys
     // read in one pass.
     const std::optional<ReportSumOrder> bySum = sums ? sumOrderOf(page) : std::nullopt;
+    // The other re-orders read the search's order from the keys tables: a
+    // search's keys still in memory are written first.
+    if (!bySum)
+        writeSearch();
     if (bySum || (!sums && sortsInMemory(page))) {
         int count = 0;
         std::vector<qint64> sorted;
@@ -695,7 +838,12 @@ int dal_rpt_Report::Reorder(const m_PageInfor& page)
         });
         if (!done.isResult)
             throw DbError(done.str_MsgBox);
-        // The sorted keys stay in memory, the search's order in the tables.
+        // The sorted keys stay in memory, the search's order in the tables
+        // or, where it was in memory only, beside them.
+        if (m_keysInMemory && m_memoryAs == KeptAs::Search) {
+            m_searchMemory = std::move(m_memoryKeys);
+            m_searchUnwritten = true;
+        }
         m_memoryKeys = std::move(sorted);
         m_keysInMemory = true;
         m_memoryAs = KeptAs::Reorder;

@@ -144,8 +144,21 @@ class dal_rpt_Report
     // their number.
     int keepKeys(const std::function<int(const QString& next)>& write, KeptAs as);
     // The kept keys sorted by a sum collected per goods item (ReportSetup::sumOrder)
-    // into sorted, inside the caller's transaction; gives their number.
+    // into sorted, inside the caller's transaction; gives their number. The
+    // search's order is read where it is, in memory or in the tables.
     int sortBySum(const m_PageInfor& page, const ReportSumOrder& how, std::vector<qint64>& sorted);
+    // The keys of a search (the SELECT keys of the key and the order's
+    // column, in no order) sorted in memory by that column as SQLite's NOCASE
+    // collation orders it, ties by the key, into chosen (ReportSetup::nocaseSorts);
+    // gives their number.
+    int sortSearch(const QString& keys, const ParamMap& params, bool isDesc,
+                   std::vector<qint64>& chosen) const;
+    // The search's keys where they are in memory only (a search sorted in
+    // memory, before or after a re-order by a sum); none otherwise.
+    const std::vector<qint64>* searchInMemory() const;
+    // Writes the search's keys into the tables where they are in memory
+    // only, so that a re-order or a read finds its order there.
+    void writeSearch();
     // The keys of a search read into chosen in their order, each row kept
     // (ReportSetup::keepRow); gives their number.
     int chooseKeys(const QString& keys, const ParamMap& params, std::vector<qint64>& chosen) const;
@@ -190,9 +203,12 @@ class dal_rpt_Report
     // The kept keys in their order, while they are not written.
     std::vector<qint64> m_memoryKeys;
     bool m_keysInMemory = false;
-    // What the keys in memory are: a search's (ReportSetup::takeSearch) or a
-    // re-order's by a sum (sortBySum), the search's order kept in the tables.
+    // What the keys in memory are: a search's (ReportSetup::takeSearch or
+    // nocaseSorts) or a re-order's by a sum (sortBySum), the search's order
+    // kept in the tables or, while they are not written, in m_searchMemory.
     KeptAs m_memoryAs = KeptAs::Search;
+    std::vector<qint64> m_searchMemory;
+    bool m_searchUnwritten = false;
     // The sums collected per goods item for the kept search, by ReportSumOrder::sum.
     std::map<int, std::unique_ptr<PerGoodsSums>> m_collected;
 };

@@ -9,6 +9,7 @@
 #include "dal_rpt_Reports.h"
 #include "sqlHelper.h"
 
+#include <optional>
 #include <random>
 
 namespace
@@ -126,6 +127,32 @@ class DirectPagesTest : public DbTest, public ::testing::WithParamInterface<Bill
             }
         }
         exec(QStringLiteral("COMMIT"));
+    }
+
+    // The goods sums of the direction.
+    std::unique_ptr<dal_rpt_Report> sumReport() const
+    {
+        if (GetParam() == BillDirection::In)
+            return std::make_unique<dal_rpt_rkSum>();
+        return std::make_unique<dal_rpt_ckSum>();
+    }
+    // The goods sums' search of the tags 12, 15 and 0 with the list
+    // conditions, in the page's order (the report's own when not given),
+    // descending when desc; its first page of size rows.
+    static m_recordSet searchSums(dal_rpt_Report& data, m_PageInfor& page, int size, bool desc,
+                                  const m_conditions& list = {}, std::optional<SortKey> order = {})
+    {
+        page.int_PageSize = size;
+        page.int_currentPageIndex = 1;
+        page.sortKey = order ? *order : data.DefaultSort();
+        page.isDesc = desc;
+        return data.GetListForCondition(allTags(), list, page);
+    }
+    static ReportFill allTags()
+    {
+        ReportFill fill;
+        fill.accountList = QStringLiteral("12,15,0");
+        return fill;
     }
 
     // The reports of the direction.
@@ -340,6 +367,174 @@ TEST_P(DirectPagesTest, AnOrderByASumIsThatOfTheWrittenSums)
                     EXPECT_EQ(collected.toStdString(), filled.join(QLatin1Char(',')).toStdString());
                 }
             }
+        }
+    }
+}
+
+namespace
+{
+// The ids of a record set's first column, in its order.
+QStringList ids(const RecordSetPtr& rs)
+{
+    QStringList out;
+    for (int r = 0; rs && r < rs->RecordCount(); ++r)
+        out << rs->value(r, 0).toString();
+    return out;
+}
+} // namespace
+
+// A search by code sorts the kept goods as SQLite's NOCASE collation orders
+// their codes, ties by id: letters of either case, the bytes between the
+// capitals and the small letters, a code that starts another, letters past
+// ASCII (never folded), an empty code and a 0 byte inside a code; alone,
+// under a keyword and under the zero filter on a sum, in both directions.
+TEST_P(DirectPagesTest, ASearchByCodeIsSqlitesOrder)
+{
+    const char* const codes[] = {"_x",
+                                 "Ax",
+                                 "ax",
+                                 "aX",
+                                 "[",
+                                 "A",
+                                 "a",
+                                 "Z",
+                                 "z",
+                                 "é1",
+                                 "É1",
+                                 "货A",
+                                 "货a",
+                                 "",
+                                 "A1",
+                                 "a10",
+                                 "A1 ",
+                                 "a1",
+                                 "`",
+                                 "G001",
+                                 "g001",
+                                 "A' || char(0) || '2",
+                                 "A' || char(0) || '1"};
+    int id = 100;
+    for (const char* code : codes) {
+        ++id;
+        exec(
+            QStringLiteral("INSERT INTO tb_goods_head (id, goodsTypeId, goodsCode, goodsName, status) VALUES "
+                           "(%1, 7, '%2', '码%1', '启用')")
+                .arg(id)
+                .arg(QString::fromUtf8(code)));
+        exec(QStringLiteral("INSERT INTO tb_goods_detail (id, headId, isDefault, unit, packQty) VALUES "
+                            "(%1 * 10, %1, 1, '个', 1)")
+                 .arg(id));
+    }
+    struct Case {
+        const char* name;
+        m_conditions list;
+    };
+    const Case cases[] = {
+        {"all", {}},
+        {"keyword a", {m_condition(SearchKey::Keyword, LinkOp::Like, QStringLiteral("a"))}},
+        {"sum not 0", {m_condition(SearchKey::Balance, LinkOp::Ne, 0)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool desc : {true, false}) {
+            for (const bool byColumn : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (desc ? " desc" : " asc") + (byColumn ? " column" : ""));
+                const std::unique_ptr<dal_rpt_Report> data = sumReport();
+                m_PageInfor page;
+                const m_recordSet searched = searchSums(
+                    *data, page, 1000, desc, c.list,
+                    byColumn ? std::optional(data->SortBy(QStringLiteral("goodsCode"))) : std::nullopt);
+                ASSERT_TRUE(searched.str_MsgBox.isEmpty()) << searched.str_MsgBox.toStdString();
+                const QStringList shown = ids(searched.recordSet);
+                EXPECT_EQ(shown.size(), searched.recordCount);
+                // SQLite's own order of the filled rows.
+                ASSERT_TRUE(data->insert_temp(allTags()).isResult);
+                const ConditionSql where =
+                    ReportConditionSql(c.list, data->setup().listFields, QStringLiteral("@c"));
+                const QStringList filled =
+                    ids(ExecuteSql(QStringLiteral("select id from ") + data->setup().workTable +
+                                       QStringLiteral(" where 1=1") + where.sql + data->OrderText(page),
+                                   where.params));
+                ASSERT_GT(filled.size(), 10);
+                EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(),
+                          filled.join(QLatin1Char(',')).toStdString());
+                // A page in the middle reads by position.
+                page.int_PageSize = 7;
+                page.int_currentPageIndex = 2;
+                EXPECT_EQ(ids(data->GetPage(page)).join(QLatin1Char(',')).toStdString(),
+                          filled.mid(7, 7).join(QLatin1Char(',')).toStdString());
+            }
+        }
+    }
+}
+
+// Header clicks in a row after a search by code, on the sums and on other
+// columns, with goods items left without a default unit since the search:
+// each keeps the rows still stored in the order SQLite gives the filled
+// rows, ties by id, and the keys of the others after them in the search's
+// order, in memory or written, whatever the clicks before it.
+TEST_P(DirectPagesTest, ClicksInARowKeepTheSearchsOrderForTheRowsGone)
+{
+    const StockSums::SumColumns sums = StockSums::SumColumns::Of(BillSetup::Of(GetParam()));
+    const QString name = QStringLiteral("goodsName"), code = QStringLiteral("goodsCode");
+    struct Click {
+        QString column;
+        bool desc;
+    };
+    const QList<QList<Click>> rows = {
+        {{sums.qty, false}},
+        {{sums.qty, true}, {sums.weight, false}},
+        {{sums.qty, false}, {name, true}},
+        {{sums.weight, true}, {code, false}, {sums.qty, true}},
+        {{name, false}, {sums.qty, true}},
+        {{sums.defaultQty, false}, {sums.qty, false}, {sums.qty, true}},
+    };
+    exec(QStringLiteral(
+        "CREATE TEMP TABLE saved_units AS SELECT * FROM tb_goods_detail WHERE headId IN (3, 20, 25)"));
+    for (const bool deleted : {false, true}) {
+        for (const QList<Click>& clicks : rows) {
+            QString trace = deleted ? QStringLiteral("deleted:") : QStringLiteral("kept:");
+            for (const Click& c : clicks)
+                trace +=
+                    QLatin1Char(' ') + c.column + (c.desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+            SCOPED_TRACE(trace.toStdString());
+            const std::unique_ptr<dal_rpt_Report> data = sumReport();
+            m_PageInfor page;
+            const m_recordSet searched = searchSums(*data, page, 1000, true);
+            ASSERT_TRUE(searched.str_MsgBox.isEmpty());
+            const QStringList searchOrder = ids(searched.recordSet);
+            ASSERT_EQ(searchOrder.size(), searched.recordCount);
+            const QStringList gone = {QStringLiteral("3"), QStringLiteral("20"), QStringLiteral("25")};
+            if (deleted) {
+                exec(QStringLiteral("UPDATE tb_goods_detail SET isDefault = 0 WHERE headId = 3"));
+                exec(QStringLiteral("DELETE FROM tb_goods_detail WHERE headId IN (20, 25)"));
+            }
+            for (const Click& c : clicks) {
+                page.sortKey = data->SortBy(c.column);
+                page.isDesc = c.desc;
+                page.int_currentPageIndex = 1;
+                EXPECT_EQ(data->Reorder(page), searched.recordCount);
+            }
+            // The rows shown: those of the filled rows in SQLite's order.
+            const QStringList shown = ids(data->GetPage(page));
+            const std::unique_ptr<dal_rpt_Report> filled = sumReport();
+            ASSERT_TRUE(filled->insert_temp(allTags()).isResult);
+            const QStringList expected = ids(ExecuteSql(QStringLiteral("select id from ") +
+                                                        filled->setup().workTable + filled->OrderText(page)));
+            EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(),
+                      expected.join(QLatin1Char(',')).toStdString());
+            // Every kept key once written: the rows gone last, in the search's order.
+            data->ReadKeptRows(false);
+            QStringList kept = expected;
+            for (const QString& id : searchOrder)
+                if (deleted && gone.contains(id))
+                    kept << id;
+            EXPECT_EQ(ids(ExecuteSql(QStringLiteral("select id from ") + data->setup().workTable +
+                                     QStringLiteral("_keys order by pos")))
+                          .join(QLatin1Char(','))
+                          .toStdString(),
+                      kept.join(QLatin1Char(',')).toStdString());
+            exec(QStringLiteral("DELETE FROM tb_goods_detail WHERE headId IN (3, 20, 25)"));
+            exec(QStringLiteral("INSERT INTO tb_goods_detail SELECT * FROM temp.saved_units"));
         }
     }
 }

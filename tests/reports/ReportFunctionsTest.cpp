@@ -9,6 +9,7 @@
 #include "StockSums.h"
 #include "sqlHelper.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,66 @@ TEST_F(DecimalFunctionsTest, GoodsSumsInOnePassEqualAGroupBy)
                  DbError);
     // Outside a collection the aggregate refuses to run.
     EXPECT_THROW(ExecuteSql(QStringLiteral("SELECT rpt_collect(goodsId, qty, packQty) FROM l")), DbError);
+}
+
+// Sums made room for by an id range find every id, inside it by place and
+// outside it (either side, the ends of the 64-bit range) by look-up, and
+// give the GROUP BY's sums whatever the range: none, a count alone, a range
+// too wide for places, one that holds some of the ids or all of them.
+TEST_F(DecimalFunctionsTest, GoodsSumsMadeRoomForByARangeFindEveryId)
+{
+    exec(QStringLiteral(
+        "CREATE TEMP TABLE r (id INTEGER PRIMARY KEY, goodsId INTEGER, qty REAL, packQty REAL)"));
+    const char* const rows[] = {
+        "-9223372036854775808, 1, 2",
+        "-1, 0.5, 3",
+        "0, 7, 1",
+        "3, 1.25, 4",
+        "4, 2, 0.5",
+        "3, 0.1, 0.2",
+        "7, 1e-7, 3",
+        "4, NULL, 1",
+        "9223372036854775807, 3, 3",
+    };
+    for (const char* row : rows)
+        exec(QStringLiteral("INSERT INTO r (goodsId, qty, packQty) VALUES (%1)").arg(QLatin1String(row)));
+    const QString groupBy =
+        scalar(QStringLiteral("SELECT group_concat(g || '|' || COALESCE(s, '-'), ';') FROM "
+                              "(SELECT goodsId AS g, dec_sum(qty, packQty) AS s FROM r "
+                              "GROUP BY goodsId ORDER BY goodsId)"))
+            .toString();
+    enum class Made { None, Count, Range };
+    struct Room {
+        const char* name;
+        Made made;
+        qint64 low, high;
+    };
+    const Room rooms[] = {
+        {"none", Made::None, 0, 0},
+        {"count", Made::Count, 0, 0},
+        {"too wide", Made::Range, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()},
+        {"some ids", Made::Range, 3, 4},
+        {"below none", Made::Range, 1, 7},
+        {"all but the ends", Made::Range, -1, 7},
+        {"upside down", Made::Range, 7, 3},
+    };
+    for (const Room& room : rooms) {
+        PerGoodsSums sums;
+        if (room.made == Made::Range)
+            sums.Reserve(4, room.low, room.high);
+        else if (room.made == Made::Count)
+            sums.Reserve(4);
+        sums.Collect(QStringLiteral("SELECT rpt_collect(goodsId, qty, packQty) FROM r"), {});
+        const PerGoodsSums::Reading reading(sums);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT group_concat(g || '|' || COALESCE(rpt_kept_sum(g), '-'), ';') "
+                                  "FROM (SELECT DISTINCT goodsId AS g FROM r ORDER BY g)"))
+                .toString(),
+            groupBy)
+            << room.name;
+        EXPECT_FALSE(sums.Sum(5).has_value()) << room.name;
+        EXPECT_FALSE(sums.Sum(-2).has_value()) << room.name;
+    }
 }
 
 // A report's like and not like compare the typed text as it stands: "%" and
