@@ -312,13 +312,12 @@ bool BillFocus::openListKey(QWidget* popup, QWidget* w, QKeyEvent* event)
     const std::optional<ScanKey> key = ScanKeyOf(event->key(), event->modifiers(), event->text());
     if (!key || MoveOfScanKey(BillPart::OpenList, *key) != FocusMove::Home)
         return false;
-    // The drop-down closes as Esc closes it: the list's choice, the date as they were.
-    if (auto* list = qobject_cast<QComboBox*>(owner)) {
+    // The drop-down closes: the list's choice as it was, the date as the box
+    // shows it (the day the calendar's arrows moved to).
+    if (auto* list = qobject_cast<QComboBox*>(owner))
         list->hidePopup();
-    } else {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(popup, &esc);
-    }
+    else
+        popup->close();
     home();
     return typeAtCodeBox(event);
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace
 {
@@ -246,9 +247,14 @@ template <class Base> class DateBox : public Base
             Base::setSelectedSection(Base::currentSection());
         }
     }
+    // The typed text stands in the box as typed: the box is not told of it
+    // (it would read the part of a date the cursor stands in and put its
+    // own date back), so it shows until Tab, Return or leaving makes it the
+    // date.
     void showTyped()
     {
         QLineEdit* edit = Base::lineEdit();
+        const QSignalBlocker quiet(edit);
         edit->setText(m_typed);
         edit->setCursorPosition(int(m_typed.size()));
     }

@@ -60,6 +60,23 @@ inline bool typingColumn(frmBill* w, int col)
                                     QStringLiteral("remark")};
     return typing.contains(bill::vs_bill(w)->ColKey(col));
 }
+// A scan where the keys go now: a new line of 6909 (G009) after the lines
+// as they were (in the empty last row, if there is one), no other line
+// changed, and the focus in the code box for the next one.
+inline void scanIsANewLine(frmBill* w)
+{
+    const QStringList before = lines(w);
+    scan("6909");
+    const QStringList after = lines(w);
+    const qsizetype kept = before.last().startsWith(QStringLiteral("0|")) ? before.size() - 1 : before.size();
+    ASSERT_EQ(after.size(), kept + 1) << "the scan made no line";
+    EXPECT_EQ(after.mid(0, kept), before.mid(0, kept));
+    EXPECT_TRUE(after.last().startsWith(QStringLiteral("4|")) &&
+                after.last().contains(QStringLiteral("|6909|")))
+        << after.last().toStdString();
+    EXPECT_EQ(ui::focused(), bill::txt_GoodsCode(w));
+}
+
 inline void closePopups()
 {
     for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
