@@ -245,11 +245,20 @@ TEST_P(BillRoundTest, DigitsTypedIntoTheBillDateShowAsTyped)
     frmBill* w = threeLines();
     QDateEdit* date = bill::dt_createDate(w);
     date->setDate(QDate(2026, 12, 14));
-    ui::clickDatePart(date, 8);
-    const QLineEdit* shownText = date->findChild<QLineEdit*>();
-    ui::type(QStringLiteral("1"));
+    QLineEdit* shownText = date->findChild<QLineEdit*>();
+    {
+        // Through the window system, as a mouse and keyboard give them.
+        QPoint at(0, shownText->height() / 2);
+        while (at.x() < shownText->width() && shownText->cursorPositionAt(at) <= 8)
+            at.rx() += 1;
+        QWindow* handle = w->window()->windowHandle();
+        const QPoint inWindow = shownText->mapTo(w->window(), at);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow);
+        QApplication::processEvents();
+    }
+    ui::press(Qt::Key_1);
     EXPECT_EQ(shownText->text(), QStringLiteral("1"));
-    ui::type(QStringLiteral("5"));
+    ui::press(Qt::Key_5);
     EXPECT_EQ(shownText->text(), QStringLiteral("15"));
     const ScreenShots shots;
     if (shots.wanted()) {
