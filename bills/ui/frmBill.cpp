@@ -99,6 +99,7 @@ QString priceText(const Decimal& price)
 {
     return PriceText(price, SysVar.Sys_PriceFormat);
 }
+
 // The bill grid's columns, in order: the key is the line field the column
 // shows, as the store's GetBillLines names it; the format is FlexGrid's
 // (alignment, caption and width); a figure column holds a number. Only the

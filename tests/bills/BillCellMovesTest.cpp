@@ -22,11 +22,6 @@ using namespace bill_moves;
 // by a scan.
 class BillCellMovesTest : public BillMovesFixture
 {
-  protected:
-    QString table(const char* part) const
-    {
-        return QLatin1String(GetParam() == BillDirection::In ? "tb_rk_" : "tb_ck_") + QLatin1String(part);
-    }
 };
 
 // A scan typed where the clerk chose a cell that takes typing: the current
@@ -358,10 +353,7 @@ TEST_P(BillCellMovesTest, ASaveThatDropsAnEmptyLineNumbersTheRest)
 // the mark showing the bill as stored: 已审核, and the button 反审.
 TEST_P(BillCellMovesTest, TheAuditMarkShowsTheStoredBillAfterARefusal)
 {
-    frmBill* w = threeLines();
-    MsgBox::QueueAnswer(MsgAnswer::Yes);
-    ui::clickToolbar(w, "save");
-    ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+    frmBill* w = savedThreeLines();
     const auto* stamp = ui::child<QLabel>(w, "img_pass");
     const auto* noStamp = ui::child<QLabel>(w, "img_nopass");
     const struct {

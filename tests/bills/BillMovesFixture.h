@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include "FlexGrid.h"
+#include "MsgBox.h"
 #include "UiDriver.h"
 #include "frmBill.h"
 
@@ -124,6 +125,20 @@ class BillMovesFixture : public DbTest, public ::testing::WithParamInterface<Bil
         for (const char* code : {"6901", "6903", "6905"})
             scan(code);
         return w;
+    }
+    // threeLines saved: the window then shows the stored bill.
+    frmBill* savedThreeLines()
+    {
+        frmBill* w = threeLines();
+        MsgBox::QueueAnswer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        return w;
+    }
+    // The direction's bill table: "head" or "detail".
+    QString table(const char* part) const
+    {
+        return QLatin1String(GetParam() == BillDirection::In ? "tb_rk_" : "tb_ck_") + QLatin1String(part);
     }
 };
 

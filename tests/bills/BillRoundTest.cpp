@@ -18,20 +18,6 @@ using namespace bill_moves;
 // The window's head by Tab, and what the window shows after a refusal.
 class BillRoundTest : public BillMovesFixture
 {
-  protected:
-    QString table(const char* part) const
-    {
-        return QLatin1String(GetParam() == BillDirection::In ? "tb_rk_" : "tb_ck_") + QLatin1String(part);
-    }
-    // The three lines saved; the window then shows the stored bill.
-    frmBill* savedThreeLines()
-    {
-        frmBill* w = threeLines();
-        MsgBox::QueueAnswer(MsgAnswer::Yes);
-        ui::clickToolbar(w, "save");
-        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
-        return w;
-    }
 };
 
 QString focusName()
