@@ -2,6 +2,7 @@
 
 #include "BillDirection.h"
 #include "BillRecords.h"
+#include "BillSetup.h"
 #include "BindGrid.h"
 #include "DbError.h"
 #include "FlexGrid.h"
@@ -68,6 +69,20 @@ QStringList goodsFormat(const QString& priceCaption)
             QStringLiteral("|<状态   ")};
 }
 
+// A direction's bill list: its number, type and partner headings are the direction's words.
+QStringList billListFormat(const BillSetup& direction)
+{
+    const BillSetup::Reports& words = direction.reports;
+    return {QStringLiteral("|<%1       ").arg(words.billNoWord),
+            QStringLiteral("|<自定义单号     "),
+            QStringLiteral("|<%1 ").arg(words.billTypeWord),
+            QStringLiteral("|<%1       ").arg(words.partnerWord),
+            QStringLiteral("|<账目标识   "),
+            QStringLiteral("|^单据项目  "),
+            QStringLiteral("|<创建人   "),
+            QStringLiteral("|<状态   ")};
+}
+
 const QList<Mode>& modes()
 {
     const BillDirectionFacts& in = BillDirectionFacts::Of(BillDirection::In);
@@ -84,15 +99,8 @@ const QList<Mode>& modes()
         {QStringLiteral("dictionary"),
          {QStringLiteral("|<名称             "), QStringLiteral("|<状态      "),
           QStringLiteral("|<父节点           "), QStringLiteral("|<备注             ")}},
-        {in.billList,
-         {QStringLiteral("|<入库单号       "), QStringLiteral("|<自定义单号     "),
-          QStringLiteral("|<入库类别 "), QStringLiteral("|<供应商名称       "),
-          QStringLiteral("|<账目标识   "), QStringLiteral("|^单据项目  "), QStringLiteral("|<创建人   "),
-          QStringLiteral("|<状态   ")}},
-        {out.billList,
-         {QStringLiteral("|<出库单号       "), QStringLiteral("|<自定义单号     "),
-          QStringLiteral("|<出库类别 "), QStringLiteral("|<客户名称       "), QStringLiteral("|<账目标识   "),
-          QStringLiteral("|^单据项目  "), QStringLiteral("|<创建人   "), QStringLiteral("|<状态   ")}},
+        {in.billList, billListFormat(BillSetup::In())},
+        {out.billList, billListFormat(BillSetup::Out())},
     };
     return list;
 }

@@ -25,9 +25,10 @@ const BillSetup& BillSetup::In()
              QStringLiteral("当前入库明细信息不存在!"), QStringLiteral("frm_rpt_rkHead"),
              QStringLiteral("存放库位"), QStringLiteral("当前供应商信息不存在!"),
              QStringLiteral("当前库位信息不存在!")},
-            {QStringLiteral("入库类别"), QStringLiteral("供应商名称"), QStringLiteral("价格"),
-             QStringLiteral("入库单据"), QStringLiteral("入库明细"), QStringLiteral("入库汇总"),
-             QStringLiteral("当前入库汇总信息不存在!"), QStringLiteral("txt_importType")}};
+            {QStringLiteral("入库单号"), QStringLiteral("入库类别"), QStringLiteral("供应商名称"),
+             QStringLiteral("价格"), QStringLiteral("入库单据"), QStringLiteral("入库明细"),
+             QStringLiteral("入库汇总"), QStringLiteral("当前入库汇总信息不存在!"),
+             QStringLiteral("txt_importType")}};
     }();
     return d;
 }
@@ -54,9 +55,10 @@ const BillSetup& BillSetup::Out()
              QStringLiteral("当前出库明细信息不存在!"), QStringLiteral("frm_rpt_ckHead"),
              QStringLiteral("取货库位"), QStringLiteral("当前客户信息不存在!"),
              QStringLiteral("当前库位信息不存在!")},
-            {QStringLiteral("出库类别"), QStringLiteral("客户名称"), QStringLiteral("售价"),
-             QStringLiteral("出库单据"), QStringLiteral("出库明细"), QStringLiteral("出库汇总"),
-             QStringLiteral("当前出库汇总信息不存在!"), QStringLiteral("txt_ExportType")}};
+            {QStringLiteral("出库单号"), QStringLiteral("出库类别"), QStringLiteral("客户名称"),
+             QStringLiteral("售价"), QStringLiteral("出库单据"), QStringLiteral("出库明细"),
+             QStringLiteral("出库汇总"), QStringLiteral("当前出库汇总信息不存在!"),
+             QStringLiteral("txt_ExportType")}};
     }();
     return d;
 }

@@ -61,6 +61,7 @@ struct BillSetup : BillDirectionFacts {
 
     // What the bill list, line detail and goods sums of the direction show and say.
     struct Reports {
+        QString billNoWord;   // 入库单号 / 出库单号: column captions and the window's caption
         QString billTypeWord; // 入库类别 / 出库类别: column captions and the type conditions
         QString partnerWord;  // 供应商名称 / 客户名称
         QString priceWord;    // the line detail's price column: 价格 / 售价

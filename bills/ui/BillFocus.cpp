@@ -349,8 +349,8 @@ bool BillFocus::openListKey(QWidget* popup, QWidget* w, QKeyEvent* event)
     if (!key || MoveOfScanKey(BillPart::OpenList, *key) != FocusMove::Home)
         return false;
     // A menu closes with nothing chosen, unless the character is an entry's
-    // own key; a drop-down closes as Esc closes it: the list's choice, the
-    // date as they were.
+    // own key; a drop-down closes keeping the list's choice as it was and
+    // the date as the box shows it (the day the calendar's arrows moved to).
     if (menu) {
         if (PicksEntry(menu, event))
             return false;
@@ -358,8 +358,7 @@ bool BillFocus::openListKey(QWidget* popup, QWidget* w, QKeyEvent* event)
     } else if (auto* list = qobject_cast<QComboBox*>(owner)) {
         list->hidePopup();
     } else {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(popup, &esc);
+        popup->close();
     }
     home();
     return typeAtCodeBox(event);

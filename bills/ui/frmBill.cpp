@@ -53,6 +53,8 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string_view>
 
 frmBill::StockProbe frmBill::s_stockProbe;
 
@@ -96,6 +98,46 @@ constexpr int kLinePlaces = GoodsEntry::kLinePlaces;
 QString priceText(const Decimal& price)
 {
     return PriceText(price, SysVar.Sys_PriceFormat);
+}
+
+// The bill grid's columns, in order: the key is the line field the column
+// shows, as the store's GetBillLines names it; the format is FlexGrid's
+// (alignment, caption and width); a figure column holds a number. Only the
+// outbound bill has the sale price column, and the location column takes the
+// direction's caption. A line's ids are its row's data (BillLineIds); their
+// hidden columns show them, nothing reads them.
+struct GridColumn {
+    const char* key;
+    QString format;
+    bool figure = false;
+};
+
+QList<GridColumn> gridColumns(const BillSetup& direction)
+{
+    QList<GridColumn> columns{{"rowNo", Q("^序号")},
+                              {"selected", Q("^选中")},
+                              {"id", Q("<ID")},
+                              {"goodsId", Q("<goodsId")},
+                              {"goodsTypeId", Q("<goodsTypeId")},
+                              {"goodsCode", Q("<货品编码或条码    ")},
+                              {"goodsDetailCode", Q("<goodsDetailCode")},
+                              {"goodsName", Q("<货品名称        ")},
+                              {"goodsDesc", Q("<规格        ")},
+                              {"goodsTypeName", Q("<货品类别  ")},
+                              {"unit", Q("^单位  ")},
+                              {"packQty", Q(">内装数"), true},
+                              {"weight", Q(">重量   "), true},
+                              {"inPrice", Q(">进价     "), true},
+                              {"salePrice", Q(">售价     "), true},
+                              {"qty", Q(">数量   "), true},
+                              {"totalAmount", Q(">金额     ")},
+                              {"locationId", Q(">locationId")},
+                              {"locationCode", Q(">") + direction.window.locationCaption + Q("   ")},
+                              {"lotNo", Q("<批次号    ")},
+                              {"remark", Q("<备注      ")}};
+    if (!direction.hasSalePrice)
+        columns.removeIf([](const GridColumn& c) { return c.key == std::string_view("salePrice"); });
+    return columns;
 }
 } // namespace
 
@@ -184,13 +226,32 @@ void frmBill::buildWindow()
     body->addWidget(strip);
     StackWindowChrome(this, band, utoolbar, body);
 
-    QWidget* order[] = {btn_searchPartner, txt_billNo,      cobo_accountType, cobo_billType, dt_createDate,
-                        txt_ubillNo,       txt_partnerName, txt_GoodsCode,    txt_Qty,       txt_price,
-                        cobo_location,     txt_creator,     txt_remark,       vs_bill,       txt_BillAmount,
-                        btn_DeleteRow,     btn_addRow,      btn_searchGoods};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    m_tabOrder = {btn_searchPartner, txt_billNo,      cobo_accountType, cobo_billType, dt_createDate,
+                  txt_ubillNo,       txt_partnerName, txt_GoodsCode,    txt_Qty,       txt_price,
+                  cobo_location,     txt_creator,     txt_remark,       vs_bill,       txt_BillAmount,
+                  btn_DeleteRow,     btn_addRow,      btn_searchGoods};
+    for (qsizetype i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder.at(i - 1), m_tabOrder.at(i));
     resize(1000, 620);
+}
+
+bool frmBill::focusNextPrevChild(bool next)
+{
+    QWidget* focus = m_focus ? m_focus->control() : nullptr;
+    const auto at = std::find_if(m_tabOrder.cbegin(), m_tabOrder.cend(),
+                                 [&](QWidget* w) { return focus && (w == focus || w->isAncestorOf(focus)); });
+    if (at == m_tabOrder.cend())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype n = m_tabOrder.size();
+    const qsizetype from = at - m_tabOrder.cbegin();
+    for (qsizetype step = 1; step < n; ++step) {
+        QWidget* w = m_tabOrder.at((from + (next ? step : n - step)) % n);
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 // The title band with the audit stamps (已审核 / 未审核) on it.
@@ -321,8 +382,8 @@ void frmBill::buildGrid()
                 vs_bill->setCol(vs_bill->ColIndex(jump));
         }
     });
-    connect(vs_bill, &FlexGrid::KeyPressEdit, this, [this](int, int col, int& ascii) {
-        if (col != m_cols.packQty && col != m_cols.weight && col != m_cols.price && col != m_cols.qty)
+    connect(vs_bill, &FlexGrid::KeyPressEdit, this, [this](int row, int col, int& ascii) {
+        if (!m_cols.figures.contains(col) || !cellTakesTyping(row, col))
             return;
         // A full-width key (a Chinese input method's "１２．５") types the
         // character it widens. A cell holds one number: a second point, or a
@@ -528,7 +589,6 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
         std::vector<BillLineIds> lines(size_t(rs->RecordCount()));
         // Each field goes to the column keyed by its name; a field without a column is not shown.
         // A stored figure shows whole (another tool's text as written) and is kept as the line's own.
-        const QList<int> figures{m_cols.packQty, m_cols.weight, m_cols.inPrice, m_cols.salePrice, m_cols.qty};
         for (int f = 0; f < rs->fieldCount(); ++f) {
             const int col = vs_bill->ColIndex(rs->fields().at(f));
             if (col < 1)
@@ -539,7 +599,7 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
                 if (col == m_cols.amount) {
                     // A line of no amount (a figure that is no finite number) shows none.
                     text = v.isNull() ? QString() : FormatNumber(ReadDecimal(v), SysVar.Sys_AmountFormat);
-                } else if (figures.contains(col)) {
+                } else if (m_cols.figures.contains(col)) {
                     const StoredFigure figure(v);
                     text = figureText(col, figure);
                     lines[size_t(r)].stored.insert(col, figure);
@@ -575,44 +635,11 @@ void frmBill::vsBill_init(const RecordSetPtr& rs)
     vsBill_Resize();
 }
 
-// The bill grid's columns: the key is the line field the column shows, as
-// the store's GetBillLines names it; the format is FlexGrid's (alignment,
-// caption and width). Only the outbound bill has the sale price column, and
-// the location column takes the direction's caption. A line's ids are its
-// row's data (BillLineIds); their hidden columns show them, nothing reads them.
 void frmBill::setGridFormat()
 {
-    struct Column {
-        const char* key;
-        QString format;
-    };
-    const QString sale = direction().hasSalePrice ? Q(">售价     ") : QString();
-    const Column columns[] = {{"rowNo", Q("^序号")},
-                              {"selected", Q("^选中")},
-                              {"id", Q("<ID")},
-                              {"goodsId", Q("<goodsId")},
-                              {"goodsTypeId", Q("<goodsTypeId")},
-                              {"goodsCode", Q("<货品编码或条码    ")},
-                              {"goodsDetailCode", Q("<goodsDetailCode")},
-                              {"goodsName", Q("<货品名称        ")},
-                              {"goodsDesc", Q("<规格        ")},
-                              {"goodsTypeName", Q("<货品类别  ")},
-                              {"unit", Q("^单位  ")},
-                              {"packQty", Q(">内装数")},
-                              {"weight", Q(">重量   ")},
-                              {"inPrice", Q(">进价     ")},
-                              {"salePrice", sale},
-                              {"qty", Q(">数量   ")},
-                              {"totalAmount", Q(">金额     ")},
-                              {"locationId", Q(">locationId")},
-                              {"locationCode", Q(">") + direction().window.locationCaption + Q("   ")},
-                              {"lotNo", Q("<批次号    ")},
-                              {"remark", Q("<备注      ")}};
     QStringList format;
     QStringList keys;
-    for (const Column& column : columns) {
-        if (column.format.isEmpty())
-            continue;
+    for (const GridColumn& column : gridColumns(direction())) {
         format << column.format;
         keys << QLatin1String(column.key);
     }
@@ -648,6 +675,11 @@ frmBill::Cols frmBill::Cols::Of(const FlexGrid& grid, const BillSetup& direction
     cols.lotNo = at("lotNo");
     cols.remark = at("remark");
     cols.count = grid.Cols();
+    for (const GridColumn& column : gridColumns(direction)) {
+        const int col = at(column.key);
+        if (column.figure && col >= 0)
+            cols.figures << col;
+    }
     return cols;
 }
 
@@ -1039,47 +1071,7 @@ void frmBill::LoadBill(qint64 int_Id)
         return;
     Guarded(this, [&] {
         try {
-            // Everything is read and checked before the window changes.
-            const BillHead h = m_store.GetModel(int_Id);
-            if (h.id < 1)
-                throw DbError(BillStore::kMissingText);
-            // A stored bill date may carry a time of day ("yyyy-MM-dd HH:mm:ss"); the day is what counts.
-            const QDate date =
-                QDate::fromString(h.createTime.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!date.isValid())
-                throw DbError(Q("建单日期无效: ") + h.createTime);
-            // The bill's tag is judged by the department as stored now (a
-            // tag granted or taken since the window opened counts).
-            const QString tagRefusal = billTagRefusal(h);
-            if (!tagRefusal.isEmpty())
-                throw DbError(tagRefusal);
-            // The lists offer what the department holds now.
-            reloadLists();
-            // A tag deleted from an older file shows empty and is chosen anew before a save.
-            const int account = cobo_accountType->findText(h.accountName, Qt::MatchExactly);
-            const m_recordSet lines = m_store.GetBillLines(int_Id);
-
-            setBillId(h.id);
-            setPartnerId(h.partnerId);
-            txt_partnerName->setText(h.partnerName);
-            txt_billNo->setText(h.billNo);
-            txt_ubillNo->setText(h.ubillNo);
-            txt_creator->setText(h.creator);
-            dt_createDate->setDate(date);
-            dt_createDate->setEnabled(false);
-            txt_remark->setPlainText(h.remark);
-            cobo_accountType->setCurrentIndex(account);
-            // A disabled type is no longer listed: the stored one is still shown.
-            int type = cobo_billType->findText(h.utype, Qt::MatchExactly);
-            if (type < 0 && !h.utype.isEmpty()) {
-                cobo_billType->addItem(h.utype);
-                type = cobo_billType->count() - 1;
-            }
-            cobo_billType->setCurrentIndex(type);
-            set_PassInfor(h.ispass);
-            m_rowVersion = h.rowVersion;
-            vsBill_init(lines.recordSet);
-            markSaved();
+            showStoredBill(int_Id);
             vs_bill->setFocus();
         } catch (...) {
             vsBill_init();
@@ -1088,6 +1080,50 @@ void frmBill::LoadBill(qint64 int_Id)
             throw;
         }
     });
+}
+
+void frmBill::showStoredBill(qint64 int_Id)
+{
+    // Everything is read and checked before the window changes.
+    const BillHead h = m_store.GetModel(int_Id);
+    if (h.id < 1)
+        throw DbError(BillStore::kMissingText);
+    // A stored bill date may carry a time of day ("yyyy-MM-dd HH:mm:ss"); the day is what counts.
+    const QDate date = QDate::fromString(h.createTime.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        throw DbError(Q("建单日期无效: ") + h.createTime);
+    // The bill's tag is judged by the department as stored now (a
+    // tag granted or taken since the window opened counts).
+    const QString tagRefusal = billTagRefusal(h);
+    if (!tagRefusal.isEmpty())
+        throw DbError(tagRefusal);
+    // The lists offer what the department holds now.
+    reloadLists();
+    // A tag deleted from an older file shows empty and is chosen anew before a save.
+    const int account = cobo_accountType->findText(h.accountName, Qt::MatchExactly);
+    const m_recordSet lines = m_store.GetBillLines(int_Id);
+
+    setBillId(h.id);
+    setPartnerId(h.partnerId);
+    txt_partnerName->setText(h.partnerName);
+    txt_billNo->setText(h.billNo);
+    txt_ubillNo->setText(h.ubillNo);
+    txt_creator->setText(h.creator);
+    dt_createDate->setDate(date);
+    dt_createDate->setEnabled(false);
+    txt_remark->setPlainText(h.remark);
+    cobo_accountType->setCurrentIndex(account);
+    // A disabled type is no longer listed: the stored one is still shown.
+    int type = cobo_billType->findText(h.utype, Qt::MatchExactly);
+    if (type < 0 && !h.utype.isEmpty()) {
+        cobo_billType->addItem(h.utype);
+        type = cobo_billType->count() - 1;
+    }
+    cobo_billType->setCurrentIndex(type);
+    set_PassInfor(h.ispass);
+    m_rowVersion = h.rowVersion;
+    vsBill_init(lines.recordSet);
+    markSaved();
 }
 
 // ------------------------------------------------------------------ keyboard
@@ -1180,8 +1216,9 @@ void frmBill::save_Bill()
     QList<BillLine> lines = linesForSave(lineRows);
     const m_DBresult result = stored ? m_store.Update_All(h, lines) : m_store.Add(h, lines);
     if (!result.isResult) {
-        // The mark shows the bill as stored (audited elsewhere, say).
-        showStoredPass();
+        // The bill as stored where it is not the one shown (audited
+        // elsewhere, say), else its mark.
+        showStoredAfter(result.str_MsgBox);
         // An entry deleted at another desk leaves the lists, so the clerk
         // picks again instead of meeting the same refusal (a location's
         // refusal names its line).
@@ -1214,6 +1251,7 @@ bool frmBill::checkHeadForSave(const QString& title)
         return false;
     }
     if (m_audited) {
+        showStoredAfter(BillStore::kAuditedSaveText);
         MsgBox::Warn(BillStore::kAuditedSaveText, title, this);
         return false;
     }
@@ -1342,13 +1380,36 @@ void frmBill::showSaved(const BillHead& h, const QList<BillLine>& lines, const Q
 void frmBill::showStoredPass()
 {
     if (!m_billId) {
+        // A bill never stored has no audit state to show.
         set_PassInfor(0);
+        img_nopass->hide();
         return;
     }
     // A bill deleted elsewhere keeps the mark it showed.
     const BillHead stored = m_store.GetModel(*m_billId);
     if (stored.id > 0)
         set_PassInfor(stored.ispass);
+}
+
+void frmBill::showStoredAfter(const QString& refusal)
+{
+    // The refusals that say the bill was audited or un-audited elsewhere. A
+    // bill changed elsewhere is opened again by the clerk, as its refusal
+    // says, so what was typed can still be read off the window meanwhile.
+    const QString notAsShown[] = {BillStore::kAuditedSaveText, BillStore::kAuditedDeleteText,
+                                  BillStore::PassRefusal(BillStore::PassOutcome::Audited),
+                                  BillStore::PassRefusal(BillStore::PassOutcome::Unaudited)};
+    if (!m_billId ||
+        std::find(std::begin(notAsShown), std::end(notAsShown), refusal) == std::end(notAsShown)) {
+        showStoredPass();
+        return;
+    }
+    try {
+        showStoredBill(*m_billId);
+    } catch (const DbError&) {
+        // Gone or out of reach since: the window keeps what it shows.
+        showStoredPass();
+    }
 }
 
 void frmBill::Form_Pass()
@@ -1374,11 +1435,11 @@ void frmBill::Form_Pass()
         m_store.SetPass(*m_billId, ispass != 0, CurrentUser.user,
                         GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss")), {m_rowVersion, right});
     if (outcome != BillStore::PassOutcome::Done) {
-        if (outcome == BillStore::PassOutcome::Audited)
-            set_PassInfor(1);
-        else if (outcome == BillStore::PassOutcome::Unaudited)
-            set_PassInfor(0);
-        MsgBox::Warn(m_store.Refusal(outcome), title, this);
+        const QString refusal = m_store.Refusal(outcome);
+        // Audited or un-audited elsewhere: the bill as stored.
+        if (outcome == BillStore::PassOutcome::Audited || outcome == BillStore::PassOutcome::Unaudited)
+            showStoredAfter(refusal);
+        MsgBox::Warn(refusal, title, this);
         return;
     }
     set_PassInfor(ispass);
@@ -1395,6 +1456,7 @@ void frmBill::delete_Bill()
         return;
     }
     if (m_audited) {
+        showStoredAfter(BillStore::kAuditedDeleteText);
         MsgBox::Warn(BillStore::kAuditedDeleteText, title, this);
         return;
     }
@@ -1402,7 +1464,7 @@ void frmBill::delete_Bill()
         return;
     const m_DBresult r = m_store.Delete(*m_billId, {m_rowVersion, direction().rights.remove});
     if (!r.isResult) {
-        showStoredPass();
+        showStoredAfter(r.str_MsgBox);
         MsgBox::Warn(r.str_MsgBox, title, this);
         return;
     }

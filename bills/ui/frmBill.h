@@ -110,6 +110,9 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab and Shift+Tab walk the window's tab order (m_tabOrder) and come
+    // round at its ends; a control that cannot take the focus now is passed.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // The grid's columns, found by their keys (setGridFormat); price is the
@@ -119,6 +122,9 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
             goodsDetailCode = -1, goodsName = -1, goodsDesc = -1, goodsTypeName = -1, unit = -1, packQty = -1,
             weight = -1, inPrice = -1, salePrice = -1, price = -1, qty = -1, amount = -1, locationId = -1,
             locationCode = -1, lotNo = -1, remark = -1, count = 0;
+        // The columns of the line's figures (pieces a unit, weight, prices,
+        // quantity): stored figures, and a number the only typing they take.
+        QList<int> figures;
         static Cols Of(const FlexGrid& grid, const BillSetup& direction);
     };
     void buildWindow();
@@ -186,8 +192,15 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // and the window brought up to the stored bill.
     bool checkHeadForSave(const QString& title);
     bool checkLinesForSave(const QString& title);
-    // The audit mark of the bill as stored (a new bill's: not audited).
+    // The audit mark of the bill as stored (a new bill shows none).
     void showStoredPass();
+    // After a refusal: the bill as stored, read and shown whole as a load
+    // does, when refusal says it was audited or un-audited elsewhere; else
+    // only its stored mark, the clerk's own typing kept.
+    void showStoredAfter(const QString& refusal);
+    // Reads the stored bill int_Id whole and only then fills the window with
+    // it; throws (the window as it was) when it cannot be read or shown.
+    void showStoredBill(qint64 int_Id);
     BillHead headForSave() const;
     QList<BillLine> linesForSave(QList<int>& rows) const;
     void showSaved(const BillHead& head, const QList<BillLine>& lines, const QList<int>& rows);
@@ -221,6 +234,8 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     QLineEdit* txt_BillAmount = nullptr;
     QLabel* lb_NoGoods = nullptr;
     QMenu* vs_pop_menu = nullptr;
+    // The tab order, from the partner's "..." round to the goods "...".
+    QList<QWidget*> m_tabOrder;
 
     BillStore m_store;
     // The change stamp the stored bill was loaded with; its save is refused

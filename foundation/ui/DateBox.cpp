@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 namespace
 {
@@ -246,11 +247,19 @@ template <class Base> class DateBox : public Base
             Base::setSelectedSection(Base::currentSection());
         }
     }
+    // The typed text stands in the box as typed until Tab, Return or leaving
+    // makes it the date: neither the box's check of its text (it would pad
+    // or mend a part) nor the box itself (it would read the part the cursor
+    // stands in and put its own date back) is told of it.
     void showTyped()
     {
         QLineEdit* edit = Base::lineEdit();
+        const QSignalBlocker quiet(edit);
+        const QValidator* check = edit->validator();
+        edit->setValidator(nullptr);
         edit->setText(m_typed);
         edit->setCursorPosition(int(m_typed.size()));
+        edit->setValidator(check);
     }
     void showValue() { Base::lineEdit()->setText(Base::textFromDateTime(Base::dateTime())); }
     void commitTyped()

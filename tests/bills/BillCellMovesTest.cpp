@@ -22,29 +22,7 @@ using namespace bill_moves;
 // by a scan.
 class BillCellMovesTest : public BillMovesFixture
 {
-  protected:
-    QString table(const char* part) const
-    {
-        return QLatin1String(GetParam() == BillDirection::In ? "tb_rk_" : "tb_ck_") + QLatin1String(part);
-    }
 };
-
-// A scan where the keys go now: a new line of 6909 (G009) after the lines
-// as they were (in the empty last row, if there is one), no other line
-// changed, and the focus in the code box for the next one.
-void scanIsANewLine(frmBill* w)
-{
-    const QStringList before = lines(w);
-    scan("6909");
-    const QStringList after = lines(w);
-    const qsizetype kept = before.last().startsWith(QStringLiteral("0|")) ? before.size() - 1 : before.size();
-    ASSERT_EQ(after.size(), kept + 1) << "the scan made no line";
-    EXPECT_EQ(after.mid(0, kept), before.mid(0, kept));
-    EXPECT_TRUE(after.last().startsWith(QStringLiteral("4|")) &&
-                after.last().contains(QStringLiteral("|6909|")))
-        << after.last().toStdString();
-    EXPECT_EQ(ui::focused(), bill::txt_GoodsCode(w));
-}
 
 // A scan typed where the clerk chose a cell that takes typing: the current
 // line takes it, no line comes or goes and no other line changes.
@@ -307,15 +285,15 @@ TEST_P(BillCellMovesTest, SpaceOnEachButtonPressesIt)
 
 // The date's calendar: Esc leaves the date as it was (whatever day the
 // arrows moved to), Return picks the day, characters typed with it open go
-// on as a scan with the date as it was; each time the next scan is a new
-// line.
+// on as a scan with the date the box shows (the arrows' day); each time the
+// next scan is a new line.
 TEST_P(BillCellMovesTest, AScanAfterTheDatesCalendar)
 {
     const struct {
         const char* name;
         Qt::Key end;
         int days;
-    } cases[] = {{"Esc", Qt::Key_Escape, 0}, {"Return", Qt::Key_Return, 1}, {"a scan", Qt::Key_unknown, 0}};
+    } cases[] = {{"Esc", Qt::Key_Escape, 0}, {"Return", Qt::Key_Return, 1}, {"a scan", Qt::Key_unknown, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frmBill* w = threeLines();
@@ -365,10 +343,7 @@ TEST_P(BillCellMovesTest, ASaveThatDropsAnEmptyLineNumbersTheRest)
 // the mark showing the bill as stored: 已审核, and the button 反审.
 TEST_P(BillCellMovesTest, TheAuditMarkShowsTheStoredBillAfterARefusal)
 {
-    frmBill* w = threeLines();
-    MsgBox::QueueAnswer(MsgAnswer::Yes);
-    ui::clickToolbar(w, "save");
-    ASSERT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+    frmBill* w = savedThreeLines();
     const auto* stamp = ui::child<QLabel>(w, "img_pass");
     const auto* noStamp = ui::child<QLabel>(w, "img_nopass");
     const struct {

@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include "FlexGrid.h"
+#include "MsgBox.h"
 #include "UiDriver.h"
 #include "frmBill.h"
 
@@ -71,6 +72,24 @@ inline void pressCell(FlexGrid* g, int row, int col, Qt::MouseButton button)
     QTest::mouseRelease(g->viewport(), button, {}, at);
     QApplication::processEvents();
 }
+
+// A scan where the keys go now: a new line of 6909 (G009) after the lines
+// as they were (in the empty last row, if there is one), no other line
+// changed, and the focus in the code box for the next one.
+inline void scanIsANewLine(frmBill* w)
+{
+    const QStringList before = lines(w);
+    scan("6909");
+    const QStringList after = lines(w);
+    const qsizetype kept = before.last().startsWith(QStringLiteral("0|")) ? before.size() - 1 : before.size();
+    ASSERT_EQ(after.size(), kept + 1) << "the scan made no line";
+    EXPECT_EQ(after.mid(0, kept), before.mid(0, kept));
+    EXPECT_TRUE(after.last().startsWith(QStringLiteral("4|")) &&
+                after.last().contains(QStringLiteral("|6909|")))
+        << after.last().toStdString();
+    EXPECT_EQ(ui::focused(), bill::txt_GoodsCode(w));
+}
+
 inline void closePopups()
 {
     for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) {
@@ -118,6 +137,20 @@ class BillMovesFixture : public DbTest, public ::testing::WithParamInterface<Bil
         for (const char* code : {"6901", "6903", "6905"})
             scan(code);
         return w;
+    }
+    // threeLines saved: the window then shows the stored bill.
+    frmBill* savedThreeLines()
+    {
+        frmBill* w = threeLines();
+        MsgBox::QueueAnswer(MsgAnswer::Yes);
+        ui::clickToolbar(w, "save");
+        EXPECT_EQ(MsgBox::LastText(), QStringLiteral("保存成功!"));
+        return w;
+    }
+    // The direction's bill table: "head" or "detail".
+    QString table(const char* part) const
+    {
+        return QLatin1String(GetParam() == BillDirection::In ? "tb_rk_" : "tb_ck_") + QLatin1String(part);
     }
 };
 

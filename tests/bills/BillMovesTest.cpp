@@ -273,11 +273,10 @@ void menuEntry(frmBill* w, int row, const char* entry)
     FlexGrid* g = bill::vs_bill(w);
     if (row) {
         const auto [target, point] = cell(w, row, "goodsName");
-        QTest::mousePress(target, Qt::RightButton, {}, point);
-        QTest::mouseRelease(target, Qt::RightButton, {}, point);
+        ui::rightClickAt(target, point);
     } else {
         QHeaderView* h = g->horizontalHeader();
-        QTest::mousePress(h->viewport(), Qt::RightButton, {}, QPoint(h->sectionViewportPosition(7) + 5, 5));
+        ui::rightClickAt(h->viewport(), QPoint(h->sectionViewportPosition(7) + 5, 5));
     }
     QApplication::processEvents();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

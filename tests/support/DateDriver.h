@@ -114,7 +114,12 @@ inline void checkTypedDates(QWidget* window, QDateTimeEdit* box)
             const QStringList others = boxTexts(window);
             r.reach();
             ASSERT_EQ(focused(), static_cast<QWidget*>(box));
-            type(QString::fromLatin1(t.typed));
+            // What is typed shows as it is typed, a key at a time.
+            const QString typed = QString::fromLatin1(t.typed);
+            for (qsizetype n = 1; n <= typed.size(); ++n) {
+                type(typed.mid(n - 1, 1));
+                ASSERT_EQ(box->findChild<QLineEdit*>()->text(), typed.left(n));
+            }
             EXPECT_EQ(focused(), static_cast<QWidget*>(box))
                 << "only Tab, Shift+Tab and Return leave the box";
             press(Qt::Key_Tab);

@@ -33,8 +33,7 @@ inline void rightClickCell(FlexGrid* grid, int row, int col)
 {
     const QModelIndex index = grid->model()->index(row - grid->FixedRows(), col);
     grid->scrollTo(index);
-    QTest::mousePress(grid->viewport(), Qt::RightButton, {}, grid->visualRect(index).center());
-    QApplication::processEvents();
+    rightClickAt(grid->viewport(), grid->visualRect(index).center());
 }
 
 // Replaces a cell's text: click the cell, open its editor, clear it, type,

@@ -2,6 +2,8 @@
 
 // Trees worked as a user works them: a node is clicked where it shows.
 
+#include "UiDriver.h"
+
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,7 +26,7 @@ inline void rightClickNode(QTreeWidget* tree, QTreeWidgetItem* node)
 {
     ASSERT_NE(node, nullptr);
     tree->scrollToItem(node);
-    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(node).center());
+    ui::rightClickAt(tree->viewport(), tree->visualItemRect(node).center());
 }
 
 // The texts of node's children, in their order (none for no node).

@@ -195,6 +195,24 @@ inline void typeInto(QWidget* window, const char* name, const QString& text)
     type(text);
 }
 
+// A right click at the point at of target, as a mouse gives it: the button
+// goes down there (a menu may open under the pointer), then comes up where
+// the pointer is, over the menu it opened (a menu holds the mouse and takes
+// no release it saw no press for) or over target. No button stays held for
+// what comes after.
+inline void rightClickAt(QWidget* target, QPoint at)
+{
+    const QPoint global = target->mapToGlobal(at);
+    const QPointer<QWidget> pressed(target);
+    QTest::mousePress(target, Qt::RightButton, {}, at);
+    QApplication::processEvents();
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::mouseRelease(menu, Qt::RightButton, {}, menu->mapFromGlobal(global));
+    else if (pressed)
+        QTest::mouseRelease(pressed, Qt::RightButton, {}, at);
+    QApplication::processEvents();
+}
+
 inline void click(QWidget* window, const char* name)
 {
     if (auto* w = child<QWidget>(window, name))
