@@ -3,6 +3,7 @@
 #include "BillSetup.h"
 #include "DbError.h"
 #include "NumberSql.h"
+#include "Numbers.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
 
@@ -25,6 +26,25 @@ const StockBalances* BalancesOf(sqlite3_value* tag)
 {
     const auto it = Registry().find(sqlite3_value_int(tag));
     return it == Registry().end() ? nullptr : it->second->shown();
+}
+
+// A kept unit's pieces as the SQL functions read the value rpt_stock_pack
+// gives (SqlDecimal): none for Null and an infinite REAL, a text (or blob)
+// of no number 0.
+std::optional<Decimal> PackDecimal(const StoredValue& pack)
+{
+    switch (pack.type) {
+    case StoredValue::Type::Null:
+        return std::nullopt;
+    case StoredValue::Type::Integer:
+        return Decimal(pack.integer);
+    case StoredValue::Type::Real:
+        return Decimal::FromDouble(pack.real);
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    return ReadStoredText(NumberAscii(pack.bytes)).value;
 }
 
 // rpt_stock_sum(tag, goodsId, sum)
@@ -137,6 +157,43 @@ std::optional<qint64> StockBalances::KeyOf(qint64 unitId) const
 {
     const auto it = m_units.find(unitId);
     return it == m_units.end() ? std::nullopt : std::optional<qint64>(it->second.key);
+}
+
+std::optional<Decimal> StockBalances::FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const
+{
+    const auto it = m_units.find(unitId);
+    if (it == m_units.end())
+        return std::nullopt;
+    const StoredValue& pack = it->second.pack;
+    const auto sum = [&](Sum s) { return SumOf(goodsId, s).value_or(Decimal()); };
+    // Default units: pieces over a unit of 0 pieces, of none or of no
+    // number read 0 (DefaultUnitsText, ZeroForEmptyUnit).
+    const auto defaultUnits = [&](Sum pieces) {
+        const std::optional<Decimal> per = PackDecimal(pack);
+        return per ? QuotientAt(sum(pieces), *per, StockSums::kPiecesPlaces).value_or(Decimal()) : Decimal();
+    };
+    switch (figure) {
+    case Figure::InQty:
+        return FigureAt(sum(InPieces), StockSums::kPiecesPlaces);
+    case Figure::InDefaultQty:
+        return defaultUnits(InPieces);
+    case Figure::InWeight:
+        return FigureAt(sum(InWeight), StockSums::kWeightPlaces);
+    case Figure::OutQty:
+        return FigureAt(sum(OutPieces), StockSums::kPiecesPlaces);
+    case Figure::OutDefaultQty:
+        return defaultUnits(OutPieces);
+    case Figure::OutWeight:
+        return FigureAt(sum(OutWeight), StockSums::kWeightPlaces);
+    case Figure::BalanceQty:
+        return BalanceOf(sum(InPieces), sum(OutPieces), StockSums::kPiecesPlaces);
+    case Figure::BalanceDefaultQty:
+        return BalanceOf(sum(InPieces), sum(OutPieces), StockSums::kPiecesPlaces,
+                         PackDecimal(pack).value_or(Decimal()));
+    case Figure::BalanceWeight:
+        return BalanceOf(sum(InWeight), sum(OutWeight), StockSums::kWeightPlaces);
+    }
+    return std::nullopt;
 }
 
 ShownBalances::ShownBalances()

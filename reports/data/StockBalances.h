@@ -36,6 +36,25 @@ class StockBalances
     // The key a unit was kept under; none when it was not kept.
     std::optional<qint64> KeyOf(qint64 unitId) const;
 
+    // The figures of a row, in the order of the report's total columns: the
+    // pieces, default units and weight in, the same out, and their balances.
+    enum class Figure {
+        InQty,
+        InDefaultQty,
+        InWeight,
+        OutQty,
+        OutDefaultQty,
+        OutWeight,
+        BalanceQty,
+        BalanceDefaultQty,
+        BalanceWeight,
+    };
+    // The figure a row of goods item goodsId and a kept unit shows, as the
+    // exact number its text reads (the SQL of StockSums writes that text
+    // from the same sums and the same rounding); none when the unit was not
+    // kept. May throw std::bad_alloc.
+    std::optional<Decimal> FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const;
+
   private:
     struct Kept {
         qint64 key;
