@@ -7,6 +7,7 @@
 #include "StockSums.h"
 #include "sqlHelper.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace
@@ -144,27 +145,62 @@ void StockBalances::KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQ
         m_texts.push_back(std::make_unique<std::string>(packQty.bytes));
         kept.bytes = *m_texts.back();
     }
-    m_units[unitId] = {key, kept};
+    m_units.push_back({unitId, key, kept});
+    m_indexed = false;
+}
+
+const StockBalances::Kept* StockBalances::find(qint64 unitId) const
+{
+    if (!m_indexed) {
+        m_byId.clear();
+        m_hashed.clear();
+        qint64 most = -1;
+        bool dense = true;
+        for (const Kept& k : m_units) {
+            dense = dense && k.unit >= 0;
+            most = std::max(most, k.unit);
+        }
+        // Dense: an array of at most 4 slots a kept unit (and a few more).
+        dense = dense && most < 4 * qint64(m_units.size()) + 1024;
+        if (dense)
+            m_byId.assign(size_t(most + 1), 0);
+        else
+            m_hashed.reserve(m_units.size());
+        for (size_t i = 0; i < m_units.size(); ++i) {
+            if (dense)
+                m_byId[size_t(m_units[i].unit)] = std::uint32_t(i + 1);
+            else
+                m_hashed[m_units[i].unit] = std::uint32_t(i);
+        }
+        m_indexed = true;
+    }
+    if (!m_hashed.empty()) {
+        const auto it = m_hashed.find(unitId);
+        return it == m_hashed.end() ? nullptr : &m_units[it->second];
+    }
+    if (unitId < 0 || quint64(unitId) >= m_byId.size() || m_byId[size_t(unitId)] == 0)
+        return nullptr;
+    return &m_units[m_byId[size_t(unitId)] - 1];
 }
 
 const StoredValue* StockBalances::PackOf(qint64 unitId) const
 {
-    const auto it = m_units.find(unitId);
-    return it == m_units.end() ? nullptr : &it->second.pack;
+    const Kept* kept = find(unitId);
+    return kept ? &kept->pack : nullptr;
 }
 
 std::optional<qint64> StockBalances::KeyOf(qint64 unitId) const
 {
-    const auto it = m_units.find(unitId);
-    return it == m_units.end() ? std::nullopt : std::optional<qint64>(it->second.key);
+    const Kept* kept = find(unitId);
+    return kept ? std::optional<qint64>(kept->key) : std::nullopt;
 }
 
 std::optional<Decimal> StockBalances::FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const
 {
-    const auto it = m_units.find(unitId);
-    if (it == m_units.end())
+    const Kept* kept = find(unitId);
+    if (!kept)
         return std::nullopt;
-    const StoredValue& pack = it->second.pack;
+    const StoredValue& pack = kept->pack;
     const auto sum = [&](Sum s) { return SumOf(goodsId, s).value_or(Decimal()); };
     // Default units: pieces over a unit of 0 pieces, of none or of no
     // number read 0 (DefaultUnitsText, ZeroForEmptyUnit).
