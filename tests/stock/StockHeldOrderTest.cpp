@@ -63,6 +63,16 @@ class StockHeldOrderTest : public StockTest
         addBill(QStringLiteral("ck"), 1, 2, true, {{3, 20, 1, 0.5}, {6, 1, 1, 0.25}});
     }
 
+    // The rows shown after a click on a column, every row on one page; the
+    // count stays the search's (kept).
+    QStringList click(dal_rpt_stock& dal, const QString& column, bool desc, int kept)
+    {
+        m_PageInfor page = AllRows(dal.SortBy(column), desc);
+        page.recordCount = dal.Reorder(page);
+        EXPECT_EQ(page.recordCount, kept);
+        return RowsOf(dal.GetPage(page));
+    }
+
     // The kept rows as SQLite orders them by the column (its own order
     // expression and collation), ties by the row's key in the same direction.
     QStringList sqliteOrder(dal_rpt_stock& dal, const QString& column, bool desc)
@@ -100,10 +110,7 @@ TEST_F(StockHeldOrderTest, TheSearchAndEveryClickOrderAsSqliteDoes)
         addBill(QStringLiteral("rk"), desc ? 12 : 11, 2, true, {{6, 1000, 1, 0}});
         for (const QString& column : dal_rpt_stock::Columns()) {
             SCOPED_TRACE(column.toStdString());
-            page = AllRows(dal.SortBy(column), desc);
-            page.recordCount = dal.Reorder(page);
-            EXPECT_EQ(page.recordCount, 8);
-            EXPECT_EQ(RowsOf(dal.GetPage(page)), sqliteOrder(dal, column, desc));
+            EXPECT_EQ(click(dal, column, desc, 8), sqliteOrder(dal, column, desc));
         }
         EXPECT_EQ(sqliteOrder(dal, QStringLiteral("goodsName"), false).first(), "6/箱");
         exec(QStringLiteral("update tb_goods_head set goodsName = '空' where id = 6"));
@@ -178,10 +185,7 @@ TEST_F(StockHeldOrderTest, AClickOnAFigureOrdersEqualNumbersAsSqliteDoes)
         exec(QStringLiteral("delete from tb_goods_detail where id = 160"));
         for (const QString& column : dal_rpt_stock::Columns()) {
             SCOPED_TRACE(column.toStdString());
-            page = AllRows(dal.SortBy(column), desc);
-            page.recordCount = dal.Reorder(page);
-            EXPECT_EQ(page.recordCount, 20);
-            const QStringList shown = RowsOf(dal.GetPage(page));
+            const QStringList shown = click(dal, column, desc, 20);
             EXPECT_EQ(shown.size(), 19);
             EXPECT_EQ(shown, sqliteOrder(dal, column, desc));
         }
