@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BillSetup.h"
+#include "Decimal.h"
 #include "RecordSet.h"
 #include "ReportFill.h"
 #include "m_condition.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class RowReader;
 
@@ -138,6 +141,17 @@ struct ReportSetup {
     // lower(), which orders it alike), never writing the keys out; the rows
     // gone since the search follow in its order.
     std::function<QString()> heldRows;
+    // A re-order of held rows reads less where the column lets it; each
+    // gives the held rows still stored, and false for a column it does not
+    // read. heldFigures: of a column whose figures the search holds, each
+    // row's key with its figure (the exact number its text reads), sorted
+    // as numbers, no text written. heldCatalogue: of a column of the
+    // catalogue read without the rest of the row, each row's key given to
+    // add with a reader whose columns from 1 on are the order's keys (SQL
+    // over the row's columns, as heldRows is ordered by them).
+    std::function<bool(const QString& column, std::vector<std::pair<qint64, Decimal>>& rows)> heldFigures;
+    using HeldRowSink = std::function<void(qint64 key, const RowReader& row)>;
+    std::function<bool(const QString& column, const QStringList& keys, const HeldRowSink& add)> heldCatalogue;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

@@ -3,9 +3,11 @@
 #include "BillSetup.h"
 #include "DbError.h"
 #include "NumberSql.h"
+#include "Numbers.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace
@@ -25,6 +27,25 @@ const StockBalances* BalancesOf(sqlite3_value* tag)
 {
     const auto it = Registry().find(sqlite3_value_int(tag));
     return it == Registry().end() ? nullptr : it->second->shown();
+}
+
+// A kept unit's pieces as the SQL functions read the value rpt_stock_pack
+// gives (SqlDecimal): none for Null and an infinite REAL, a text (or blob)
+// of no number 0.
+std::optional<Decimal> PackDecimal(const StoredValue& pack)
+{
+    switch (pack.type) {
+    case StoredValue::Type::Null:
+        return std::nullopt;
+    case StoredValue::Type::Integer:
+        return Decimal(pack.integer);
+    case StoredValue::Type::Real:
+        return Decimal::FromDouble(pack.real);
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    return ReadStoredText(NumberAscii(pack.bytes)).value;
 }
 
 // rpt_stock_sum(tag, goodsId, sum)
@@ -124,19 +145,91 @@ void StockBalances::KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQ
         m_texts.push_back(std::make_unique<std::string>(packQty.bytes));
         kept.bytes = *m_texts.back();
     }
-    m_units[unitId] = {key, kept};
+    m_units.push_back({unitId, key, kept});
+    m_indexed = false;
+}
+
+const StockBalances::Kept* StockBalances::find(qint64 unitId) const
+{
+    if (!m_indexed) {
+        m_byId.clear();
+        m_hashed.clear();
+        qint64 most = -1;
+        bool dense = true;
+        for (const Kept& k : m_units) {
+            dense = dense && k.unit >= 0;
+            most = std::max(most, k.unit);
+        }
+        // Dense: an array of at most 4 slots a kept unit (and a few more).
+        dense = dense && most < 4 * qint64(m_units.size()) + 1024;
+        if (dense)
+            m_byId.assign(size_t(most + 1), 0);
+        else
+            m_hashed.reserve(m_units.size());
+        for (size_t i = 0; i < m_units.size(); ++i) {
+            if (dense)
+                m_byId[size_t(m_units[i].unit)] = std::uint32_t(i + 1);
+            else
+                m_hashed[m_units[i].unit] = std::uint32_t(i);
+        }
+        m_indexed = true;
+    }
+    if (!m_hashed.empty()) {
+        const auto it = m_hashed.find(unitId);
+        return it == m_hashed.end() ? nullptr : &m_units[it->second];
+    }
+    if (unitId < 0 || quint64(unitId) >= m_byId.size() || m_byId[size_t(unitId)] == 0)
+        return nullptr;
+    return &m_units[m_byId[size_t(unitId)] - 1];
 }
 
 const StoredValue* StockBalances::PackOf(qint64 unitId) const
 {
-    const auto it = m_units.find(unitId);
-    return it == m_units.end() ? nullptr : &it->second.pack;
+    const Kept* kept = find(unitId);
+    return kept ? &kept->pack : nullptr;
 }
 
 std::optional<qint64> StockBalances::KeyOf(qint64 unitId) const
 {
-    const auto it = m_units.find(unitId);
-    return it == m_units.end() ? std::nullopt : std::optional<qint64>(it->second.key);
+    const Kept* kept = find(unitId);
+    return kept ? std::optional<qint64>(kept->key) : std::nullopt;
+}
+
+std::optional<Decimal> StockBalances::FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const
+{
+    const Kept* kept = find(unitId);
+    if (!kept)
+        return std::nullopt;
+    const StoredValue& pack = kept->pack;
+    const auto sum = [&](Sum s) { return SumOf(goodsId, s).value_or(Decimal()); };
+    // Default units: pieces over a unit of 0 pieces, of none or of no
+    // number read 0 (DefaultUnitsText, ZeroForEmptyUnit).
+    const auto defaultUnits = [&](Sum pieces) {
+        const std::optional<Decimal> per = PackDecimal(pack);
+        return per ? QuotientAt(sum(pieces), *per, StockSums::kPiecesPlaces).value_or(Decimal()) : Decimal();
+    };
+    switch (figure) {
+    case Figure::InQty:
+        return FigureAt(sum(InPieces), StockSums::kPiecesPlaces);
+    case Figure::InDefaultQty:
+        return defaultUnits(InPieces);
+    case Figure::InWeight:
+        return FigureAt(sum(InWeight), StockSums::kWeightPlaces);
+    case Figure::OutQty:
+        return FigureAt(sum(OutPieces), StockSums::kPiecesPlaces);
+    case Figure::OutDefaultQty:
+        return defaultUnits(OutPieces);
+    case Figure::OutWeight:
+        return FigureAt(sum(OutWeight), StockSums::kWeightPlaces);
+    case Figure::BalanceQty:
+        return BalanceOf(sum(InPieces), sum(OutPieces), StockSums::kPiecesPlaces);
+    case Figure::BalanceDefaultQty:
+        return BalanceOf(sum(InPieces), sum(OutPieces), StockSums::kPiecesPlaces,
+                         PackDecimal(pack).value_or(Decimal()));
+    case Figure::BalanceWeight:
+        return BalanceOf(sum(InWeight), sum(OutWeight), StockSums::kWeightPlaces);
+    }
+    return std::nullopt;
 }
 
 ShownBalances::ShownBalances()

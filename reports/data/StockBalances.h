@@ -5,6 +5,7 @@
 #include "RowReader.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,15 +37,43 @@ class StockBalances
     // The key a unit was kept under; none when it was not kept.
     std::optional<qint64> KeyOf(qint64 unitId) const;
 
+    // The figures of a row, in the order of the report's total columns: the
+    // pieces, default units and weight in, the same out, and their balances.
+    enum class Figure {
+        InQty,
+        InDefaultQty,
+        InWeight,
+        OutQty,
+        OutDefaultQty,
+        OutWeight,
+        BalanceQty,
+        BalanceDefaultQty,
+        BalanceWeight,
+    };
+    // The figure a row of goods item goodsId and a kept unit shows, as the
+    // exact number its text reads (the SQL of StockSums writes that text
+    // from the same sums and the same rounding); none when the unit was not
+    // kept. May throw std::bad_alloc.
+    std::optional<Decimal> FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const;
+
   private:
     struct Kept {
+        qint64 unit;
         qint64 key;
         StoredValue pack;
     };
+    // The kept unit of an id; none when it was not kept.
+    const Kept* find(qint64 unitId) const;
     PerGoodsSums m_sums;
-    // The kept units; a text's bytes live in m_texts.
-    std::unordered_map<qint64, Kept> m_units;
+    // The kept units as kept; a text's bytes live in m_texts.
+    std::vector<Kept> m_units;
     std::vector<std::unique_ptr<std::string>> m_texts;
+    // Where each kept unit is in m_units, made when first asked after a
+    // unit was kept: by the unit id itself (position + 1, 0 for none) where
+    // the ids are dense, as the program gives them, else hashed.
+    mutable bool m_indexed = false;
+    mutable std::vector<std::uint32_t> m_byId;
+    mutable std::unordered_map<qint64, std::uint32_t> m_hashed;
 };
 
 // The balances one stock report shows, which its SQL reads by the report's

@@ -1047,17 +1047,36 @@ int dal_rpt_Report::chooseHeld(const QString& keys, const ParamMap& params, cons
 
 void dal_rpt_Report::sortHeld(const m_PageInfor& page, std::vector<qint64>& sorted) const
 {
-    const QStringList keys = heldKeys(page.sortKey);
-    HeldSort rows(size_t(keys.size()));
-    {
-        const std::unique_ptr<RowReader> read =
-            OpenRowReader(QStringLiteral("SELECT rpt_key") + heldKeyColumns(page.sortKey) +
-                          QStringLiteral(" FROM (") + m_setup->heldRows() + QStringLiteral(") AS r"));
-        while (read->next())
-            rows.add(read->stored(0).integer, *read, 1);
-    }
     sorted.clear();
-    rows.sortInto(page.isDesc, sorted);
+    const QString column = page.sortKey.column();
+    std::vector<std::pair<qint64, Decimal>> figures;
+    if (m_setup->heldFigures && m_setup->heldFigures(column, figures)) {
+        // Exact numbers, ties by the key; descending turned round.
+        std::vector<std::uint32_t> at(figures.size());
+        for (size_t i = 0; i < at.size(); ++i)
+            at[i] = std::uint32_t(i);
+        std::sort(at.begin(), at.end(), [&figures](std::uint32_t a, std::uint32_t b) {
+            const int c = figures[a].second.compare(figures[b].second);
+            return c != 0 ? c < 0 : figures[a].first < figures[b].first;
+        });
+        if (page.isDesc)
+            std::reverse(at.begin(), at.end());
+        sorted.reserve(at.size());
+        for (const std::uint32_t i : at)
+            sorted.push_back(figures[i].first);
+    } else {
+        const QStringList keys = heldKeys(page.sortKey);
+        HeldSort rows(size_t(keys.size()));
+        const auto add = [&rows](qint64 key, const RowReader& row) { rows.add(key, row, 1); };
+        if (!m_setup->heldCatalogue || !m_setup->heldCatalogue(column, keys, add)) {
+            const std::unique_ptr<RowReader> read =
+                OpenRowReader(QStringLiteral("SELECT rpt_key") + heldKeyColumns(page.sortKey) +
+                              QStringLiteral(" FROM (") + m_setup->heldRows() + QStringLiteral(") AS r"));
+            while (read->next())
+                rows.add(read->stored(0).integer, *read, 1);
+        }
+        rows.sortInto(page.isDesc, sorted);
+    }
     // Rows gone since the search follow in its order.
     if (sorted.size() < m_searchKeys.size()) {
         const std::unordered_set<qint64> held(sorted.begin(), sorted.end());

@@ -7,6 +7,7 @@
 #include "ProcessFuntionValues.h"
 #include "ReportColumns.h"
 #include "ReportSetup.h"
+#include "StatementRunners.h"
 #include "StockBalances.h"
 #include "StockSums.h"
 #include "sqlHelper.h"
@@ -87,17 +88,57 @@ QString FigureColumns(const RowSums& sums, const QString& packQty)
     return columns;
 }
 
-// A row's columns after its id, from the goods item "b", its default unit
-// "a" and its sums (packQty the unit's pieces when they were taken). The
-// catalogue's columns are read as they are stored when the rows are read.
-QString RowColumns(const RowSums& sums, const QString& packQty)
+// A row's columns of the goods item "b" alone, as they are stored when the
+// rows are read.
+QString GoodsColumns()
 {
     return QStringLiteral(
                "b.goodsTypeId, COALESCE((SELECT uname FROM tb_dictionary WHERE id = b.goodsTypeId), '')"
                " AS goodsTypeName, b.goodsCode, b.goodsName, b.goodsDesc, b.pinyin, ") +
            StockSums::LimitColumn(QStringLiteral("upqty")) + QStringLiteral(", ") +
-           StockSums::LimitColumn(QStringLiteral("downqty")) +
-           QStringLiteral(", b.status, 1 AS isDefault, a.unit") + FigureColumns(sums, packQty);
+           StockSums::LimitColumn(QStringLiteral("downqty")) + QStringLiteral(", b.status, 1 AS isDefault");
+}
+
+// Whether a column is the goods item's alone (GoodsColumns, or its id).
+bool IsGoodsColumn(const QString& column)
+{
+    return column != QLatin1String("unit") && dal_rpt_stock::Columns().contains(column) &&
+           !Totals().contains(column);
+}
+
+// A row's columns after its id, from the goods item "b", its default unit
+// "a" and its sums (packQty the unit's pieces when they were taken). The
+// catalogue's columns are read as they are stored when the rows are read.
+QString RowColumns(const RowSums& sums, const QString& packQty)
+{
+    return GoodsColumns() + QStringLiteral(", a.unit") + FigureColumns(sums, packQty);
+}
+
+// Walks the units a search kept that are still stored, with a goods item
+// still stored, beside the goods items goodsSql reads ("SELECT id, ...
+// FROM tb_goods_head AS b ORDER BY b.id"): both in goods order, the units
+// through their goods index, never a row looked up one by one. Calls
+// add(key, unitId, goodsId, goods) with the goods reader on the unit's
+// goods item.
+template <class Add> void WalkHeld(const StockBalances& kept, const QString& goodsSql, Add add)
+{
+    const std::unique_ptr<RowReader> units =
+        OpenRowReader(QStringLiteral("SELECT a.headId, a.id FROM tb_goods_detail AS a ORDER BY a.headId"));
+    const std::unique_ptr<RowReader> goods = OpenRowReader(goodsSql);
+    bool more = goods->next();
+    while (more && units->next()) {
+        const StoredValue head = units->stored(0);
+        if (head.type != StoredValue::Type::Integer)
+            continue;
+        const qint64 unit = units->stored(1).integer;
+        const std::optional<qint64> key = kept.KeyOf(unit);
+        if (!key)
+            continue;
+        while (more && goods->stored(0).integer < head.integer)
+            more = goods->next();
+        if (more && goods->stored(0).integer == head.integer)
+            add(*key, unit, head.integer, *goods);
+    }
 }
 
 // A kept key names a default unit and orders its rows as the goods id and
@@ -226,6 +267,34 @@ ReportSetup StockSetup()
                QStringLiteral(" FROM tb_goods_detail AS a CROSS JOIN tb_goods_head AS b ON b.id = a.headId"
                               " WHERE ") +
                keyOfUnit + QStringLiteral(" IS NOT NULL");
+    };
+    // A click on a figure sorts the figures the search holds; one on a
+    // column of the goods item reads the goods items alone beside the units'
+    // goods index.
+    s.heldFigures = [shown](const QString& column, std::vector<std::pair<qint64, Decimal>>& rows) {
+        const qsizetype at = Totals().indexOf(column);
+        const StockBalances* kept = shown->shown();
+        if (at < 0 || !kept)
+            return false;
+        const auto figure = StockBalances::Figure(at);
+        WalkHeld(*kept, QStringLiteral("SELECT b.id FROM tb_goods_head AS b ORDER BY b.id"),
+                 [&](qint64 key, qint64 unit, qint64 goods, const RowReader&) {
+                     rows.emplace_back(key, *kept->FigureOf(goods, unit, figure));
+                 });
+        return true;
+    };
+    s.heldCatalogue = [shown](const QString& column, const QStringList& keys,
+                              const ReportSetup::HeldRowSink& add) {
+        const StockBalances* kept = shown->shown();
+        if (!IsGoodsColumn(column) || !kept)
+            return false;
+        const QString goods =
+            QStringLiteral("SELECT r.id") +
+            (keys.isEmpty() ? QString() : QStringLiteral(", ") + keys.join(QStringLiteral(", "))) +
+            QStringLiteral(" FROM (SELECT b.id AS id, ") + GoodsColumns() +
+            QStringLiteral(" FROM tb_goods_head AS b) AS r ORDER BY r.id");
+        WalkHeld(*kept, goods, [&](qint64 key, qint64, qint64, const RowReader& row) { add(key, row); });
+        return true;
     };
     return s;
 }

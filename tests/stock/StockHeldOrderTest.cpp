@@ -63,6 +63,16 @@ class StockHeldOrderTest : public StockTest
         addBill(QStringLiteral("ck"), 1, 2, true, {{3, 20, 1, 0.5}, {6, 1, 1, 0.25}});
     }
 
+    // The rows shown after a click on a column, every row on one page; the
+    // count stays the search's (kept).
+    QStringList click(dal_rpt_stock& dal, const QString& column, bool desc, int kept)
+    {
+        m_PageInfor page = AllRows(dal.SortBy(column), desc);
+        page.recordCount = dal.Reorder(page);
+        EXPECT_EQ(page.recordCount, kept);
+        return RowsOf(dal.GetPage(page));
+    }
+
     // The kept rows as SQLite orders them by the column (its own order
     // expression and collation), ties by the row's key in the same direction.
     QStringList sqliteOrder(dal_rpt_stock& dal, const QString& column, bool desc)
@@ -100,10 +110,7 @@ TEST_F(StockHeldOrderTest, TheSearchAndEveryClickOrderAsSqliteDoes)
         addBill(QStringLiteral("rk"), desc ? 12 : 11, 2, true, {{6, 1000, 1, 0}});
         for (const QString& column : dal_rpt_stock::Columns()) {
             SCOPED_TRACE(column.toStdString());
-            page = AllRows(dal.SortBy(column), desc);
-            page.recordCount = dal.Reorder(page);
-            EXPECT_EQ(page.recordCount, 8);
-            EXPECT_EQ(RowsOf(dal.GetPage(page)), sqliteOrder(dal, column, desc));
+            EXPECT_EQ(click(dal, column, desc, 8), sqliteOrder(dal, column, desc));
         }
         EXPECT_EQ(sqliteOrder(dal, QStringLiteral("goodsName"), false).first(), "6/箱");
         exec(QStringLiteral("update tb_goods_head set goodsName = '空' where id = 6"));
@@ -135,5 +142,55 @@ TEST_F(StockHeldOrderTest, ARowGoneSinceTheSearchStaysCountedAndLeftOut)
         last.int_currentPageIndex = 3;
         last.recordCount = 8;
         EXPECT_EQ(RowsOf(dal.GetPage(last)), shown.mid(6));
+    }
+}
+
+// A click on a figure sorts the figures the search holds as exact numbers:
+// figures equal as numbers however their lines spell them tie by the key,
+// sums that round to one figure tie though they differ, a tiny balance is
+// not 0, and a default unit of pieces of no number, 0 or an exponent shows
+// the default units SQLite's own rows show; a unit moved to another goods
+// item since the search shows that one's figures, one deleted is left out.
+TEST_F(StockHeldOrderTest, AClickOnAFigureOrdersEqualNumbersAsSqliteDoes)
+{
+    struct Spelled {
+        int goods;
+        const char* qty;  // the inbound line's quantity as stored
+        const char* pack; // the default unit's pieces as stored
+    };
+    const Spelled spelled[] = {
+        {8, "1e+05", "1"},      {9, "100000", "1e+05"},       {10, "'100000.000'", "'12.0'"},
+        {11, "'-0'", "'abc'"},  {12, "1234.5674", "0"},       {13, "1234.567", "0.0"},
+        {14, "0.00001", "'0'"}, {15, "'0.0000100'", "'-0'"},  {16, "'0.00001'", "' 12 '"},
+        {17, "-0.0004", "3"},   {18, "123456789012345", "7"}, {19, "'123456789012345.0'", "'7'"},
+    };
+    for (const Spelled& s : spelled) {
+        addGoods(s.goods, QStringLiteral("Q%1").arg(s.goods), QStringLiteral("名%1").arg(s.goods));
+        addBill(QStringLiteral("rk"), 100 + s.goods, 2, true, {{s.goods, 1, 1, 1}});
+        exec(QStringLiteral("update tb_rk_detail set qty = %1, weight = %1 where headId = %2")
+                 .arg(QLatin1String(s.qty))
+                 .arg(100 + s.goods));
+        exec(QStringLiteral("update tb_goods_detail set packQty = %1 where id = %2")
+                 .arg(QLatin1String(s.pack))
+                 .arg(s.goods * 10));
+    }
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc ? "descending" : "ascending");
+        dal_rpt_stock dal;
+        m_PageInfor page = AllRows(dal.DefaultSort(), desc);
+        ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 20);
+        // Since the search: goods 17's unit moved to goods 12, goods 16's
+        // default unit deleted.
+        exec(QStringLiteral("update tb_goods_detail set headId = 12 where id = 170"));
+        exec(QStringLiteral("delete from tb_goods_detail where id = 160"));
+        for (const QString& column : dal_rpt_stock::Columns()) {
+            SCOPED_TRACE(column.toStdString());
+            const QStringList shown = click(dal, column, desc, 20);
+            EXPECT_EQ(shown.size(), 19);
+            EXPECT_EQ(shown, sqliteOrder(dal, column, desc));
+        }
+        exec(QStringLiteral("update tb_goods_detail set headId = 17 where id = 170"));
+        exec(QStringLiteral("insert into tb_goods_detail(id,headId,isDefault,unit,packQty,weight)"
+                            " values(160,16,1,'箱',' 12 ',2.5)"));
     }
 }
