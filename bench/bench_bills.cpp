@@ -15,6 +15,7 @@
 #include "BillStore.h"
 #include "Paired.h"
 #include "ProcessFuntion.h"
+#include "StoredFigure.h"
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
@@ -110,9 +111,9 @@ QList<BillLine> billLines()
         l.goodsCode = BenchData::GoodsCode(r);
         l.goodsName = QStringLiteral("货品 %1").arg(r);
         l.unit = QStringLiteral("箱");
-        l.inPrice = 12.5;
-        l.packQty = 12;
-        l.qty = r;
+        l.inPrice = Decimal::FromText("12.5").value();
+        l.packQty = Decimal(12);
+        l.qty = Decimal(qint64(r));
         l.locationId = 1;
         lines.append(l);
     }
@@ -217,8 +218,9 @@ void BM_SaveBill200Lines(benchmark::State& state)
                            h.userId});
                 for (const BillLine& l : lines)
                     line.Exec({lineId++, headId, l.rowNo, l.goodsTypeId, l.goodsTypeName, l.goodsId,
-                               l.goodsCode, l.goodsDetailCode, l.goodsName, l.goodsDesc, l.unit, l.inPrice,
-                               l.packQty, l.weight, l.qty, l.locationId, l.lotNo, l.remark});
+                               l.goodsCode, l.goodsDetailCode, l.goodsName, l.goodsDesc, l.unit,
+                               FigureValue(l.inPrice), FigureValue(l.packQty), FigureValue(l.weight),
+                               FigureValue(l.qty), l.locationId, l.lotNo, l.remark});
                 commit.Exec();
             });
         if (!r.isResult)

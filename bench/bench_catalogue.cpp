@@ -175,10 +175,12 @@ class BareLookup
 bool SameUnit(const m_goods_detail& m, const BareUnit& u)
 {
     const auto same = [](const QString& a, const std::string& b) { return a.toStdString() == b; };
+    // The twin's REAL by its shortest form, as every stored figure is read.
+    const auto exact = [](double v) { return Decimal::FromDouble(v).value_or(Decimal()); };
     return m.irowsCount == u.rows && m.id == u.id && m.headId == u.headId && m.rowNo == u.rowNo &&
            m.goodsTypeId == u.goodsTypeId && m.isDefault == u.isDefault && m.upqty == u.upqty &&
-           m.downqty == u.downqty && m.packQty == u.packQty && m.weight == u.weight &&
-           m.inPrice == u.inPrice && m.salePrice == u.salePrice && same(m.utype, u.utype) &&
+           m.downqty == u.downqty && m.packQty == exact(u.packQty) && m.weight == exact(u.weight) &&
+           m.inPrice == exact(u.inPrice) && m.salePrice == exact(u.salePrice) && same(m.utype, u.utype) &&
            same(m.goodsTypeName, u.goodsTypeName) && same(m.goodsCode, u.goodsCode) &&
            same(m.goodsDetailCode, u.goodsDetailCode) && same(m.inputGoodsCode, u.inputGoodsCode) &&
            same(m.goodsName, u.goodsName) && same(m.goodsDesc, u.goodsDesc) && same(m.pinyin, u.pinyin) &&

@@ -62,6 +62,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <charconv>
@@ -327,6 +328,28 @@ bool RoundedTo3(const Scaled& a, Scaled& out)
         return true;
     }
     return Normal(RoundedQuotient(a.units, Pow10()[size_t(a.scale - 3)]), 3, out);
+}
+
+// The price a bill line keeps of a stored price: rounded once to 6 places
+// and 15 significant digits; one whose whole part would pass 15 digits stays
+// as stored.
+bool LinePriceOf(const Scaled& a, Scaled& out)
+{
+    int digits = 0;
+    for (Int128 u = a.units < 0 ? -a.units : a.units; u != 0; u /= 10)
+        ++digits;
+    const int whole = std::max(digits - a.scale, 0);
+    const int places = std::min(6, 15 - whole);
+    out = a;
+    if (whole > 15 || a.scale <= places)
+        return true;
+    Scaled kept;
+    if (!Normal(RoundedQuotient(a.units, Pow10()[size_t(a.scale - places)]), places, kept))
+        return false;
+    const Int128 limit = Pow10()[size_t(15 + kept.scale)];
+    if ((kept.units < 0 ? -kept.units : kept.units) < limit)
+        out = kept;
+    return true;
 }
 
 // a / b rounded to 3 places; false for b = 0 or past 127 bits.
@@ -646,8 +669,10 @@ class BareExport
                 shown = {value, 0, false};
                 break;
             case Column::Price:
-                // A price is shown as stored: in "#0.0##" where its 3 places
-                // hold it, otherwise whole.
+                // A price is shown as a line keeps it: in "#0.0##" where its
+                // 3 places hold it, otherwise whole.
+                if (!LinePriceOf(value, value))
+                    return false;
                 shown = value.scale <= 3 ? Figure{value, 1, false} : Figure{value, 0, false};
                 break;
             case Column::Amount:

@@ -128,11 +128,11 @@ int workstation(const QString& folder, int seconds, int seed)
                     l.goodsCode = QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0'));
                     l.goodsName = text("货品") + QString::number(g);
                     l.unit = text("瓶");
-                    l.packQty = 1;
-                    l.weight = 0.5;
-                    l.inPrice = 2.5;
-                    l.salePrice = 3.5;
-                    l.qty = 1 + int(rng() % 20);
+                    l.packQty = Decimal(1);
+                    l.weight = Decimal::FromText("0.5").value();
+                    l.inPrice = Decimal::FromText("2.5").value();
+                    l.salePrice = Decimal::FromText("3.5").value();
+                    l.qty = Decimal(1 + int(rng() % 20));
                     l.locationId = 1;
                     lines.append(l);
                 }

@@ -59,11 +59,12 @@ struct BillLine : BillCommon {
     QString goodsName;
     QString goodsDesc;
     QString unit;
-    double inPrice = 0;
-    double salePrice = 0; // outbound lines only
-    double packQty = 0;
-    double weight = 0;
-    double qty = 0;
+    // The five figures exact, as typed or as the exact reader reads them.
+    Decimal inPrice;
+    Decimal salePrice; // outbound lines only
+    Decimal packQty;
+    Decimal weight;
+    Decimal qty;
     // The five figures as the line's row stored them (another tool's text in
     // a number column too), written back while the figure is unchanged.
     StoredFigure inPriceStored;

@@ -346,17 +346,23 @@ void BillStore::requireAccountAndType(const BillHead& head) const
 // two statements say so for the whole bill.
 void BillStore::requireFigures(const QList<BillLine>& lines) const
 {
+    // A figure a line keeps is exact; only a stored infinity (another
+    // tool's) that the write would put back unchanged is no number a save takes.
     for (const BillLine& l : lines) {
-        const std::pair<double, QString> figures[] = {
-            {l.qty, Q("数量")},
-            {l.inPrice, m_dir.hasSalePrice ? Q("进价") : m_dir.reports.priceWord},
-            {m_dir.hasSalePrice ? l.salePrice : 0.0, m_dir.reports.priceWord},
-            {l.packQty, Q("内装数")},
-            {l.weight, Q("重量")},
+        const struct {
+            const Decimal& figure;
+            StoredFigure stored;
+            QString word;
+        } figures[] = {
+            {l.qty, l.qtyStored, Q("数量")},
+            {l.inPrice, l.inPriceStored, m_dir.hasSalePrice ? Q("进价") : m_dir.reports.priceWord},
+            {l.salePrice, m_dir.hasSalePrice ? l.salePriceStored : StoredFigure(), m_dir.reports.priceWord},
+            {l.packQty, l.packQtyStored, Q("内装数")},
+            {l.weight, l.weightStored, Q("重量")},
         };
-        for (const auto& [value, word] : figures) {
-            if (!std::isfinite(value))
-                throw DbError(NumberRefusal(word, NumberFit::NotFinite, 0));
+        for (const auto& f : figures) {
+            if (f.stored.notFinite() && f.figure == f.stored.number())
+                throw DbError(NumberRefusal(f.word, NumberFit::NotFinite, 0));
         }
     }
 }

@@ -26,12 +26,12 @@ QString Q(const char* text)
 
 GoodsEntry::GoodsEntry(Parts parts) : m_parts(std::move(parts)) {}
 
-double& GoodsEntry::linePrice(m_goods_detail& goods) const
+Decimal& GoodsEntry::linePrice(m_goods_detail& goods) const
 {
     return m_parts.direction->hasSalePrice ? goods.salePrice : goods.inPrice;
 }
 
-bool GoodsEntry::askNegativeStock(const m_goods_detail& goods, double qty)
+bool GoodsEntry::askNegativeStock(const m_goods_detail& goods, const Decimal& qty)
 {
     if (m_parts.direction->direction != BillDirection::Out)
         return true;
@@ -39,8 +39,7 @@ bool GoodsEntry::askNegativeStock(const m_goods_detail& goods, double qty)
     if (!stock)
         return true;
     // Compared exactly at the stock's own precision.
-    const auto exact = [](double v) { return Decimal::FromDouble(v).value_or(Decimal()); };
-    const Decimal out = (exact(qty) * exact(goods.packQty)).rounded(3);
+    const Decimal out = (qty * goods.packQty).rounded(3);
     const Decimal diff = (*stock - out).rounded(3);
     if (!diff.isNegative())
         return true;
@@ -96,13 +95,17 @@ void GoodsEntry::scanned(const QString& code)
 
 void GoodsEntry::enterOne(m_goods_detail g)
 {
-    if (!checkStrip()) {
+    std::optional<Decimal> price;
+    if (checkStrip())
+        price = proposedPrice(g);
+    if (!price) {
         // The code stays for the next try; a scan replaces it.
         m_parts.backToCode();
         keepCode();
         return;
     }
-    g.qty = ReadNumber(m_parts.qtyBox->text());
+    // The strip's quantity as typed, exact from the box to the store.
+    g.qty = Decimal::Leading(QStringView(m_parts.qtyBox->text()));
     const bool go = askNegativeStock(g, g.qty);
     // After the question the clerk goes on in the code box, line or not.
     m_parts.backToCode();
@@ -110,7 +113,8 @@ void GoodsEntry::enterOne(m_goods_detail g)
         keepCode();
         return;
     }
-    fillLine(g);
+    linePrice(g) = *price;
+    fillLocation(g);
     m_parts.addLine(g);
     m_parts.codeBox->setFocus();
 }
@@ -132,7 +136,7 @@ bool GoodsEntry::checkStrip()
     return false;
 }
 
-Decimal GoodsEntry::proposedPrice(m_goods_detail& g) const
+std::optional<Decimal> GoodsEntry::proposedPrice(m_goods_detail& g) const
 {
     // A typed price has passed the strip's gate: it is the line's as typed.
     if (!m_parts.priceBox->text().isEmpty())
@@ -144,20 +148,23 @@ Decimal GoodsEntry::proposedPrice(m_goods_detail& g) const
         // the catalogue price stays
     }
     if (!price)
-        price = Decimal::FromDouble(linePrice(g));
+        price = linePrice(g);
     // One price rule for every price a line takes: the last or catalogue
-    // price is kept as stored, as a typed one is kept as typed; only one
-    // with more places than a line takes (another tool's) is rounded, once.
-    if (!price)
-        return Decimal();
-    if (FitOfNumber(price->toString(), kLinePlaces) == NumberFit::TooManyPlaces)
-        return price->rounded(kLinePlaces);
-    return *price;
+    // price is the one a line keeps of it (another tool's 0.30000000000000004
+    // is 0.3), as a typed one is kept as typed. A price no line can keep is
+    // refused here, never proposed for the save to refuse.
+    const Decimal kept = KeptFigure(*price, kLinePlaces);
+    const NumberFit fit = FitOfNumber(kept.toString(), kLinePlaces);
+    if (fit == NumberFit::Kept)
+        return kept;
+    MsgBox::Warn(Q("货品[") + g.goodsName + Q("]单位[") + g.unit + Q("]:") +
+                     NumberRefusal(m_parts.direction->reports.priceWord, fit, kLinePlaces),
+                 m_parts.window->windowTitle(), m_parts.window);
+    return std::nullopt;
 }
 
-void GoodsEntry::fillLine(m_goods_detail& g)
+void GoodsEntry::fillLocation(m_goods_detail& g)
 {
-    linePrice(g) = proposedPrice(g).toDouble();
     const QString locationCode = m_parts.locationBox->currentText();
     if (!locationCode.trimmed().isEmpty()) {
         try {

@@ -2,6 +2,7 @@
 
 #include "BillSetup.h"
 #include "Decimal.h"
+#include "Numbers.h"
 
 #include <QString>
 #include <functional>
@@ -24,7 +25,7 @@ class GoodsEntry
 {
   public:
     // The most decimals a typed quantity or price keeps.
-    static constexpr int kLinePlaces = 6;
+    static constexpr int kLinePlaces = kLineFigurePlaces;
 
     struct Parts {
         QWidget* window = nullptr; // the bill window: the dialogs' parent and title
@@ -63,20 +64,20 @@ class GoodsEntry
 
   private:
     // The goods item's price a new line takes: the sale price where the bill has one.
-    double& linePrice(m_goods_detail& goods) const;
+    Decimal& linePrice(m_goods_detail& goods) const;
     // One goods item by the code: a line from it and the strip.
     void enterOne(m_goods_detail goods);
     // Whether the strip's quantity and price can be taken; shows the refusal if not.
     bool checkStrip();
-    // The line's price and location as the strip and the partner's last bill
-    // of the same packing unit give them.
-    void fillLine(m_goods_detail& goods);
+    // The line's location as the strip names it.
+    void fillLocation(m_goods_detail& goods);
     // The price a new line takes: the typed one, else the partner's last or
-    // the catalogue's, kept as stored.
-    Decimal proposedPrice(m_goods_detail& goods) const;
+    // the catalogue's as a line keeps it (KeptFigure); none, with the refusal
+    // shown, for a stored price no line can keep.
+    std::optional<Decimal> proposedPrice(m_goods_detail& goods) const;
     // Outbound, before a line takes a goods item's stock below zero: whether
     // the clerk goes on.
-    bool askNegativeStock(const m_goods_detail& goods, double qty);
+    bool askNegativeStock(const m_goods_detail& goods, const Decimal& qty);
     // Leaves the code in the code box selected, so the next scan replaces it.
     void keepCode();
 

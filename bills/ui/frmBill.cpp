@@ -715,12 +715,12 @@ void frmBill::set_totalAmount(int row)
     }
     // The bill's amount by the one rule of the reports, views and prints:
     // each line's exact product rounded once, the lines summed exactly.
-    const auto cell = [this](int r, int col) {
-        return Decimal::Leading(QStringView(vs_bill->TextMatrix(r, col)));
-    };
+    // A figure the cell still shows as stored counts exactly as stored, as
+    // the reports count it.
+    const auto cell = [this](int r, int col) { return cellFigure(r, col); };
     // A stored infinity or NaN (another tool's) makes no amount: the line
     // shows none, as the reports show it, and counts nothing.
-    const auto finite = [&](int col) { return std::isfinite(storedFigure(row, col).number()); };
+    const auto finite = [&](int col) { return !storedFigure(row, col).notFinite(); };
     vs_bill->setTextMatrix(row, m_cols.amount,
                            finite(m_cols.qty) && finite(m_cols.price)
                                ? FormatNumber(LineAmount(cell(row, m_cols.qty), cell(row, m_cols.price)),
@@ -815,10 +815,10 @@ StoredFigure frmBill::storedFigure(int row, int col) const
     return it.value();
 }
 
-double frmBill::cellFigure(int row, int col) const
+Decimal frmBill::cellFigure(int row, int col) const
 {
     const StoredFigure stored = storedFigure(row, col);
-    return stored.isRead() ? stored.number() : ReadNumber(vs_bill->TextMatrix(row, col));
+    return stored.isRead() ? stored.number() : Decimal::Leading(QStringView(vs_bill->TextMatrix(row, col)));
 }
 
 bool frmBill::checkFigure(int row, int col, const QString& word, const QString& title)
@@ -854,8 +854,8 @@ void frmBill::addGoodsInforToVg(const m_goods_detail& g, int row, bool isAddRow)
         row = row + 1;
         vs_bill->setRow(row);
     }
-    // A catalogue figure keeps every decimal the goods window took.
-    auto num = [](double v) { return WholeNumber(v); };
+    // A catalogue figure keeps every decimal the goods window took, exact.
+    auto num = [](const Decimal& v) { return v.toString(); };
     // The row's stored line, if any, stays the line written here, with the figures given here.
     BillLineIds ids = lineIds(row);
     ids.stored.clear();
@@ -1339,7 +1339,7 @@ QList<BillLine> frmBill::linesForSave(QList<int>& rows) const
         // clerk left as stored is written back as stored.
         const struct {
             int col;
-            double BillLine::*figure;
+            Decimal BillLine::*figure;
             StoredFigure BillLine::*stored;
         } figures[] = {{m_cols.packQty, &BillLine::packQty, &BillLine::packQtyStored},
                        {m_cols.weight, &BillLine::weight, &BillLine::weightStored},

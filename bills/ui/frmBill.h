@@ -182,7 +182,7 @@ class frmBill : public QWidget, public BillWindow, public TypedWork
     // The stored figure a cell still shows; none once the clerk changed it.
     StoredFigure storedFigure(int row, int col) const;
     // The figure of a number cell: the stored one it shows, else its text's number.
-    double cellFigure(int row, int col) const;
+    Decimal cellFigure(int row, int col) const;
     // Whether a quantity or price cell can be saved; shows the refusal if not.
     bool checkFigure(int row, int col, const QString& word, const QString& title);
     void setBillId(std::optional<qint64> id);

@@ -45,7 +45,7 @@ void readUnit(const RecordSet& rs, m_goods_detail& m)
     m.upqty = rs.number(0, QStringLiteral("upqty"));
     m.downqty = rs.number(0, QStringLiteral("downqty"));
     // Each figure as stored, of its kind, and the number it holds.
-    const auto figure = [&rs](const char* field, double& number, StoredFigure& stored) {
+    const auto figure = [&rs](const char* field, Decimal& number, StoredFigure& stored) {
         stored = StoredFigure(rs.value(0, QLatin1String(field)));
         number = stored.number();
     };
@@ -164,6 +164,22 @@ struct InputRow {
             return ReadNumber(text(col));
         }
     }
+    // A figure exact, as every stored figure is read (ReadStored): Null, a
+    // blank or unreadable figure and an infinity are 0.
+    Decimal figure(int col) const
+    {
+        const StoredValue v = row.stored(col);
+        switch (v.type) {
+        case StoredValue::Type::Null:
+            return Decimal();
+        case StoredValue::Type::Integer:
+            return Decimal(v.integer);
+        case StoredValue::Type::Real:
+            return Decimal::FromDouble(v.real).value_or(Decimal());
+        default:
+            return ReadStoredText(NumberAscii(v.bytes)).value;
+        }
+    }
     int integer(int col) const { return int(number(col)); }
     // An id whole in 64 bits; anything but a stored whole number names none.
     qint64 id(int col) const
@@ -197,10 +213,10 @@ const InputField kInputFields[] = {
     {"upqty", [](const InputRow& r, int c, m_goods_detail& m) { m.upqty = r.number(c); }},
     {"downqty", [](const InputRow& r, int c, m_goods_detail& m) { m.downqty = r.number(c); }},
     {"unit", [](const InputRow& r, int c, m_goods_detail& m) { m.unit = r.text(c); }},
-    {"packQty", [](const InputRow& r, int c, m_goods_detail& m) { m.packQty = r.number(c); }},
-    {"weight", [](const InputRow& r, int c, m_goods_detail& m) { m.weight = r.number(c); }},
-    {"inPrice", [](const InputRow& r, int c, m_goods_detail& m) { m.inPrice = r.number(c); }},
-    {"salePrice", [](const InputRow& r, int c, m_goods_detail& m) { m.salePrice = r.number(c); }},
+    {"packQty", [](const InputRow& r, int c, m_goods_detail& m) { m.packQty = r.figure(c); }},
+    {"weight", [](const InputRow& r, int c, m_goods_detail& m) { m.weight = r.figure(c); }},
+    {"inPrice", [](const InputRow& r, int c, m_goods_detail& m) { m.inPrice = r.figure(c); }},
+    {"salePrice", [](const InputRow& r, int c, m_goods_detail& m) { m.salePrice = r.figure(c); }},
 };
 
 // Where each of kInputFields stands in the columns of a lookup's result

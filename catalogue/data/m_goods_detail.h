@@ -18,10 +18,10 @@ class m_goods_detail
     int isDefault = 0;
     QString goodsDetailCode; // barcode, may be empty
     QString unit;
-    double packQty = 0;
-    double weight = 0;
-    double inPrice = 0;
-    double salePrice = 0;
+    Decimal packQty;
+    Decimal weight;
+    Decimal inPrice;
+    Decimal salePrice;
     // The four figures as the unit's row stored them, written back while unchanged.
     StoredFigure packQtyStored;
     StoredFigure weightStored;
@@ -39,7 +39,7 @@ class m_goods_detail
     QString utype;          // which entry code matched ("goodsCode" or "barcode")
     QString inputGoodsCode; // the code as typed
     int irowsCount = 0;     // how many enabled units the code matched
-    double qty = 0;
+    Decimal qty;
     QString locationCode;
     qint64 locationId = 0;
 };

@@ -16,8 +16,8 @@ class m_goods_head
     QString goodsName;
     QString goodsDesc;
     QString pinyin;
-    double upqty = 0;
-    double downqty = 0;
+    Decimal upqty;
+    Decimal downqty;
     // upqty and downqty as the row stored them, written back while unchanged.
     StoredFigure upqtyStored;
     StoredFigure downqtyStored;

@@ -171,8 +171,8 @@ StoredFigure GoodsUnitGrid::storedCell(int row, const QString& key) const
     return figure;
 }
 
-double GoodsUnitGrid::cellFigure(int row, const QString& key) const
+Decimal GoodsUnitGrid::cellFigure(int row, const QString& key) const
 {
     const StoredFigure stored = storedCell(row, key);
-    return stored.isRead() ? stored.number() : ReadNumber(TextMatrix(row, key));
+    return stored.isRead() ? stored.number() : Decimal::Leading(QStringView(TextMatrix(row, key)));
 }

@@ -27,7 +27,7 @@ class GoodsUnitGrid : public FlexGrid
     // The stored figure a number cell still shows; none once the clerk changed it.
     StoredFigure storedCell(int row, const QString& key) const;
     // The figure a number cell holds: the stored one it still shows, else the number typed.
-    double cellFigure(int row, const QString& key) const;
+    Decimal cellFigure(int row, const QString& key) const;
 
     // The unit and pieces cells of every row in the colour of a required field.
     void paintRequired();

@@ -637,10 +637,10 @@ StoredFigure frmGoods::storedBox(const QLineEdit* box) const
     return it.value();
 }
 
-double frmGoods::boxFigure(const QLineEdit* box) const
+Decimal frmGoods::boxFigure(const QLineEdit* box) const
 {
     const StoredFigure stored = storedBox(box);
-    return stored.isRead() ? stored.number() : ReadNumber(box->text());
+    return stored.isRead() ? stored.number() : Decimal::Leading(QStringView(box->text()));
 }
 
 void frmGoods::ClearForm()
@@ -786,7 +786,9 @@ bool frmGoods::fieldsReady()
         txt_unit->setFocus();
         return false;
     }
-    if (boxFigure(txt_packQty) < 1) {
+    // Another tool's infinity, kept as stored, is judged as the REAL it is.
+    const StoredFigure storedPack = storedBox(txt_packQty);
+    if (storedPack.notFinite() ? storedPack.value().toDouble() < 1 : boxFigure(txt_packQty) < Decimal(1)) {
         warn(QStringLiteral("内装数不能小于1!"));
         txt_packQty->setFocus();
         return false;
@@ -1022,8 +1024,11 @@ void frmGoods::saveUnits()
         if (empty)
             continue;
         const QString unit = g->TextMatrix(r, GoodsUnitGrid::kUnit);
-        const double packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kPackQty);
-        if (IsNullOrEmpty(unit) || packQty <= 0) {
+        const Decimal packQty = vsflg_Detail->cellFigure(r, GoodsUnitGrid::kPackQty);
+        // Another tool's infinity, kept as stored, is judged as the REAL it is.
+        const StoredFigure storedPack = vsflg_Detail->storedCell(r, GoodsUnitGrid::kPackQty);
+        if (IsNullOrEmpty(unit) ||
+            (storedPack.notFinite() ? storedPack.value().toDouble() <= 0 : packQty.sign() <= 0)) {
             warn(QStringLiteral("第") + g->TextMatrix(r, GoodsUnitGrid::kNo) +
                  QStringLiteral("行包装单位不完整,请填写单位和内装数!"));
             g->Select(r, g->ColIndex(IsNullOrEmpty(unit) ? GoodsUnitGrid::kUnit : GoodsUnitGrid::kPackQty));

@@ -122,7 +122,7 @@ class frmGoods : public QWidget
     // The stored figure a box still shows; none once the clerk changed it.
     StoredFigure storedBox(const QLineEdit* box) const;
     // The figure a box holds: the stored one it still shows, else the number typed.
-    double boxFigure(const QLineEdit* box) const;
+    Decimal boxFigure(const QLineEdit* box) const;
     void deleteGoods();
     void saveUnits();
     qint64 currentId() const;

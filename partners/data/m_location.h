@@ -14,7 +14,7 @@ class m_location
     qint64 id = 0;
     QString locationCode;
     QString uname;
-    double capacity = 0;
+    Decimal capacity;
     // The capacity as the row stored it, written back while unchanged.
     StoredFigure capacityStored;
     qint64 parentId = 0; // 0 at the top of the tree

@@ -627,7 +627,8 @@ void frmLocation::save_LocationInfor()
     objModel_current.locationCode = txt_locationCode->text();
     objModel_current.uname = txt_Name->text();
     objModel_current.capacityStored = untouched ? m_storedCapacity : StoredFigure();
-    objModel_current.capacity = untouched ? m_storedCapacity.number() : ReadNumber(txt_capacity->text());
+    objModel_current.capacity =
+        untouched ? m_storedCapacity.number() : Decimal::Leading(QStringView(txt_capacity->text()));
     objModel_current.parentId = idOf(txt_parentId->text());
     objModel_current.orderby = 0;
     objModel_current.remark = txt_remark->toPlainText();

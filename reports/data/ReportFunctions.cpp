@@ -300,13 +300,14 @@ void rptDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // rpt_price(value, format): a stored price as every road shows it
-// (PriceText), read as rpt_num reads it; Null for Null.
+// (PriceText): read as rpt_num reads it, the price a bill line keeps of it
+// (LinePrice), in the form where that holds it; Null for Null.
 void rptPrice(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    SqlResult(ctx,
-              FigureText(SqlDecimal(argv[0]).value_or(Decimal()), formFor(textOf(argv[1]), nullptr).format));
+    SqlResult(ctx, FigureText(LinePrice(SqlDecimal(argv[0]).value_or(Decimal())),
+                              formFor(textOf(argv[1]), nullptr).format));
 }
 
 // ---- order keys

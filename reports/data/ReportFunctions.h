@@ -29,7 +29,8 @@ struct ScaledNumber;
 //     the exact a - b (divided by perUnit) rounded once to places (0 to 3),
 //     one that is not 0 never "0" (BalanceText).
 //   rpt_price(value, format): a price as every road shows it (PriceText):
-//     in the form where it holds the price whole, else whole.
+//     the price a bill line keeps of it (LinePrice: 0.30000000000000004 is
+//     0.3), in the form where that holds it whole, else whole.
 //   dec_sum(x [, y [, places]]) (aggregate): the exact sum of x, or of the
 //     products x * y, each product rounded half away from zero to places
 //     first when places is given. A row where a value is Null (or a REAL is

@@ -37,8 +37,8 @@ class BillRace : public RaceTest, public ::testing::WithParamInterface<BillDirec
         BillLine l;
         l.goodsId = 11;
         l.goodsCode = QStringLiteral("G11");
-        l.qty = 1;
-        l.packQty = 1;
+        l.qty = Decimal(1);
+        l.packQty = Decimal(1);
         l.locationId = 1;
         return {l};
     }

@@ -58,8 +58,8 @@ class BillRefsTest : public RaceTest, public ::testing::WithParamInterface<BillD
         l.goodsCode = QStringLiteral("G%1").arg(goodsId);
         l.goodsName = QStringLiteral("货品");
         l.unit = QStringLiteral("箱");
-        l.packQty = 1;
-        l.qty = 2;
+        l.packQty = Decimal(1);
+        l.qty = Decimal(2);
         l.locationId = locationId;
         return l;
     }
@@ -156,7 +156,7 @@ TEST_P(BillRefsTest, ASaveOverAnotherWorkstationsSaveIsRefused)
         QList<BillLine> ls = {line(1, 11, 1)};
         ASSERT_TRUE(store.Add(h, ls).isResult);
         h = store.GetModel(h.id);
-        ls[0].inPrice = 3;
+        ls[0].inPrice = Decimal(3);
         m_DBresult r;
         bool came = false;
         {
@@ -177,8 +177,8 @@ TEST_P(BillRefsTest, ASaveOverAnotherWorkstationsSaveIsRefused)
         }
         EXPECT_FALSE(r.isResult);
         EXPECT_EQ(r.str_MsgBox, kRecordChangedText);
-        EXPECT_DOUBLE_EQ(back.qty, 5);
-        EXPECT_DOUBLE_EQ(back.inPrice, 0);
+        EXPECT_DOUBLE_EQ(back.qty.toDouble(), 5);
+        EXPECT_DOUBLE_EQ(back.inPrice.toDouble(), 0);
     }
 }
 

@@ -3,6 +3,11 @@
 #include "BillStore.h"
 #include "DataAccess.h"
 #include "StoredLine.h"
+#include "dal_goods_detail.h"
+#include "dal_goods_head.h"
+#include "dal_location.h"
+#include "m_goods_head.h"
+#include "m_location.h"
 #include "sqlHelper.h"
 
 #include <QSet>
@@ -72,11 +77,11 @@ class BillStoreTest : public DbTest, public ::testing::WithParamInterface<BillDi
         l.goodsName = QStringLiteral("可乐 'N:%1'").arg(rowNo);
         l.goodsDesc = QStringLiteral("@goodsDesc|");
         l.unit = QStringLiteral("箱");
-        l.inPrice = inPrice;
-        l.salePrice = salePrice;
-        l.packQty = 12;
-        l.weight = 1.5;
-        l.qty = qty;
+        l.inPrice = Decimal::FromDouble(inPrice).value();
+        l.salePrice = Decimal::FromDouble(salePrice).value();
+        l.packQty = Decimal(12);
+        l.weight = Decimal::FromText("1.5").value();
+        l.qty = Decimal::FromDouble(qty).value();
         l.locationId = 1;
         l.lotNo = QStringLiteral("L'1");
         l.remark = QStringLiteral("K:x @id");
@@ -188,7 +193,7 @@ TEST_P(BillStoreTest, AddStoresHeadAndLinesAndReadsThemBackAsTyped)
     EXPECT_DOUBLE_EQ(l.totalQty, 24);
     EXPECT_DOUBLE_EQ(l.totalWeight, 3);
     EXPECT_DOUBLE_EQ(l.totalAmount.toDouble(), dir().hasSalePrice ? 25 : 20);
-    EXPECT_DOUBLE_EQ(l.salePrice, dir().hasSalePrice ? 12.5 : 0);
+    EXPECT_DOUBLE_EQ(l.salePrice.toDouble(), dir().hasSalePrice ? 12.5 : 0);
     EXPECT_EQ(l.partnerId, 7);
 }
 
@@ -210,22 +215,36 @@ TEST_P(BillStoreTest, AFailureOnTheThirdLineLeavesNothing)
 
 // A figure a REAL cannot give back (an infinity, NaN) is refused by every
 // write of lines with the window's words, and nothing is written.
+// The figure a line holds beside its stored form.
+Decimal& figureOf(BillLine& l, StoredFigure BillLine::*stored)
+{
+    if (stored == &BillLine::qtyStored)
+        return l.qty;
+    if (stored == &BillLine::inPriceStored)
+        return l.inPrice;
+    if (stored == &BillLine::salePriceStored)
+        return l.salePrice;
+    return stored == &BillLine::packQtyStored ? l.packQty : l.weight;
+}
+
 TEST_P(BillStoreTest, AFigureThatIsNoNumberIsRefusedByEveryLineWrite)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const QString price = dir().reports.priceWord;
+    // A line holds its figures exact: what no write takes is another tool's
+    // infinity, read as stored and handed back unchanged.
     const struct {
-        double BillLine::*member;
+        StoredFigure BillLine::*member;
         double value;
         QString refusal;
     } cases[] = {
-        {&BillLine::qty, inf, QStringLiteral("数量不是有效数字!")},
-        {&BillLine::qty, -inf, QStringLiteral("数量不是有效数字!")},
-        {&BillLine::qty, std::nan(""), QStringLiteral("数量不是有效数字!")},
-        {dir().hasSalePrice ? &BillLine::salePrice : &BillLine::inPrice, inf,
+        {&BillLine::qtyStored, inf, QStringLiteral("数量不是有效数字!")},
+        {&BillLine::qtyStored, -inf, QStringLiteral("数量不是有效数字!")},
+        {&BillLine::qtyStored, std::nan(""), QStringLiteral("数量不是有效数字!")},
+        {dir().hasSalePrice ? &BillLine::salePriceStored : &BillLine::inPriceStored, inf,
          price + QStringLiteral("不是有效数字!")},
-        {&BillLine::packQty, -inf, QStringLiteral("内装数不是有效数字!")},
-        {&BillLine::weight, inf, QStringLiteral("重量不是有效数字!")},
+        {&BillLine::packQtyStored, -inf, QStringLiteral("内装数不是有效数字!")},
+        {&BillLine::weightStored, inf, QStringLiteral("重量不是有效数字!")},
     };
     const BillHead stored = addBill();
     const auto snapshot = [this] {
@@ -238,7 +257,8 @@ TEST_P(BillStoreTest, AFigureThatIsNoNumberIsRefusedByEveryLineWrite)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal.toStdString() + " " + std::to_string(c.value));
         QList<BillLine> ls = threeLines();
-        ls[1].*c.member = c.value;
+        ls[1].*c.member = StoredFigure(QVariant(c.value));
+        figureOf(ls[1], c.member) = Decimal();
         BillHead h = head();
         m_DBresult r = store.Add(h, ls);
         EXPECT_FALSE(r.isResult);
@@ -246,13 +266,67 @@ TEST_P(BillStoreTest, AFigureThatIsNoNumberIsRefusedByEveryLineWrite)
 
         BillHead again = store.GetModel(stored.id);
         QList<BillLine> kept = threeLines();
-        kept[2].*c.member = c.value;
+        kept[2].*c.member = StoredFigure(QVariant(c.value));
+        figureOf(kept[2], c.member) = Decimal();
         r = store.Update_All(again, kept);
         EXPECT_FALSE(r.isResult);
         EXPECT_EQ(r.str_MsgBox, c.refusal);
 
         EXPECT_EQ(count(dir().headTable), 1);
         EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// Each spelling another tool leaves in a figure column reads the same in
+// every record a window holds (a bill line, a packing unit by id and by the
+// bill entry's lookup, a goods item's limits, a location's capacity) as in
+// SQL (qty_sum, as the reports and the stock read it): a number a double
+// cannot carry is held whole, never as its nearest double or as 0.
+TEST_P(BillStoreTest, EveryRecordHoldsAStoredFigureAsSqlReadsIt)
+{
+    const BillHead h = addBill();
+    const qint64 lineId =
+        scalar(QStringLiteral("select min(id) from %1 where headId=%2").arg(dir().lineTable).arg(h.id))
+            .toLongLong();
+    ASSERT_GT(lineId, 0);
+    exec(QStringLiteral("insert into tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit) values "
+                        "(21,11,1,1,'6901','瓶')"));
+    const char* spellings[] = {"'1e-400kg'", "'2e308 吨'", "'1e400kg'", "'9007199254740993kg'",
+                               "'12.5kg'",   "0.1 + 0.2",  "''",        "'abc'"};
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        const QString x = QString::fromUtf8(spelling);
+        exec(QStringLiteral("update %1 set qty=%2, inPrice=%2, packQty=%2, weight=%2%3 where id=%4")
+                 .arg(dir().lineTable, x, dir().hasSalePrice ? QStringLiteral(", salePrice=") + x : QString())
+                 .arg(lineId));
+        exec(QStringLiteral("update tb_goods_detail set packQty=%1, weight=%1, inPrice=%1, salePrice=%1 "
+                            "where id=21")
+                 .arg(x));
+        exec(QStringLiteral("update tb_goods_head set upqty=%1, downqty=%1 where id=11").arg(x));
+        exec(QStringLiteral("update tb_location set capacity=%1 where id=1").arg(x));
+        const QString sql =
+            scalar(QStringLiteral("select coalesce(qty_sum(capacity), '0') from tb_location where id=1"))
+                .toString();
+        ASSERT_EQ(scalar(QStringLiteral("select coalesce(qty_sum(qty), '0') from %1 where id=%2")
+                             .arg(dir().lineTable)
+                             .arg(lineId))
+                      .toString(),
+                  sql);
+
+        const BillLine line = StoredLine(dir(), lineId);
+        const m_goods_detail unit = dal_goods_detail().GetModel(21);
+        const m_goods_detail entered = dal_goods_detail().GetModelForInput(QStringLiteral("6901"));
+        const m_goods_head goods = dal_goods_head().GetModel(11);
+        const Decimal held[] = {line.qty,       line.inPrice,    line.packQty,
+                                line.weight,    unit.packQty,    unit.weight,
+                                unit.inPrice,   unit.salePrice,  entered.packQty,
+                                entered.weight, entered.inPrice, entered.salePrice,
+                                goods.upqty,    goods.downqty,   dal_location().GetModel(1).capacity};
+        for (size_t i = 0; i < std::size(held); ++i)
+            EXPECT_EQ(held[i].toString(), sql) << i;
+        if (dir().hasSalePrice) {
+            EXPECT_EQ(line.salePrice.toString(), sql);
+        }
     }
 }
 
@@ -363,7 +437,7 @@ TEST_P(BillStoreTest, UpdateAllKeepsTheIdsOfTheLinesItKeeps)
     const BillLine moved = StoredLine(dir(), ids.at(2));
     EXPECT_EQ(moved.headId, stored.id);
     EXPECT_EQ(moved.rowNo, 1);
-    EXPECT_DOUBLE_EQ(moved.qty, 4);
+    EXPECT_DOUBLE_EQ(moved.qty.toDouble(), 4);
     EXPECT_EQ(moved.goodsId, 11);
     // The other bill keeps its line as it was.
     EXPECT_EQ(StoredLine(dir(), otherLine).headId, other.id);
@@ -415,26 +489,26 @@ TEST_P(BillStoreTest, ASaveOfABillChangedSinceItWasLoadedIsRefused)
     QList<BillLine> aLines = storedLines;
     QList<BillLine> bLines = storedLines;
 
-    bLines[0].qty = 5;
+    bLines[0].qty = Decimal(5);
     ASSERT_TRUE(store.Update_All(b, bLines).isResult);
     EXPECT_EQ(b.rowVersion, a.rowVersion + 1);
 
-    aLines[0].inPrice = 3;
+    aLines[0].inPrice = Decimal(3);
     a.remark = QStringLiteral("A");
     const m_DBresult r = store.Update_All(a, aLines);
     EXPECT_FALSE(r.isResult);
     EXPECT_EQ(r.str_MsgBox, kRecordChangedText);
     const BillLine back = StoredLine(dir(), storedLines.at(0).id);
-    EXPECT_DOUBLE_EQ(back.qty, 5);
-    EXPECT_DOUBLE_EQ(back.inPrice, storedLines.at(0).inPrice);
+    EXPECT_DOUBLE_EQ(back.qty.toDouble(), 5);
+    EXPECT_EQ(back.inPrice, storedLines.at(0).inPrice);
     EXPECT_EQ(store.GetModel(stored.id).remark, stored.remark);
 
     // B saves again from its own, current copy; A opens the bill anew and saves.
     ASSERT_TRUE(store.Update_All(b, bLines).isResult);
     a = store.GetModel(stored.id);
-    aLines[0].qty = 5;
+    aLines[0].qty = Decimal(5);
     ASSERT_TRUE(store.Update_All(a, aLines).isResult);
-    EXPECT_DOUBLE_EQ(StoredLine(dir(), storedLines.at(0).id).inPrice, 3);
+    EXPECT_DOUBLE_EQ(StoredLine(dir(), storedLines.at(0).id).inPrice.toDouble(), 3);
 }
 
 TEST_P(BillStoreTest, WritesRefuseAuditedAndMissingBills)
@@ -545,8 +619,8 @@ TEST_P(BillStoreTest, LastPriceIsTheNewestLineOfThePartnerInTheSamePackingUnit)
         l.goodsDetailCode = barcode;
         l.unit = unit;
         QList<BillLine> ls = {l, l};
-        ls[1].inPrice = price + 1; // the newer line of the bill wins
-        ls[1].salePrice = price + 101;
+        ls[1].inPrice = Decimal::FromDouble(price + 1).value(); // the newer line of the bill wins
+        ls[1].salePrice = Decimal::FromDouble(price + 101).value();
         ASSERT_TRUE(store.Add(h, ls).isResult);
     };
     save(7, QStringLiteral("6911"), QStringLiteral("箱"), 3);
@@ -633,8 +707,8 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     rl[0].goodsCode = QStringLiteral("G1");
     rl[0].goodsId = 11;
     rl[0].locationId = 1;
-    rl[0].inPrice = 2;
-    rl[0].qty = 3;
+    rl[0].inPrice = Decimal(2);
+    rl[0].qty = Decimal(3);
     ASSERT_TRUE(rk.Add(h, rl).isResult);
     EXPECT_EQ(h.billNo, QStringLiteral("rk-2403-00001"));
     EXPECT_EQ(rl[0].headId, h.id);
@@ -652,14 +726,14 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     QList<BillLine> cl(1);
     cl[0].goodsId = 11;
     cl[0].locationId = 1;
-    cl[0].inPrice = 2;
-    cl[0].salePrice = 12.5;
-    cl[0].qty = 3;
+    cl[0].inPrice = Decimal(2);
+    cl[0].salePrice = Decimal::FromText("12.5").value();
+    cl[0].qty = Decimal(3);
     ASSERT_TRUE(ck.Add(c, cl).isResult);
     EXPECT_EQ(c.billNo, QStringLiteral("ck-2403-00001"));
     const BillLine back = StoredLine(BillSetup::Out(), cl[0].id);
     EXPECT_EQ(back.partnerName, QStringLiteral("客户乙"));
-    EXPECT_DOUBLE_EQ(back.inPrice, 2);
+    EXPECT_DOUBLE_EQ(back.inPrice.toDouble(), 2);
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), 37.5);
     c.ispass = 1;
     EXPECT_TRUE(ck.Update_pass(c).isResult);

@@ -40,8 +40,8 @@ TEST_P(BillWideIdTest, BillsAndLinesRunOnPast32Bits)
     BillLine l;
     l.goodsId = kTop32 + 6;
     l.goodsCode = QStringLiteral("G");
-    l.qty = 1;
-    l.packQty = 1;
+    l.qty = Decimal(1);
+    l.packQty = Decimal(1);
     l.locationId = kTop32 + 7;
     QList<BillLine> ls{l, l};
     ASSERT_TRUE(store.Add(h, ls).isResult);

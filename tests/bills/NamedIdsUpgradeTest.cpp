@@ -85,7 +85,7 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
     m_goods_detail unit;
     unit.isDefault = 1;
     unit.unit = QStringLiteral("瓶");
-    unit.packQty = 1;
+    unit.packQty = Decimal(1);
     const m_DBresult savedGoods = dal_goods_head().Save(goods, unit);
     ASSERT_TRUE(savedGoods.isResult) << savedGoods.str_MsgBox.toStdString();
 
@@ -130,8 +130,8 @@ TEST_P(NamedIdsUpgradeTest, NoNewRowTakesAnIdAnOldRowNames)
         BillLine l;
         l.goodsId = goods.id;
         l.goodsCode = goods.goodsCode;
-        l.qty = 1;
-        l.packQty = 1;
+        l.qty = Decimal(1);
+        l.packQty = Decimal(1);
         l.locationId = location.id;
         QList<BillLine> ls{l};
         const m_DBresult r = store.Add(h, ls);

@@ -30,6 +30,8 @@ inline BillLine StoredLine(const BillSetup& dir, qint64 id)
     if (dir.hasSalePrice)
         read("salePrice", l.salePrice);
     read("qty", l.qty);
+    read("packQty", l.packQty);
+    read("weight", l.weight);
     read("totalQty", l.totalQty);
     read("totalWeight", l.totalWeight);
     read("totalAmount", l.totalAmount);

@@ -61,10 +61,10 @@ class TwoClerksTest : public DbTest, public ::testing::WithParamInterface<BillDi
         l.goodsCode = QStringLiteral("G001");
         l.goodsName = QStringLiteral("可口可乐");
         l.unit = QStringLiteral("瓶");
-        l.packQty = 1;
-        l.qty = 1;
-        l.inPrice = 7.8;
-        l.salePrice = 7.8;
+        l.packQty = Decimal(1);
+        l.qty = Decimal(1);
+        l.inPrice = Decimal::FromText("7.8").value();
+        l.salePrice = Decimal::FromText("7.8").value();
         l.locationId = 1;
         QList<BillLine> ls = {l};
         ASSERT_TRUE(store.Add(h, ls).isResult);
@@ -259,8 +259,8 @@ TEST_P(TwoClerksTest, AnOpenWindowJudgesABillsTagByTheDepartmentNow)
     l.goodsId = 1;
     l.goodsCode = QStringLiteral("G001");
     l.unit = QStringLiteral("瓶");
-    l.packQty = 1;
-    l.qty = 2;
+    l.packQty = Decimal(1);
+    l.qty = Decimal(2);
     l.locationId = 1;
     ls.append(l);
     ASSERT_TRUE(store.Add(h, ls).isResult);

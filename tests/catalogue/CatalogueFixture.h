@@ -55,7 +55,7 @@ class CatalogueTest : public DbTest
         u.rowNo = rowNo;
         u.unit = name;
         u.goodsDetailCode = barcode;
-        u.packQty = 1;
+        u.packQty = Decimal(1);
         return u;
     }
 

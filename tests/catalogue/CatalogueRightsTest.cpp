@@ -202,7 +202,7 @@ TEST_F(UnitRightsTest, UnitWritesOfADisabledClerkOrARightlessDepartmentWriteNoth
     other->exec(QStringLiteral("update tb_user set isStart=0 where id=1"));
     EXPECT_THROW(dal_goods_detail().Add(lone), DbError);
     m_goods_detail box = dal_goods_detail().GetModel(boxId);
-    box.packQty = 48;
+    box.packQty = Decimal(48);
     EXPECT_THROW(dal_goods_detail().Update(box), DbError);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from tb_goods_detail where goodsDetailCode='6909' or "
                                     "packQty=48"))

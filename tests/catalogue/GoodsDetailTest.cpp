@@ -82,7 +82,7 @@ TEST_F(GoodsDetailTest, LookupCopiesUnitAndItemColumns)
     EXPECT_EQ(m.goodsDetailCode, QStringLiteral("6902"));
     EXPECT_EQ(m.goodsCode, QStringLiteral("A100"));
     EXPECT_EQ(m.goodsName, QStringLiteral("货品"));
-    EXPECT_DOUBLE_EQ(m.packQty, 12);
+    EXPECT_DOUBLE_EQ(m.packQty.toDouble(), 12);
 
     // A unit without barcode reads it as empty text.
     const m_goods_detail plain = dal.GetModelForInput(QStringLiteral("D400"));
@@ -134,17 +134,20 @@ TEST_F(GoodsDetailTest, LookupReadsEveryColumnAsTheRecordSetDoes)
                                                          {"unit", m.unit}};
         for (const auto& [field, value] : texts)
             EXPECT_EQ(value, rs->text(0, QString::fromLatin1(field))) << field;
-        const std::pair<const char*, double> numbers[] = {{"upqty", m.upqty},     {"downqty", m.downqty},
-                                                          {"packQty", m.packQty}, {"weight", m.weight},
-                                                          {"inPrice", m.inPrice}, {"salePrice", m.salePrice}};
+        const std::pair<const char*, double> numbers[] = {{"upqty", m.upqty},
+                                                          {"downqty", m.downqty},
+                                                          {"packQty", m.packQty.toDouble()},
+                                                          {"weight", m.weight.toDouble()},
+                                                          {"inPrice", m.inPrice.toDouble()},
+                                                          {"salePrice", m.salePrice.toDouble()}};
         for (const auto& [field, value] : numbers)
             EXPECT_EQ(value, rs->number(0, QString::fromLatin1(field))) << field;
     }
     // The odd values as the record set gives them.
     const m_goods_detail odd = dal.GetModelForInput(QStringLiteral("6901"));
-    EXPECT_EQ(odd.weight, 0);
-    EXPECT_EQ(odd.inPrice, -3);
-    EXPECT_EQ(odd.salePrice, 1000);
+    EXPECT_EQ(odd.weight.toDouble(), 0);
+    EXPECT_EQ(odd.inPrice.toDouble(), -3);
+    EXPECT_EQ(odd.salePrice.toDouble(), 1000);
     EXPECT_EQ(dal.GetModelForInput(QStringLiteral("6902")).goodsTypeName, QStringLiteral("饮料"));
 }
 
@@ -261,7 +264,7 @@ TEST_F(GoodsDetailTest, AddAndUpdateKeepOneDefaultUnit)
         m.isDefault = isDefault;
         m.rowNo = id % 10;
         m.unit = QString::fromUtf8(name);
-        m.packQty = 1;
+        m.packQty = Decimal(1);
         return m;
     };
     struct Case {

@@ -23,8 +23,8 @@ class GoodsHeadTest : public CatalogueTest
         h.goodsName = QStringLiteral("可乐's 大瓶");
         h.goodsDesc = QStringLiteral("500ml'x");
         h.pinyin = QStringLiteral("KLDP");
-        h.upqty = 100.5;
-        h.downqty = 2;
+        h.upqty = Decimal::FromText("100.5").value();
+        h.downqty = Decimal(2);
         h.status = QStringLiteral("启用");
         h.creator = QStringLiteral("admin");
         h.createTime = QStringLiteral("2024-01-02 03:04:05");
@@ -47,7 +47,7 @@ TEST_F(GoodsHeadTest, AddWritesItemAndDefaultUnitTogether)
     EXPECT_EQ(m.goodsTypeName, QStringLiteral("饮料"));
     EXPECT_EQ(m.goodsName, QStringLiteral("可乐's 大瓶"));
     EXPECT_EQ(m.goodsDesc, QStringLiteral("500ml'x"));
-    EXPECT_DOUBLE_EQ(m.upqty, 100.5);
+    EXPECT_DOUBLE_EQ(m.upqty.toDouble(), 100.5);
     EXPECT_EQ(m.createTime, QStringLiteral("2024-01-02 03:04:05"));
     // The unit written with the item takes the column's row number.
     EXPECT_EQ(scalar(QStringLiteral("select rowNo from tb_goods_detail where id=5")).toInt(), 0);
@@ -172,7 +172,7 @@ TEST_F(GoodsHeadTest, GetModelOfMissingItemIsEmpty)
     const m_goods_head m = dal.GetModel(42);
     EXPECT_EQ(m.id, 0);
     EXPECT_TRUE(m.goodsCode.isEmpty());
-    EXPECT_EQ(m.upqty, 0);
+    EXPECT_EQ(m.upqty.toDouble(), 0);
 }
 
 } // namespace

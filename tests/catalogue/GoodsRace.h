@@ -29,7 +29,7 @@ class GoodsRace : public RaceTest
         m_goods_detail u;
         u.isDefault = 1;
         u.unit = QStringLiteral("瓶");
-        u.packQty = 1;
+        u.packQty = Decimal(1);
         u.goodsDetailCode = barcode;
         return u;
     }

@@ -110,7 +110,7 @@ TEST_F(RefsRaceTest, AGoodsItemOfATypeDeletedElsewhereIsRefused)
                 m_goods_detail u;
                 u.isDefault = 1;
                 u.unit = QStringLiteral("瓶");
-                u.packQty = 1;
+                u.packQty = Decimal(1);
                 return dal.Save(g, u).str_MsgBox;
             },
             dal_goods_head::kGoodsTypeMissingText, QStringLiteral("tb_goods_head"),
@@ -272,7 +272,7 @@ TEST_F(RefsRaceTest, ANameOrCodeStoredJustBeforeTheWriteIsSeen)
             m_goods_detail u;
             u.isDefault = 1;
             u.unit = QStringLiteral("瓶");
-            u.packQty = 1;
+            u.packQty = Decimal(1);
             return dal_goods_head().Save(g, u).str_MsgBox;
         },
         QStringLiteral("货品编码[G1]存在,请重新输入!"), QStringLiteral("tb_goods_head"),

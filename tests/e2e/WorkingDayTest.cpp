@@ -69,9 +69,9 @@ class WorkingDayTest : public DayTest
             d.isDefault = row == 1 ? 1 : 0;
             d.unit = unit;
             d.goodsDetailCode = barcode;
-            d.packQty = pack;
-            d.inPrice = inPrice;
-            d.salePrice = salePrice;
+            d.packQty = Decimal::FromDouble(pack).value();
+            d.inPrice = Decimal::FromDouble(inPrice).value();
+            d.salePrice = Decimal::FromDouble(salePrice).value();
             if (row == 1) {
                 const m_DBresult r = dal_goods_head().Add(head, d);
                 ASSERT_TRUE(r.isResult) << r.str_MsgBox.toStdString();

@@ -35,6 +35,11 @@ TEST(MoneyWordsTest, AmountsReadAsOnAFinancialDocument)
         // A third decimal rounds half away from zero to 分 first.
         {12.345, "壹拾贰元叁角伍分"},
         {12.344, "壹拾贰元叁角肆分"},
+        // The words of an amount are those of its print text ("#0.0#" gives 2.35).
+        {2.345, "贰元叁角伍分"},
+        {QStringLiteral("2.345"), "贰元叁角伍分"},
+        {-2.345, "负贰元叁角伍分"},
+        {2.3449999, "贰元叁角肆分"},
         {0.999, "壹元整"},
         {1.005, "壹元零壹分"},
         {QStringLiteral("1.005"), "壹元零壹分"},

@@ -296,3 +296,49 @@ TEST(Numbers, TooLargeNumbersAreRefusedAsTooLarge)
     EXPECT_EQ(NumberRefusal(QStringLiteral("数量"), FitOfNumber(QStringLiteral("1234567890123456"), 6), 6),
               QStringLiteral("数量位数过多,最多15位有效数字!"));
 }
+
+// A stored price another tool wrote is the price a line keeps of it: rounded
+// once from its exact value to 6 places and 15 significant digits, never
+// twice (1234567890.1234567 is not 1234567890.123457 rounded again); one no
+// line can keep (a whole part of more than 15 digits) stays whole. Every road
+// shows that price, in its form where the form holds it.
+TEST(Numbers, AStoredPriceIsThePriceALineKeepsOfIt)
+{
+    const struct {
+        const char* stored;
+        const char* kept;
+        const char* shown; // "#0.0##"
+        bool keeps = true; // a line keeps it
+    } cases[] = {
+        {"0.30000000000000004", "0.3", "0.3"},
+        {"-0.30000000000000004", "-0.3", "-0.3"},
+        {"1234567.8901234567", "1234567.890123", "1234567.890123"},
+        {"98765432109876.54", "98765432109876.5", "98765432109876.5"},
+        {"1234567890.1234567", "1234567890.12346", "1234567890.12346"},
+        {"1.234567891", "1.234568", "1.234568"},
+        {"99.999999", "99.999999", "99.999999"},
+        {"99.9999995", "100", "100.0"},
+        {"0.0000004", "0", "0.0"},
+        {"0.0000005", "0.000001", "0.000001"},
+        {"2200.3333", "2200.3333", "2200.3333"},
+        {"12", "12", "12.0"},
+        {"123456789012345", "123456789012345", "123456789012345.0"},
+        {"999999999999999.4", "999999999999999", "999999999999999.0"},
+        // No line keeps these: shown whole, as stored.
+        {"999999999999999.7", "999999999999999.7", "999999999999999.7", false},
+        {"9007199254740993", "9007199254740993", "9007199254740993.0", false},
+        {"1e20", "100000000000000000000", "100000000000000000000.0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(LinePrice(D(c.stored)).toStdString(), c.kept);
+        EXPECT_EQ(PriceText(LinePrice(D(c.stored)), QStringLiteral("#0.0##")).toStdString(), c.shown);
+        // What a line keeps, a box of 6 places keeps; the rest is too large.
+        const Decimal kept = KeptFigure(D(c.stored), kLineFigurePlaces);
+        const NumberFit fit = FitOfNumber(QString::fromStdString(kept.toStdString()), kLineFigurePlaces);
+        EXPECT_EQ(fit, c.keeps ? NumberFit::Kept : NumberFit::TooLarge);
+    }
+    // Rounded to fewer places where the digits run out first.
+    EXPECT_EQ(KeptFigure(D("12345678901.123456789"), 2).toStdString(), "12345678901.12");
+    EXPECT_EQ(KeptFigure(D("12345678901.123456789"), 6).toStdString(), "12345678901.1235");
+}

@@ -15,7 +15,7 @@ class LocationDataTest : public DbTest
         m.id = id;
         m.locationCode = code;
         m.uname = QStringLiteral("库位") + code;
-        m.capacity = 12.5;
+        m.capacity = Decimal::FromText("12.5").value();
         m.parentId = parentId;
         m.orderby = 3;
         m.isLock = 0;
@@ -37,14 +37,14 @@ TEST_F(LocationDataTest, EveryColumnRoundTripsAsTyped)
     in.isLock = 1;
     in.isVirtual = 1;
     in.state = 0;
-    in.capacity = 0.25;
+    in.capacity = Decimal::FromText("0.25").value();
     dal.Add(in);
 
     const m_location out = dal.GetModel(2);
     EXPECT_EQ(out.id, 2);
     EXPECT_EQ(out.locationCode, in.locationCode);
     EXPECT_EQ(out.uname, in.uname);
-    EXPECT_DOUBLE_EQ(out.capacity, 0.25);
+    EXPECT_DOUBLE_EQ(out.capacity.toDouble(), 0.25);
     EXPECT_EQ(out.parentId, 1);
     EXPECT_EQ(out.orderby, 3);
     EXPECT_EQ(out.isLock, 1);
@@ -157,7 +157,7 @@ TEST_F(LocationDataTest, AnUnchangedCapacityIsWrittenBackAsStored)
         dal.Update(m);
         EXPECT_EQ(stored(), before);
         m = dal.GetModel(1);
-        m.capacity = 3;
+        m.capacity = Decimal(3);
         dal.Update(m);
         EXPECT_EQ(stored(), "real 3.0");
     }
@@ -169,13 +169,13 @@ TEST_F(LocationDataTest, UpdateKeepsOrderAndFailsForAMissingLocation)
     m_location m = location(1, QStringLiteral("A2"));
     m.orderby = 99;
     m.uname = QStringLiteral("改名");
-    m.capacity = 7;
+    m.capacity = Decimal(7);
     m.state = 0;
     dal.Update(m);
     const m_location out = dal.GetModel(1);
     EXPECT_EQ(out.locationCode, QStringLiteral("A2"));
     EXPECT_EQ(out.uname, QStringLiteral("改名"));
-    EXPECT_DOUBLE_EQ(out.capacity, 7);
+    EXPECT_DOUBLE_EQ(out.capacity.toDouble(), 7);
     EXPECT_EQ(out.state, 0);
     EXPECT_EQ(out.orderby, 3);
 

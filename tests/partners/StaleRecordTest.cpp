@@ -172,7 +172,7 @@ TEST_F(StaleRecordTest, AGoodsItemOrItsUnitsSavedElsewhereSinceTheyWereLoaded)
         },
         otherSave,
         [&] {
-            unit.inPrice = 3;
+            unit.inPrice = Decimal(3);
             return dal_goods_head().Save(g, unit).str_MsgBox;
         },
         QStringLiteral("tb_goods_detail"), QStringLiteral("id=121 and headId=11 and inPrice=7.8"));
@@ -187,7 +187,7 @@ TEST_F(StaleRecordTest, AGoodsItemOrItsUnitsSavedElsewhereSinceTheyWereLoaded)
         },
         otherSave,
         [&] {
-            units[1].inPrice = 80;
+            units[1].inPrice = Decimal(80);
             return dal_goods_detail()
                 .SaveUnits(11, version, units, {},
                            {{111, QStringLiteral("6901")}, {112, QStringLiteral("6902")}})

@@ -110,11 +110,12 @@ TEST_P(ExportedFiguresTest, TheWorkbookAndThePrintShowTheWindowsDigits)
     EXPECT_GE(compared, 18 * n);
     for (const char* field : {"goodsCode", "packQty", "qty", "totalQty", "totalWeight", "totalAmount"})
         EXPECT_EQ(kinds.value(QString::fromLatin1(field)), 's') << field;
-    // The weights stay numbers; the prices show whole, as the bill shows
-    // them, so the price of 17 digits makes its column texts.
+    // The weights stay numbers; a price shows as the price a line keeps of
+    // it, as the bill shows it, so another tool's 0.30000000000000004 is 0.3
+    // and the price column stays numbers.
     EXPECT_EQ(kinds.value(QStringLiteral("weight")), 'n');
-    EXPECT_EQ(shown(n - 5, t().priceCol), QStringLiteral("0.30000000000000004"));
-    EXPECT_EQ(kinds.value(t().priceCol), 's');
+    EXPECT_EQ(shown(n - 5, t().priceCol), QStringLiteral("0.3"));
+    EXPECT_EQ(kinds.value(t().priceCol), 'n');
 
     // The bill's print data: every line's quantity and amount as the window
     // shows them.

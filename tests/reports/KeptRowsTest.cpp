@@ -61,8 +61,8 @@ TEST_P(KeptRowsTest, ABillSavedAfterTheSearchNeverTakesADeletedBillsPlace)
     l.goodsId = 1;
     l.goodsCode = QStringLiteral("G001");
     l.goodsName = QStringLiteral("可乐");
-    l.qty = 777;
-    l.packQty = 1;
+    l.qty = Decimal(777);
+    l.packQty = Decimal(1);
     l.locationId = 1;
     QList<BillLine> ls = {l};
     // Saved by a clerk at another workstation who may use tag 16.

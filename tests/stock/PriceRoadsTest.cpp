@@ -49,15 +49,7 @@ class PriceRoadsTest : public DbTest, public ::testing::WithParamInterface<BillD
 
     std::unique_ptr<frmBill> newBill()
     {
-        std::unique_ptr<frmBill> w;
-        if (GetParam() == BillDirection::In)
-            w = std::make_unique<frmImport>();
-        else
-            w = std::make_unique<frmExport>();
-        w->show();
-        ui::activate(w.get());
-        w->NewBillFor(7, QStringLiteral("华联超市"));
-        return w;
+        return bill::openNewBill(GetParam(), 7, QStringLiteral("华联超市"));
     }
     QString gridPrice(frmBill* w, int row) const
     {

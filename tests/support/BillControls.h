@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 
 namespace bill
 {
@@ -115,6 +116,21 @@ inline QLineEdit* txt_BillAmount(const frmBill* w)
 inline QLabel* lb_NoGoods(const frmBill* w)
 {
     return ui::child<QLabel>(w, "lb_NoGoods");
+}
+
+// A bill window of the direction, shown and active, with a new bill for the
+// partner.
+inline std::unique_ptr<frmBill> openNewBill(BillDirection direction, qint64 partnerId, const QString& partner)
+{
+    std::unique_ptr<frmBill> w;
+    if (direction == BillDirection::In)
+        w = std::make_unique<frmImport>();
+    else
+        w = std::make_unique<frmExport>();
+    w->show();
+    ui::activate(w.get());
+    w->NewBillFor(partnerId, partner);
+    return w;
 }
 
 // A goods line entered from the strip as a clerk does: the quantity (F3)

@@ -46,8 +46,9 @@ inline void ReadColumn(const RecordSet& rs, const QString& name, Decimal& to)
 
 // One column, named as in the table and the view, with the record's member
 // that holds it and where it takes part (a use of the data class's own).
-// A figure may name the member that keeps it as stored: the row's value is
-// read into it, and a write binds it while the figure is unchanged.
+// A figure (a Decimal) may name the member that keeps it as stored: the
+// row's value is read into it, the figure is its exact reading, and a write
+// binds it while the figure is unchanged.
 template <class Record> struct RecordColumn {
     using Member =
         std::variant<int Record::*, qint64 Record::*, double Record::*, QString Record::*, Decimal Record::*>;
@@ -62,7 +63,7 @@ template <class Record> struct RecordColumn {
     // Decimal its text, any other member itself.
     template <class Bind> void withValue(const Record& r, Bind&& bind) const
     {
-        const auto* figure = std::get_if<double Record::*>(&member);
+        const auto* figure = std::get_if<Decimal Record::*>(&member);
         if (figure && stored) {
             bind((r.*stored).bind(r.*(*figure)));
             return;
@@ -85,7 +86,7 @@ template <class Record> struct RecordColumn {
     // Reads the column of the first row, under the name given, into r.
     void read(const RecordSet& rs, const QString& column, Record& r) const
     {
-        const auto* figure = std::get_if<double Record::*>(&member);
+        const auto* figure = std::get_if<Decimal Record::*>(&member);
         if (figure && stored) {
             r.*stored = StoredFigure(rs.value(0, column));
             r.*(*figure) = (r.*stored).number();

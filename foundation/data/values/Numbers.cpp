@@ -164,6 +164,26 @@ std::string BalanceText(const Decimal& in, const Decimal& out, int places,
     return BalanceOf(in, out, places, perUnit).toStdString();
 }
 
+namespace
+{
+int WholeDigitsOf(const Decimal& value);
+} // namespace
+
+Decimal KeptFigure(const Decimal& exact, int places)
+{
+    // One rounding at the coarser of the two limits: the places, or the
+    // place of the last of kExactDigits digits from the first whole digit
+    // (a fraction below 1 has at most places digits of its own).
+    const int whole = WholeDigitsOf(exact);
+    return exact.rounded(std::min(places, kExactDigits - whole));
+}
+
+Decimal LinePrice(const Decimal& stored)
+{
+    const Decimal kept = KeptFigure(stored, kLineFigurePlaces);
+    return WholeDigitsOf(kept) > kExactDigits ? stored : kept;
+}
+
 QString PriceText(const Decimal& price, const QString& format)
 {
     return QString::fromStdString(FigureText(price, NumberFormat(format)));

@@ -79,9 +79,24 @@ Decimal BalanceOf(const Decimal& in, const Decimal& out, int places,
 std::string BalanceText(const Decimal& in, const Decimal& out, int places,
                         const std::optional<Decimal>& perUnit = std::nullopt);
 
+// The most decimals a bill line's quantity or price keeps.
+constexpr int kLineFigurePlaces = 6;
+// A figure as a box of places decimals keeps it: rounded once, half away from
+// zero, from its exact value to at most places decimals and at most
+// kExactDigits significant digits (another tool's 0.30000000000000004 is 0.3,
+// 1234567.8901234567 is 1234567.890123 and 98765432109876.54 is
+// 98765432109876.5 at 6 places); a figure the box keeps is itself. A whole
+// part of more than kExactDigits digits stays too large (FitOfNumber).
+Decimal KeptFigure(const Decimal& exact, int places);
+// A stored price as a bill line takes it and every road shows it:
+// KeptFigure at kLineFigurePlaces where a line can keep that, else the
+// stored price whole (a whole part of more than kExactDigits digits).
+Decimal LinePrice(const Decimal& stored);
+
 // A price as every road shows it (the bill's grid, the line detail, its
 // export and print): in the price form where the form holds it exactly
-// ("12" shows "12.0"), else whole ("2200.3333"), never rounded.
+// ("12" shows "12.0"), else whole ("2200.3333"), never rounded. A stored
+// price is shown as the price a line keeps of it: PriceText(LinePrice(..)).
 QString PriceText(const Decimal& price, const QString& format);
 
 // The plain stored form of a value: at most decimals places, no trailing

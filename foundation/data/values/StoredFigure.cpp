@@ -2,31 +2,11 @@
 
 #include "Numbers.h"
 
-namespace
-{
+#include <cmath>
 
-bool isWhole(const QVariant& v)
+Decimal StoredFigure::number() const
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-double StoredFigure::number() const
-{
-    if (m_stored.isNull())
-        return 0.0;
-    if (m_stored.typeId() == QMetaType::Double || isWhole(m_stored))
-        return m_stored.toDouble();
-    return ReadNumber(m_stored.toString());
+    return exact().value_or(Decimal());
 }
 
 std::optional<Decimal> StoredFigure::exact() const
@@ -35,6 +15,11 @@ std::optional<Decimal> StoredFigure::exact() const
     if (reading.kind != StoredReading::Number)
         return std::nullopt;
     return reading.value;
+}
+
+bool StoredFigure::notFinite() const
+{
+    return m_stored.typeId() == QMetaType::Double && !std::isfinite(m_stored.toDouble());
 }
 
 QString StoredFigure::text() const
@@ -46,10 +31,19 @@ QString StoredFigure::text() const
     return m_stored.toString();
 }
 
-QVariant StoredFigure::bind(double number) const
+QVariant StoredFigure::bind(const Decimal& number) const
 {
     if (!isRead() || number != this->number())
-        return number;
+        return FigureValue(number);
     // A Null is bound as one: a null text would be written as the empty text.
     return m_stored.isNull() ? QVariant() : m_stored;
+}
+
+QVariant FigureValue(const Decimal& number)
+{
+    const double nearest = number.toDouble();
+    const std::optional<Decimal> back = Decimal::FromDouble(nearest);
+    if (back && *back == number)
+        return nearest + 0.0; // never -0
+    return number.toString();
 }

@@ -47,9 +47,9 @@ int main(int argc, char** argv)
                 line.goodsCode = QStringLiteral("G%1").arg(i);
                 line.goodsName = QStringLiteral("货品%1").arg(i);
                 line.unit = QStringLiteral("瓶");
-                line.packQty = 1;
-                line.qty = i;
-                line.inPrice = 1.5;
+                line.packQty = Decimal(1);
+                line.qty = Decimal(qint64(i));
+                line.inPrice = Decimal::FromText("1.5").value();
                 line.locationId = 1;
                 line.remark = QString(200, QLatin1Char('x'));
                 lines.append(line);
