@@ -170,7 +170,7 @@ TEST_F(CustomerWindowTest, FixedTreeNodesListTheirKinds)
         EXPECT_EQ(listed(), c.names);
     }
     // A right click in the fixed tree shows no menu.
-    QTest::mousePress(window->tree()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    ui::rightClickAt(window->tree()->viewport(), QPoint(10, 10));
     EXPECT_FALSE(window->treeMenu()->isVisible());
 }
 
@@ -607,7 +607,7 @@ TEST_F(CustomerWindowTest, ListMenuFollowsKindAndStatus)
         clickPartner(QString::fromUtf8(name));
         const QRect cell = grid()->visualRect(
             grid()->model()->index(grid()->Row() - grid()->FixedRows(), window->dgCol_name));
-        QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
+        ui::rightClickAt(grid()->viewport(), cell.center());
         EXPECT_TRUE(window->listMenu()->isVisible());
         // It opens at the pointer.
         EXPECT_EQ(window->listMenu()->pos(), grid()->viewport()->mapToGlobal(cell.center()));
