@@ -48,16 +48,14 @@ void update(const m_dictionary& m)
 
 } // namespace
 
-void dal_dictionary::Add(const m_dictionary& obj_Model)
+void dal_dictionary::insert(const m_dictionary& obj_Model)
 {
-    RunGuarded(WriteGuard{}, [&] {
-        ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
-                                      "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
-                                      " values ("
-                                      "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
-                                      ") "),
-                       recordParams(obj_Model));
-    });
+    ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
+                                  "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
+                                  " values ("
+                                  "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
+                                  ") "),
+                   recordParams(obj_Model));
 }
 
 m_dictionary dal_dictionary::readModel(const RecordSet& rs)
@@ -252,9 +250,9 @@ dal_dictionary::AddOutcome dal_dictionary::AddNamed(m_dictionary& obj_Model)
             outcome = AddOutcome::ParentMissing;
             return;
         }
-        InsertWithNextId(QStringLiteral("tb_dictionary"), m, [this](m_dictionary& item) {
+        InsertWithNextId(QStringLiteral("tb_dictionary"), m, [](m_dictionary& item) {
             item.rowVersion = 0;
-            Add(item);
+            insert(item);
         });
     });
     if (outcome == AddOutcome::Added)
@@ -284,8 +282,8 @@ QString dal_dictionary::Save(m_dictionary& obj_Model)
             update(m);
             ++m.rowVersion;
         },
-        [this](m_dictionary& m) {
+        [](m_dictionary& m) {
             m.rowVersion = 0;
-            Add(m);
+            insert(m);
         });
 }
