@@ -30,18 +30,32 @@ ParamMap recordParams(const m_dictionary& m)
                     {QStringLiteral("@rowVersion"), m.rowVersion}};
 }
 
+// What a save of the item must hold: the right to add or to change one, and
+// for a stored one its change stamp as the window read it.
+WriteGuard saveGuard(const m_dictionary& m)
+{
+    if (m.id < 1)
+        return WriteGuard::Right(FunCodeTable.dictionary_save());
+    return WriteGuard::Right(FunCodeTable.dictionary_update())
+        .stamp(QStringLiteral("tb_dictionary"), m.id, m.rowVersion);
+}
+
+// Rewrites a stored item inside a write whose guard compared its stamp.
+void update(const m_dictionary& m)
+{
+    UpdateStamped(QStringLiteral("tb_dictionary"), kAssignments, recordParams(m));
+}
+
 } // namespace
 
-void dal_dictionary::Add(const m_dictionary& obj_Model)
+void dal_dictionary::insert(const m_dictionary& obj_Model)
 {
-    RunGuarded(WriteGuard{}, [&] {
-        ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
-                                      "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
-                                      " values ("
-                                      "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
-                                      ") "),
-                       recordParams(obj_Model));
-    });
+    ExecuteParaSql(QStringLiteral("insert into tb_dictionary "
+                                  "(id,utype,uname,parentId,orderBy,remark,isstart,isSystemSet) "
+                                  " values ("
+                                  "@id,@utype,@uname,@parentId,@orderBy,@remark,@isstart,@isSystemSet"
+                                  ") "),
+                   recordParams(obj_Model));
 }
 
 m_dictionary dal_dictionary::readModel(const RecordSet& rs)
@@ -124,7 +138,6 @@ m_DBresult dal_dictionary::Delete(qint64 int_Id)
         return RefCheck::Uses(refusal, table, QLatin1String(column), int_Id);
     };
     QList<RefCheck> checks = {
-        RefCheck::Right(FunCodeTable.dictionary_delete()),
         {QStringLiteral("当前项目为系统默认项目,不能删除!"),
          QStringLiteral("select count(*) from tb_dictionary where isSystemSet=1 and id=@id"),
          ParamMap{{QStringLiteral("@id"), int_Id}}},
@@ -146,7 +159,7 @@ m_DBresult dal_dictionary::Delete(qint64 int_Id)
         uses(QStringLiteral("当前往来单位分类在往来单位表已经建账,不能删除!"), QStringLiteral("tb_customer"),
              "customType"),
     };
-    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard::Right(FunCodeTable.dictionary_delete()), checks, [int_Id] {
         const ParamMap id{{QStringLiteral("@id"), int_Id}};
         ExecuteParaSql(QStringLiteral("Delete From tb_user_group_fun where departmentId=@id"), id);
         ExecuteParaSql(QStringLiteral("Delete From tb_location_fun where departmentId=@id"), id);
@@ -159,9 +172,7 @@ m_DBresult dal_dictionary::Delete(qint64 int_Id)
 
 void dal_dictionary::Update(const m_dictionary& obj_Model)
 {
-    RunGuarded(WriteGuard::Right(FunCodeTable.dictionary_update()), [&] {
-        UpdateUnchanged(QStringLiteral("tb_dictionary"), kAssignments, recordParams(obj_Model));
-    });
+    RunGuarded(saveGuard(obj_Model), [&] { update(obj_Model); });
 }
 
 RecordSetPtr dal_dictionary::OfType(const QString& str_Type)
@@ -239,9 +250,9 @@ dal_dictionary::AddOutcome dal_dictionary::AddNamed(m_dictionary& obj_Model)
             outcome = AddOutcome::ParentMissing;
             return;
         }
-        InsertWithNextId(QStringLiteral("tb_dictionary"), m, [this](m_dictionary& item) {
+        InsertWithNextId(QStringLiteral("tb_dictionary"), m, [](m_dictionary& item) {
             item.rowVersion = 0;
-            Add(item);
+            insert(item);
         });
     });
     if (outcome == AddOutcome::Added)
@@ -251,17 +262,12 @@ dal_dictionary::AddOutcome dal_dictionary::AddNamed(m_dictionary& obj_Model)
 
 QString dal_dictionary::Save(m_dictionary& obj_Model)
 {
+    // An item deleted or changed elsewhere since it was read is refused by the
+    // guard's stamp before anything else is judged.
     return SaveChecked(
-        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.dictionary_update()
-                                           : FunCodeTable.dictionary_save()),
-        QStringLiteral("tb_dictionary"), obj_Model,
+        saveGuard(obj_Model), QStringLiteral("tb_dictionary"), obj_Model,
         [this](const m_dictionary& m) {
             QString text = SystemItemText(m.id);
-            if (text.isEmpty() && m.id > 0) {
-                const int stored = StoredVersion(QStringLiteral("tb_dictionary"), m.id);
-                if (stored >= 0 && stored != m.rowVersion)
-                    text = kRecordChangedText;
-            }
             if (text.isEmpty())
                 text = NameTakenText(m.id, m.utype, m.uname);
             if (text.isEmpty() && m.id > 0 &&
@@ -273,12 +279,11 @@ QString dal_dictionary::Save(m_dictionary& obj_Model)
             return text;
         },
         [](m_dictionary& m) {
-            // The checks compared the stamp in this same write.
-            UpdateStamped(QStringLiteral("tb_dictionary"), kAssignments, recordParams(m));
+            update(m);
             ++m.rowVersion;
         },
-        [this](m_dictionary& m) {
+        [](m_dictionary& m) {
             m.rowVersion = 0;
-            Add(m);
+            insert(m);
         });
 }

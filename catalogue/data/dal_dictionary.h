@@ -14,8 +14,6 @@
 class dal_dictionary
 {
   public:
-    // The caller fills every field, the id included.
-    void Add(const m_dictionary& obj_Model);
     // The item with its change stamp; an empty record (id 0) when there is no such item.
     m_dictionary GetModel(qint64 int_Id);
     // By type and name (the name compares without letter case); id 0 when missing.
@@ -79,5 +77,8 @@ class dal_dictionary
     static RecordSetPtr PermittedAccountTags(const QString& idList);
 
   private:
+    // Inserts the item as it stands, its id (taken from the sequence) included,
+    // inside a write whose guard was checked.
+    static void insert(const m_dictionary& obj_Model);
     static m_dictionary readModel(const RecordSet& rs);
 };

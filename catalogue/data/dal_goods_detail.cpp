@@ -108,17 +108,22 @@ WriteGuard unitGuard()
     return WriteGuard::Right(FunCodeTable.goodsInfor_update());
 }
 
+// The same from a window holding goods item headId as it was read with
+// version: an item gone answers kGoodsMissingText, one changed since changed.
+WriteGuard unitGuard(qint64 headId, int version, const QString& changed = kRecordChangedText)
+{
+    return unitGuard().stamp(QStringLiteral("tb_goods_head"), headId, version,
+                             dal_goods_head::kGoodsMissingText, changed);
+}
+
 // Replaces every unit of goods item headId by what writeUnits writes, inside
-// one transaction: the item must still exist, check (when given) must pass
-// against the units as stored, and the item must be left with exactly one
-// default unit; otherwise nothing is written.
-m_DBresult replaceUnits(qint64 headId, const std::function<void()>& check,
+// one transaction guarded by guard (which holds the item's stamp): check
+// (when given) must pass against the units as stored, and the item must be
+// left with exactly one default unit; otherwise nothing is written.
+m_DBresult replaceUnits(const WriteGuard& guard, qint64 headId, const std::function<void()>& check,
                         const std::function<void()>& writeUnits)
 {
-    return GuardedTrans(unitGuard(), [&] {
-        if (ScalarInt(QStringLiteral("select count(*) from tb_goods_head where id=@id"),
-                      ParamMap{{QStringLiteral("@id"), headId}}) < 1)
-            throw DbError(dal_goods_head::kGoodsMissingText);
+    return GuardedTrans(guard, [&] {
         if (check)
             check();
         ExecuteParaSql(QStringLiteral("delete from tb_goods_detail where headId=@headId"),
@@ -381,17 +386,20 @@ m_DBresult dal_goods_detail::Delete(qint64 int_Id, int& goodsVersion)
 m_DBresult dal_goods_detail::deleteUnit(qint64 int_Id, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
-    const m_DBresult result = GuardedTrans(unitGuard(), [&] {
-        const ParamMap p{{QStringLiteral("@id"), int_Id}};
+    const ParamMap p{{QStringLiteral("@id"), int_Id}};
+    // The unit's item as read before the write: any change of its units
+    // since (this one moved or deleted too) raises that item's stamp, which
+    // the guard compares inside the write.
+    const qint64 readHeadId = ScalarId(QStringLiteral("select headId from tb_goods_detail where id=@id"), p);
+    const WriteGuard guard =
+        goodsVersion && readHeadId > 0 ? unitGuard(readHeadId, version, kRecordChangedActText) : unitGuard();
+    const m_DBresult result = GuardedTrans(guard, [&] {
         const RecordSetPtr rs =
             ExecuteSql(QStringLiteral("select isDefault,headId from tb_goods_detail where id=@id"), p);
         // A delete saves nothing: a unit or item changed elsewhere is opened again first.
         if (rs->isEmpty())
             throw DbError(goodsVersion ? kRecordChangedActText : QStringLiteral("当前记录不存在!"));
         const qint64 headId = rs->id(0, QStringLiteral("headId"));
-        if (goodsVersion)
-            RequireUnchanged(QStringLiteral("tb_goods_head"), headId, version,
-                             dal_goods_head::kGoodsMissingText, kRecordChangedActText);
         if (rs->integer(0, QStringLiteral("isDefault")) == 1)
             throw DbError(QStringLiteral("默认包装单位,不能删除!"));
         ExecuteParaSql(QStringLiteral("Delete From tb_goods_detail where id=@id"), p);
@@ -437,10 +445,8 @@ m_DBresult dal_goods_detail::Update_Default(qint64 int_Id, qint64 int_headId, in
 m_DBresult dal_goods_detail::setDefault(qint64 int_Id, qint64 int_headId, int* goodsVersion)
 {
     int version = goodsVersion ? *goodsVersion : 0;
-    const m_DBresult result = GuardedTrans(unitGuard(), [&] {
-        if (goodsVersion)
-            RequireUnchanged(QStringLiteral("tb_goods_head"), int_headId, version,
-                             dal_goods_head::kGoodsMissingText);
+    const WriteGuard guard = goodsVersion ? unitGuard(int_headId, version) : unitGuard();
+    const m_DBresult result = GuardedTrans(guard, [&] {
         const ParamMap params{{QStringLiteral("@headId"), int_headId}, {QStringLiteral("@id"), int_Id}};
         // The mark must land on a unit of this very item before the others lose theirs.
         ExecuteChangingRow(
@@ -463,15 +469,13 @@ m_DBresult dal_goods_detail::SaveUnits(qint64 headId, int& goodsVersion, QList<m
 {
     QList<m_goods_detail> written = units;
     // A grid loaded before another workstation's save names units that are
-    // gone: the item's stamp tells so before its barcodes are judged.
-    const auto unchangedAndFree = [&] {
-        RequireUnchanged(QStringLiteral("tb_goods_head"), headId, goodsVersion,
-                         dal_goods_head::kGoodsMissingText);
+    // gone: the item's stamp (the guard's) tells so before its barcodes are judged.
+    const auto free = [&] {
         const m_DBresult unique = check_GoodsCode(newBarcodes, storedBarcodes);
         if (!unique.isResult)
             throw DbError(unique.str_MsgBox);
     };
-    const m_DBresult result = replaceUnits(headId, unchangedAndFree, [&] {
+    const m_DBresult result = replaceUnits(unitGuard(headId, goodsVersion), headId, free, [&] {
         qint64 nextId = TakeIds(QStringLiteral("tb_goods_detail"), int(written.size()));
         for (m_goods_detail& m : written) {
             m.id = nextId++;

@@ -80,14 +80,30 @@ const QString kUpdateUnit = QStringLiteral("update tb_goods_detail "
 
 } // namespace
 
+namespace
+{
+// What a save of the item must hold: the right to add or to change one, and
+// for a stored one its change stamp as the window read it.
+WriteGuard saveGuard(const m_goods_head& h)
+{
+    if (h.id < 1)
+        return WriteGuard::Right(FunCodeTable.goodsInfor_save());
+    return WriteGuard::Right(FunCodeTable.goodsInfor_update())
+        .stamp(QStringLiteral("tb_goods_head"), h.id, h.rowVersion, dal_goods_head::kGoodsMissingText);
+}
+} // namespace
+
+void dal_goods_head::insert(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
+{
+    ExecuteParaSql(headColumns().insertSql(QStringLiteral("tb_goods_head")), headColumns().params(obj_Model));
+    ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(obj_ModelDetail));
+    dal_goods_detail::RequireOneDefaultUnit(obj_Model.id);
+}
+
 m_DBresult dal_goods_head::Add(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
-    return GuardedTrans(WriteGuard::Right(FunCodeTable.goodsInfor_save()), [&] {
-        ExecuteParaSql(headColumns().insertSql(QStringLiteral("tb_goods_head")),
-                       headColumns().params(obj_Model));
-        ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(obj_ModelDetail));
-        dal_goods_detail::RequireOneDefaultUnit(obj_Model.id);
-    });
+    return GuardedTrans(WriteGuard::Right(FunCodeTable.goodsInfor_save()),
+                        [&] { insert(obj_Model, obj_ModelDetail); });
 }
 
 m_goods_head dal_goods_head::GetModel(qint64 int_Id)
@@ -142,13 +158,13 @@ m_DBresult dal_goods_head::Delete(qint64 int_Id)
 {
     // The checks and the delete share one transaction, so no bill line can
     // come in between.
-    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.goodsInfor_delete())};
+    QList<RefCheck> checks;
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("货品"), bills.lineTable,
                                      QStringLiteral("goodsId"), int_Id);
     }
-    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard::Right(FunCodeTable.goodsInfor_delete()), checks, [int_Id] {
         ExecuteParaSql(QStringLiteral("Delete From tb_goods_detail where headId=@headId"),
                        ParamMap{{QStringLiteral("@headId"), int_Id}});
         ExecuteChangingRow(QStringLiteral("Delete From tb_goods_head where id=@id"),
@@ -158,35 +174,37 @@ m_DBresult dal_goods_head::Delete(qint64 int_Id)
 
 m_DBresult dal_goods_head::Update(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
 {
-    return GuardedTrans(WriteGuard::Right(FunCodeTable.goodsInfor_update()), [&] {
-        UpdateUnchanged(QStringLiteral("tb_goods_head"), headColumns().assignments(),
-                        headColumns().params(obj_Model), kGoodsMissingText);
+    return GuardedTrans(saveGuard(obj_Model), [&] { update(obj_Model, obj_ModelDetail); });
+}
 
-        // The unit being rewritten must belong to this item; when it is gone
-        // (the unit list was saved meanwhile) the item's default unit takes the
-        // typed values, and an item without one gets it written.
-        m_goods_detail unit = obj_ModelDetail;
-        unit.headId = obj_Model.id;
-        const ParamMap owner{{QStringLiteral("@id"), unit.id}, {QStringLiteral("@headId"), unit.headId}};
-        if (ScalarInt(QStringLiteral("select count(*) from tb_goods_detail where id=@id and headId=@headId"),
-                      owner) == 0) {
-            const RecordSetPtr def = ExecuteSql(
-                QStringLiteral(
-                    "select id from tb_goods_detail where headId=@headId and isDefault=1 order by id"),
-                ParamMap{{QStringLiteral("@headId"), unit.headId}});
-            if (!def->isEmpty()) {
-                unit.id = def->value(0, 0).toLongLong();
-            } else {
-                unit.id = TakeIds(QStringLiteral("tb_goods_detail"));
-                unit.isDefault = 1;
-                ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(unit));
-                dal_goods_detail::RequireOneDefaultUnit(unit.headId);
-                return;
-            }
+void dal_goods_head::update(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail)
+{
+    UpdateStamped(QStringLiteral("tb_goods_head"), headColumns().assignments(),
+                  headColumns().params(obj_Model), kGoodsMissingText);
+
+    // The unit being rewritten must belong to this item; when it is gone
+    // (the unit list was saved meanwhile) the item's default unit takes the
+    // typed values, and an item without one gets it written.
+    m_goods_detail unit = obj_ModelDetail;
+    unit.headId = obj_Model.id;
+    const ParamMap owner{{QStringLiteral("@id"), unit.id}, {QStringLiteral("@headId"), unit.headId}};
+    if (ScalarInt(QStringLiteral("select count(*) from tb_goods_detail where id=@id and headId=@headId"),
+                  owner) == 0) {
+        const RecordSetPtr def = ExecuteSql(
+            QStringLiteral("select id from tb_goods_detail where headId=@headId and isDefault=1 order by id"),
+            ParamMap{{QStringLiteral("@headId"), unit.headId}});
+        if (!def->isEmpty()) {
+            unit.id = def->value(0, 0).toLongLong();
+        } else {
+            unit.id = TakeIds(QStringLiteral("tb_goods_detail"));
+            unit.isDefault = 1;
+            ExecuteParaSql(kInsertUnit, dal_goods_detail::UnitParams(unit));
+            dal_goods_detail::RequireOneDefaultUnit(unit.headId);
+            return;
         }
-        ExecuteParaSql(kUpdateUnit, dal_goods_detail::UnitParams(unit));
-        dal_goods_detail::RequireOneDefaultUnit(unit.headId);
-    });
+    }
+    ExecuteParaSql(kUpdateUnit, dal_goods_detail::UnitParams(unit));
+    dal_goods_detail::RequireOneDefaultUnit(unit.headId);
 }
 
 bool dal_goods_head::Exists(qint64 int_Id)
@@ -242,17 +260,10 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
     m_goods_head g = goods;
     m_goods_detail unit = defaultUnit;
     const bool stored = g.id > 0;
-    const WriteGuard guard =
-        WriteGuard::Right(stored ? FunCodeTable.goodsInfor_update() : FunCodeTable.goodsInfor_save());
-    const m_DBresult result = GuardedTrans(guard, [&] {
-        bool missing = false;
-        const QStringList added = AddedCodes(g.id, g.goodsCode, unit.goodsDetailCode, &missing);
-        if (missing)
-            throw DbError(kGoodsMissingText);
-        // A form loaded before another workstation's save would put back what
-        // that save changed: it is refused before anything else is judged.
-        if (stored)
-            RequireUnchanged(QStringLiteral("tb_goods_head"), g.id, g.rowVersion, kGoodsMissingText);
+    // A form loaded before another workstation's save would put back what that
+    // save changed: the guard's stamp refuses it before anything else is judged.
+    const m_DBresult result = GuardedTrans(saveGuard(g), [&] {
+        const QStringList added = AddedCodes(g.id, g.goodsCode, unit.goodsDetailCode);
         if (!dal_dictionary::Exists(g.goodsTypeId, DictionaryType::goodsType))
             throw DbError(kGoodsTypeMissingText);
         const QString taken = CodeTakenText(g.id, g.goodsCode);
@@ -269,11 +280,12 @@ m_DBresult dal_goods_head::Save(m_goods_head& goods, m_goods_detail& defaultUnit
         unit.id = stored ? dal_goods_detail().GetModelForDefault(g.id).id : 0;
         if (unit.id < 1)
             unit.id = TakeIds(QStringLiteral("tb_goods_detail"));
-        const m_DBresult written = stored ? Update(g, unit) : Add(g, unit);
-        if (!written.isResult)
-            throw DbError(written.str_MsgBox);
-        if (stored)
+        if (stored) {
+            update(g, unit);
             ++g.rowVersion;
+        } else {
+            insert(g, unit);
+        }
     });
     if (result.isResult) {
         goods = g;

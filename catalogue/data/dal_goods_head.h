@@ -81,4 +81,9 @@ class dal_goods_head
     // The refusal of a goods item whose type is not stored: the goods
     // window's own text for an item without type.
     static const QString kGoodsTypeMissingText;
+
+  private:
+    // The writes of Add and Update inside a write whose guard was checked.
+    static void insert(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail);
+    static void update(const m_goods_head& obj_Model, const m_goods_detail& obj_ModelDetail);
 };

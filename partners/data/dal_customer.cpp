@@ -62,6 +62,19 @@ bool categoryExists(qint64 id)
 } // namespace
 
 const QString dal_customer::kMissingText = QStringLiteral("当前往业单位信息不存在!");
+
+namespace
+{
+// What a save of the partner must hold: the right to add or to change one,
+// and for a stored one its change stamp as the window read it.
+WriteGuard saveGuard(const m_customer& m)
+{
+    if (m.id < 1)
+        return WriteGuard::Right(FunCodeTable.customer_save());
+    return WriteGuard::Right(FunCodeTable.customer_update())
+        .stamp(QStringLiteral("tb_customer"), m.id, m.rowVersion, dal_customer::kMissingText);
+}
+} // namespace
 const QString dal_customer::kCategoryMissingText = QStringLiteral("自定义类别不能为空!");
 
 QString dal_customer::GetSqlSearch(const QString& utype) const
@@ -144,25 +157,28 @@ m_recordSet dal_customer::GetListForCondition(const m_conditions& ilstPara, cons
 
 m_DBresult dal_customer::Delete(qint64 int_Id)
 {
-    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.customer_delete())};
+    QList<RefCheck> checks;
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("往来单位"), bills.headTable, bills.partnerIdCol,
                                      int_Id);
     }
-    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard::Right(FunCodeTable.customer_delete()), checks, [int_Id] {
         ExecuteChangingRow(QStringLiteral("Delete From tb_customer where id=@id"),
                            ParamMap{{QStringLiteral("@id"), int_Id}});
     });
 }
 
-void dal_customer::Update(const m_customer& obj_Model)
+void dal_customer::update(const m_customer& obj_Model)
 {
     // The code, the creator and the user stay as stored: the statement does not name them.
-    RunGuarded(WriteGuard::Right(FunCodeTable.customer_update()), [&] {
-        UpdateUnchanged(QStringLiteral("tb_customer"), customerColumns().assignments(),
-                        customerColumns().params(obj_Model), kMissingText);
-    });
+    UpdateStamped(QStringLiteral("tb_customer"), customerColumns().assignments(),
+                  customerColumns().params(obj_Model), kMissingText);
+}
+
+void dal_customer::Update(const m_customer& obj_Model)
+{
+    RunGuarded(saveGuard(obj_Model), [&] { update(obj_Model); });
 }
 
 bool dal_customer::Exists(qint64 int_Id)
@@ -182,20 +198,19 @@ dal_customer::SaveOutcome dal_customer::Save(m_customer& obj_Model, bool sameNam
 {
     m_customer m = obj_Model;
     bool taken = false;
-    RunGuarded(WriteGuard::Right(m.id > 0 ? FunCodeTable.customer_update() : FunCodeTable.customer_save()),
-               [&] {
-                   // The category first, then the name, as the window asks them.
-                   if (!categoryExists(m.customType))
-                       throw DbError(kCategoryMissingText);
-                   if (!sameNameAgreed && NameTaken(m.id, m.uname)) {
-                       taken = true;
-                   } else if (m.id > 0) {
-                       Update(m);
-                       ++m.rowVersion;
-                   } else {
-                       AddNew(m);
-                   }
-               });
+    RunGuarded(saveGuard(m), [&] {
+        // The category first, then the name, as the window asks them.
+        if (!categoryExists(m.customType))
+            throw DbError(kCategoryMissingText);
+        if (!sameNameAgreed && NameTaken(m.id, m.uname)) {
+            taken = true;
+        } else if (m.id > 0) {
+            update(m);
+            ++m.rowVersion;
+        } else {
+            AddNew(m);
+        }
+    });
     if (taken)
         return SaveOutcome::NameTaken;
     obj_Model = m;

@@ -71,6 +71,8 @@ class dal_customer
     // (with a blank before and after); anything else: "".
     QString GetSqlSearch(const QString& utype = {}) const;
     static const SearchFields& searchFields();
+    // Rewrites a stored partner inside a write whose guard compared its stamp.
+    static void update(const m_customer& obj_Model);
     static m_customer readModel(const RecordSet& rs);
     m_customer readFirst(const QString& sql, const ParamMap& params);
 };

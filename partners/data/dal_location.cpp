@@ -39,6 +39,16 @@ const RecordColumns<m_location>& locationColumns()
     return all;
 }
 
+// What a save of the location must hold: the right to add or to change one,
+// and for a stored one its change stamp as the window read it.
+WriteGuard saveGuard(const m_location& m)
+{
+    if (m.id < 1)
+        return WriteGuard::Right(FunCodeTable.locationInfor_save());
+    return WriteGuard::Right(FunCodeTable.locationInfor_update())
+        .stamp(QStringLiteral("tb_location"), m.id, m.rowVersion, dal_location::kMissingText);
+}
+
 } // namespace
 
 const QString dal_location::kColumns =
@@ -125,7 +135,6 @@ m_recordSet dal_location::GetListForCondition(const m_conditions& ilstPara, cons
 m_DBresult dal_location::Delete(qint64 int_Id)
 {
     QList<RefCheck> checks = {
-        RefCheck::Right(FunCodeTable.locationInfor_delete()),
         RefCheck::Uses(QStringLiteral("当前库位存在子项目,不能删除!"), QStringLiteral("tb_location"),
                        QStringLiteral("parentId"), int_Id),
     };
@@ -134,20 +143,23 @@ m_DBresult dal_location::Delete(qint64 int_Id)
         checks << RefCheck::BillUses(bills, QStringLiteral("库位"), bills.lineTable,
                                      QStringLiteral("locationId"), int_Id);
     }
-    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard::Right(FunCodeTable.locationInfor_delete()), checks, [int_Id] {
         const ParamMap id{{QStringLiteral("@id"), int_Id}};
         ExecuteParaSql(QStringLiteral("Delete From tb_location_fun where locationId=@id"), id);
         ExecuteChangingRow(QStringLiteral("Delete From tb_location where id=@id"), id);
     });
 }
 
-void dal_location::Update(const m_location& obj_Model)
+void dal_location::update(const m_location& obj_Model)
 {
     // The order stays as stored: the statement does not name it.
-    RunGuarded(WriteGuard::Right(FunCodeTable.locationInfor_update()), [&] {
-        UpdateUnchanged(QStringLiteral("tb_location"), locationColumns().assignments(),
-                        locationColumns().params(obj_Model), kMissingText);
-    });
+    UpdateStamped(QStringLiteral("tb_location"), locationColumns().assignments(),
+                  locationColumns().params(obj_Model), kMissingText);
+}
+
+void dal_location::Update(const m_location& obj_Model)
+{
+    RunGuarded(saveGuard(obj_Model), [&] { update(obj_Model); });
 }
 
 RecordSetPtr dal_location::PermittedLocations(const QString& idList)
@@ -178,21 +190,12 @@ QString dal_location::CodeTakenText(qint64 int_Id, const QString& str_locationCo
 
 QString dal_location::Save(m_location& obj_Model)
 {
+    // A location changed elsewhere since it was loaded is refused for that
+    // first (the guard's stamp): its code or parent may clash only with what
+    // the other save changed.
     return SaveChecked(
-        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.locationInfor_update()
-                                           : FunCodeTable.locationInfor_save()),
-        QStringLiteral("tb_location"), obj_Model,
+        saveGuard(obj_Model), QStringLiteral("tb_location"), obj_Model,
         [this](const m_location& m) -> QString {
-            // A location changed elsewhere since it was loaded is refused for
-            // that first: its code or parent may clash only with what the
-            // other save changed.
-            if (m.id > 0) {
-                const int stored = StoredVersion(QStringLiteral("tb_location"), m.id);
-                if (stored < 0)
-                    return kMissingText;
-                if (stored != m.rowVersion)
-                    return kRecordChangedText;
-            }
             const QString taken = CodeTakenText(m.id, m.locationCode);
             if (!taken.isEmpty())
                 return taken;
@@ -204,8 +207,8 @@ QString dal_location::Save(m_location& obj_Model)
                 return kParentCycleText;
             return {};
         },
-        [this](m_location& m) {
-            Update(m);
+        [](m_location& m) {
+            update(m);
             ++m.rowVersion;
         },
         [this](m_location& m) {

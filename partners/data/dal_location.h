@@ -76,6 +76,8 @@ class dal_location
     static const QString kParentCycleText;
 
   private:
+    // Rewrites a stored location inside a write whose guard compared its stamp.
+    static void update(const m_location& obj_Model);
     static m_location readModel(const RecordSet& rs);
     m_location readFirst(const QString& sql, const ParamMap& params);
 };

@@ -96,11 +96,7 @@ ClearOutcome ClearDataGroup(const QString& key)
     for (const DataGroup& group : dataGroups()) {
         if (key != QLatin1String(group.key))
             continue;
-        const m_DBresult result = GuardedTrans(WriteGuard{}, [&] {
-            if (!MayWrite(FunCodeTable.optionset())) {
-                outcome.refusal = kForbiddenText;
-                return;
-            }
+        const m_DBresult result = GuardedTrans(WriteGuard::Right(FunCodeTable.optionset()), [&] {
             for (const Guard& guard : group.guards) {
                 if (GetCountValue(QStringLiteral("id"), guard.table) > 0) {
                     outcome.refusal = guard.message;
@@ -111,7 +107,7 @@ ClearOutcome ClearDataGroup(const QString& key)
                 ExecuteSql(sql);
         });
         if (!result.isResult && result.str_MsgBox == kForbiddenText) {
-            // A user disabled since the login: refused like a missing right.
+            // The right taken, or the user disabled, since the window checked it.
             outcome.refusal = kForbiddenText;
         } else if (!result.isResult) {
             outcome.ok = false;

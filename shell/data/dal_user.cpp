@@ -19,20 +19,14 @@ void requireChanged(int rows)
         throw DbError(QStringLiteral("当前记录不存在!"));
 }
 
-// The user's change stamp as stored (v_user.rowVersion, raised by every
-// change of the fields the user window edits); -1 when the user is gone.
-int storedStamp(qint64 id)
+// What a save of the user must hold: the right to add or to change one, and
+// for a stored one its change stamp (v_user.rowVersion, raised by every
+// change of the fields the user window edits) as the window read it.
+WriteGuard saveGuard(const m_user& m)
 {
-    return StoredVersion(QStringLiteral("v_user"), id);
-}
-
-// The refusal of a write over a user read with version: gone, or changed since.
-QString staleRefusal(qint64 id, int version)
-{
-    const int stored = storedStamp(id);
-    if (stored < 0)
-        return QStringLiteral("当前记录不存在!");
-    return stored != version ? kRecordChangedText : QString();
+    if (m.id < 1)
+        return WriteGuard::Right(FunCodeTable.user_save());
+    return WriteGuard::Right(FunCodeTable.user_update()).stamp(QStringLiteral("v_user"), m.id, m.rowVersion);
 }
 
 } // namespace
@@ -54,18 +48,6 @@ void dal_user::insert(const m_user& obj_Model)
                             {QStringLiteral("@usex"), obj_Model.usex},
                             {QStringLiteral("@isStart"), obj_Model.isStart},
                             {QStringLiteral("@dictionaryId"), obj_Model.dictionaryId}});
-}
-
-void dal_user::Add(m_user& obj_Model)
-{
-    m_user added = obj_Model;
-    RunGuarded(WriteGuard::Right(FunCodeTable.user_save()), [&] {
-        if (added.id < 1)
-            added.id = TakeIds(QStringLiteral("tb_user"));
-        added.rowVersion = 0;
-        insert(added);
-    });
-    obj_Model = added;
 }
 
 m_user dal_user::GetModel(qint64 int_Id)
@@ -90,7 +72,7 @@ m_DBresult dal_user::Delete(qint64 int_Id)
     const auto uses = [int_Id](const QString& refusal, const QString& table, const char* column) {
         return RefCheck::Uses(refusal, table, QLatin1String(column), int_Id);
     };
-    QList<RefCheck> checks{RefCheck::Right(FunCodeTable.user_delete())};
+    QList<RefCheck> checks;
     for (const BillDirection d : kBillDirections) {
         const BillDirectionFacts& bills = BillDirectionFacts::Of(d);
         checks << RefCheck::BillUses(bills, QStringLiteral("用户"), bills.headTable, QStringLiteral("userId"),
@@ -102,7 +84,7 @@ m_DBresult dal_user::Delete(qint64 int_Id)
         uses(QStringLiteral("当前用户在日程管理已经建账,不能删除!"), QStringLiteral("tb_events"),
              "createUserId"),
     };
-    return DeleteWithRefChecks(WriteGuard{}, checks, [int_Id] {
+    return DeleteWithRefChecks(WriteGuard::Right(FunCodeTable.user_delete()), checks, [int_Id] {
         ExecuteChangingRow(QStringLiteral("Delete From tb_user where id=@id"),
                            ParamMap{{QStringLiteral("@id"), int_Id}});
     });
@@ -120,7 +102,7 @@ void dal_user::UpdatePw(const m_user& obj_Model)
         });
     } catch (const DbError& e) {
         // A user gone since (who holds no right any more) is told so.
-        if (e.message() == kForbiddenText && storedStamp(obj_Model.id) < 0)
+        if (e.message() == kForbiddenText && StoredVersion(QStringLiteral("v_user"), obj_Model.id) < 0)
             throw DbError(QStringLiteral("当前记录不存在!"));
         throw;
     }
@@ -139,18 +121,6 @@ void dal_user::update(const m_user& obj_Model)
                                 {QStringLiteral("@id"), obj_Model.id}});
 }
 
-void dal_user::Update(m_user& obj_Model)
-{
-    WriteGuard guard = WriteGuard::Right(FunCodeTable.user_update());
-    guard.compare([&obj_Model] {
-        const QString refusal = staleRefusal(obj_Model.id, obj_Model.rowVersion);
-        if (!refusal.isEmpty())
-            throw DbError(refusal);
-    });
-    RunGuarded(guard, [&] { update(obj_Model); });
-    ++obj_Model.rowVersion;
-}
-
 QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
 {
     if (GetModelForUser(int_Id, str_user).id < 1)
@@ -160,18 +130,12 @@ QString dal_user::NameTakenText(qint64 int_Id, const QString& str_user)
 
 QString dal_user::Save(m_user& obj_Model)
 {
+    // A form read before another workstation saved the user (disabled them,
+    // moved their department) would put back what that save changed: the
+    // guard's stamp refuses it before anything else is judged.
     return SaveChecked(
-        WriteGuard::Right(obj_Model.id > 0 ? FunCodeTable.user_update() : FunCodeTable.user_save()),
-        QStringLiteral("tb_user"), obj_Model,
-        [this](const m_user& m) {
-            // A form read before another workstation saved the user (disabled
-            // them, moved their department) would put back what that save
-            // changed: it is refused before anything else is judged.
-            QString refusal;
-            if (m.id > 0)
-                refusal = staleRefusal(m.id, m.rowVersion);
-            return refusal.isEmpty() ? NameTakenText(m.id, m.user) : refusal;
-        },
+        saveGuard(obj_Model), QStringLiteral("tb_user"), obj_Model,
+        [this](const m_user& m) { return NameTakenText(m.id, m.user); },
         [](m_user& m) {
             update(m);
             ++m.rowVersion;

@@ -17,9 +17,6 @@ class dal_user
     // user_update, user_delete, modifyPW) for the logged-in user's
     // department as stored now, or for a user disabled since the login,
     // nothing is written (kForbiddenText).
-    // Stores a new user with the initial password 740; obj_Model.pw is
-    // ignored. A user without an id (0) takes the next one, written back.
-    void Add(m_user& obj_Model);
     // The user with that id; an empty record (id 0) when there is none.
     m_user GetModel(qint64 int_Id);
     // Another user (id other than int_Id) with the name, for the duplicate check.
@@ -33,14 +30,11 @@ class dal_user
     // Sets the password to obj_Model.pw (plain text, stored as its hash);
     // without the password right, DbError(kForbiddenText) and nothing written.
     void UpdatePw(const m_user& obj_Model);
-    // Name, sex, enabled flag and department; the password stays. Refused
-    // (DbError kRecordChangedText) when the user was saved elsewhere since
-    // it was read with obj_Model.rowVersion; on success that is the new stamp.
-    void Update(m_user& obj_Model);
-
     // Saves the user as its window does: a new one (id 0) under the next free
-    // id, a stored one through Update, in one write transaction with the check
-    // that no other user has the name. Answers "用户名[name]重复!" with
+    // id with the initial password 740 (obj_Model.pw is ignored), a stored
+    // one with its name, sex, enabled flag and department (the password
+    // stays), in one write transaction with the check that no other user has
+    // the name. Answers "用户名[name]重复!" with
     // nothing written, or an empty text with obj_Model holding what was
     // written. Database errors (a stored user gone) are thrown as DbError.
     // Without the right the window checked (save for a new user, update for a

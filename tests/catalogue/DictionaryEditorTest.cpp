@@ -1,3 +1,4 @@
+#include "DataAccess.h"
 #include "DialogRunner.h"
 #include "FlexGrid.h"
 #include "TestEnv.h"
@@ -508,6 +509,49 @@ TEST_F(DictionaryEditorTest, DeletesAFreeItemAndItsRights)
     MsgBox::ClearShown();
     clickToolbar("delete");
     EXPECT_EQ(shown(), QStringList{QStringLiteral("当前记录不存在!")});
+}
+
+// The item shown here, and at the other desk the item deleted, saved, or the
+// clerk disabled: the save says so as the window's own warning (as every
+// refusal of its checks), never as an error, and stores nothing.
+TEST_F(DictionaryEditorTest, WhatTheOtherDeskDidIsAWarning)
+{
+    OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+    const struct {
+        const char* what;
+        QString otherDesk;
+        QString undo;
+        QString refusal;
+    } cases[] = {
+        {"saved there",
+         QStringLiteral("UPDATE tb_dictionary SET remark='x', rowVersion=rowVersion+1 WHERE id=12"),
+         {},
+         kRecordChangedText},
+        {"clerk disabled", QStringLiteral("UPDATE tb_user SET isStart=0 WHERE id=1"),
+         QStringLiteral("UPDATE tb_user SET isStart=1 WHERE id=1"), kForbiddenText},
+        {"deleted there",
+         QStringLiteral("DELETE FROM tb_dictionary WHERE id=12"),
+         {},
+         QStringLiteral("当前记录不存在!")},
+    };
+    clickNode(10);
+    clickNode(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickNode(12);
+        MsgBox::ClearShown();
+        other.exec(c.otherDesk);
+        typeName(QStringLiteral("橙汁"));
+        save();
+        ASSERT_EQ(MsgBox::Shown().size(), 2);
+        const ShownMessage& m = MsgBox::Shown().last();
+        EXPECT_EQ(m.text, c.refusal);
+        EXPECT_EQ(m.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(m.title, QStringLiteral("数据字典"));
+        EXPECT_EQ(count("tb_dictionary", "uname='橙汁'"), 0);
+        if (!c.undo.isEmpty())
+            other.exec(c.undo);
+    }
 }
 
 TEST_F(DictionaryEditorTest, WithoutTheRightsNothingIsStored)

@@ -19,6 +19,22 @@ class DictionaryTest : public DbTest
         m.isstart = 1;
         return m;
     }
+    // Stores the item as it stands, its id included, as another program
+    // (or an older version of the database) left it.
+    void add(const m_dictionary& m)
+    {
+        ExecuteSql(QStringLiteral("insert into tb_dictionary (id,utype,uname,parentId,orderBy,remark,isstart,"
+                                  "isSystemSet) values (@id,@utype,@uname,@parentId,@orderBy,@remark,"
+                                  "@isstart,@isSystemSet)"),
+                   ParamMap{{QStringLiteral("@id"), m.id},
+                            {QStringLiteral("@utype"), m.utype},
+                            {QStringLiteral("@uname"), m.uname},
+                            {QStringLiteral("@parentId"), m.parentId},
+                            {QStringLiteral("@orderBy"), m.orderby},
+                            {QStringLiteral("@remark"), m.remark},
+                            {QStringLiteral("@isstart"), m.isstart},
+                            {QStringLiteral("@isSystemSet"), m.isSystemSet}});
+    }
     dal_dictionary dal;
 };
 
@@ -27,10 +43,10 @@ TEST_F(DictionaryTest, AddAndReadBack)
     m_dictionary m = item(10, DictionaryType::goodsType, QStringLiteral("饮料's"));
     m.remark = QStringLiteral("备注");
     m.orderby = 3;
-    dal.Add(m);
-    dal.Add(item(11, DictionaryType::goodsType, QStringLiteral("可乐"), 10));
-    dal.Add(item(40000, DictionaryType::goodsType, QStringLiteral("大编号")));
-    dal.Add(item(40001, DictionaryType::goodsType, QStringLiteral("子项"), 40000));
+    add(m);
+    add(item(11, DictionaryType::goodsType, QStringLiteral("可乐"), 10));
+    add(item(40000, DictionaryType::goodsType, QStringLiteral("大编号")));
+    add(item(40001, DictionaryType::goodsType, QStringLiteral("子项"), 40000));
 
     const m_dictionary top = dal.GetModel(10);
     EXPECT_EQ(top.uname, QStringLiteral("饮料's"));
@@ -53,8 +69,8 @@ TEST_F(DictionaryTest, AddAndReadBack)
 
 TEST_F(DictionaryTest, FindByName)
 {
-    dal.Add(item(10, DictionaryType::goodsType, QStringLiteral("O'Brien")));
-    dal.Add(item(11, DictionaryType::customerType, QStringLiteral("批发")));
+    add(item(10, DictionaryType::goodsType, QStringLiteral("O'Brien")));
+    add(item(11, DictionaryType::customerType, QStringLiteral("批发")));
     const struct {
         const char* type;
         const char* name;
@@ -72,10 +88,10 @@ TEST_F(DictionaryTest, FindByName)
 
 TEST_F(DictionaryTest, ListChildrenOfOneParentWithinOneType)
 {
-    dal.Add(item(10, DictionaryType::goodsType, QStringLiteral("B")));
-    dal.Add(item(12, DictionaryType::goodsType, QStringLiteral("A")));
-    dal.Add(item(11, DictionaryType::goodsType, QStringLiteral("B1"), 10));
-    dal.Add(item(13, DictionaryType::customerType, QStringLiteral("C")));
+    add(item(10, DictionaryType::goodsType, QStringLiteral("B")));
+    add(item(12, DictionaryType::goodsType, QStringLiteral("A")));
+    add(item(11, DictionaryType::goodsType, QStringLiteral("B1"), 10));
+    add(item(13, DictionaryType::customerType, QStringLiteral("C")));
     auto ids = [](const RecordSetPtr& rs) {
         QList<int> out;
         for (int r = 0; r < rs->RecordCount(); ++r)
@@ -121,8 +137,8 @@ class DictionaryDeleteTest : public DictionaryTest
     void SetUp() override
     {
         DictionaryTest::SetUp();
-        dal.Add(item(20, DictionaryType::department, QStringLiteral("仓储部")));
-        dal.Add(item(21, DictionaryType::accountType, QStringLiteral("二账")));
+        add(item(20, DictionaryType::department, QStringLiteral("仓储部")));
+        add(item(21, DictionaryType::accountType, QStringLiteral("二账")));
         exec(QStringLiteral(
             "insert into tb_user_group_fun (funCode,departmentId) values ('a',20),('b',20),('a',1)"));
         exec(QStringLiteral("insert into tb_location_fun (locationId,departmentId) values (5,20),(5,1)"));

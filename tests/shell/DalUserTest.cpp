@@ -10,16 +10,18 @@ namespace
 class DalUserTest : public DbTest
 {
   protected:
-    m_user makeUser(int id, const QString& name, bool enabled = true, int department = 1)
+    // A new user saved as the user window saves one; its id comes from the
+    // sequence, the next after those taken.
+    m_user makeUser(qint64 id, const QString& name, bool enabled = true, int department = 1)
     {
         m_user u;
-        u.id = id;
         u.user = name;
         u.pw = QStringLiteral("ignored");
         u.usex = QStringLiteral("女");
         u.isStart = enabled;
         u.dictionaryId = department;
-        dal.Add(u);
+        EXPECT_EQ(dal.Save(u), QString());
+        EXPECT_EQ(u.id, id);
         return u;
     }
 
@@ -101,7 +103,7 @@ TEST_F(DalUserTest, UpdateKeepsThePasswordAndUpdatePwChangesOnlyIt)
     u.isStart = false;
     u.dictionaryId = 0;
     u.pw = QStringLiteral("zzz");
-    dal.Update(u);
+    ASSERT_EQ(dal.Save(u), QString());
     stored = dal.GetModel(2);
     EXPECT_EQ(stored.user, QStringLiteral("Wang Wu"));
     EXPECT_EQ(stored.usex, QStringLiteral("男"));
@@ -117,7 +119,7 @@ TEST_F(DalUserTest, WritesToAMissingUserFail)
     m_user ghost;
     ghost.id = 42;
     ghost.user = QStringLiteral("ghost");
-    EXPECT_THROW(dal.Update(ghost), DbError);
+    EXPECT_EQ(dal.Save(ghost), QStringLiteral("当前记录不存在!"));
     EXPECT_THROW(dal.UpdatePw(ghost), DbError);
     const m_DBresult r = dal.Delete(42);
     EXPECT_FALSE(r.isResult);

@@ -109,8 +109,6 @@ TEST_F(ShellRightsTest, AStaleUserSaveKeepsWhatTheOtherDeskSaved)
     other->exec(QStringLiteral("update tb_user set isStart=0, dictionaryId=1 where id=%1").arg(stored.id));
     read.usex = QStringLiteral("男");
     EXPECT_EQ(dal_user().Save(read), kRecordChangedText);
-    m_user kept = read;
-    EXPECT_THROW(dal_user().Update(kept), DbError);
     EXPECT_EQ(
         scalar(
             QStringLiteral("select isStart || usex || dictionaryId from tb_user where id=%1").arg(stored.id))
