@@ -300,7 +300,7 @@ void BM_LoadBill200Lines(benchmark::State& state)
         }
     }
     pair.Report(state);
-    bills.Delete(h.id);
+    bills.Delete(h.id, BillSeen{bills.GetModel(h.id).rowVersion});
 }
 BENCHMARK(BM_LoadBill200Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 

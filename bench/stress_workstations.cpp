@@ -142,9 +142,11 @@ int workstation(const QString& folder, int seconds, int seed)
                 ++c.saves;
             } else if (pick < 7) {
                 const int last = scalar(QStringLiteral("select max(id) from ") + store.direction().headTable);
-                if (last > 0)
-                    store.SetPass(1 + int(rng() % last), true, QStringLiteral("admin"),
-                                  QStringLiteral("2024-03-15 10:00:00"));
+                if (last > 0) {
+                    const qint64 id = 1 + int(rng() % last);
+                    store.SetPass(id, true, QStringLiteral("admin"), QStringLiteral("2024-03-15 10:00:00"),
+                                  BillSeen{store.GetModel(id).rowVersion});
+                }
                 ++c.audits;
             } else {
                 // The stock report's search, as 库存总账 runs it, and a

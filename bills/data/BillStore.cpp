@@ -377,10 +377,8 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         goodsIds.insert(l.goodsId);
         locationIds.insert(l.locationId);
     }
-    if (dal_goods_head::AllExist(goodsIds) && dal_location::AllExist(locationIds)) {
-        requireLocationsHeld(lines, locationIds);
+    if (dal_goods_head::AllExist(goodsIds) && dal_location::AllExist(locationIds))
         return;
-    }
     QHash<qint64, bool> goods;
     QHash<qint64, bool> locations;
     const auto stored = [](QHash<qint64, bool>& seen, qint64 id, bool (*exists)(qint64)) {
@@ -398,37 +396,83 @@ void BillStore::requireLineReferences(const QList<BillLine>& lines) const
         if (!stored(locations, l.locationId, &dal_location::Exists))
             throw DbError(LineRefusal(l.rowNo, m_dir.window.locationDeleted));
     }
-    requireLocationsHeld(lines, locationIds);
 }
 
-// Every line's location must be one the user's department holds as stored
-// now (another workstation may have taken it since the window offered it);
-// the refusal names the line, walked as above, and the location.
-void BillStore::requireLocationsHeld(const QList<BillLine>& lines, const QSet<qint64>& locationIds) const
+namespace
 {
-    QSet<qint64> lost;
-    for (const qint64 id : locationIds) {
-        if (!MayUseLocation(id))
-            lost.insert(id);
+// The locations of a bill's lines as the window walks them, from the last
+// line up, each once, with the line a refusal of each names: the last line
+// at it. So the first location the guard finds lost is that of the last line
+// at a lost location, and its refusal names that line.
+struct LineLocations {
+    QList<qint64> ids;
+    QHash<qint64, int> rowNo;
+
+    void walkUp(qint64 locationId, int row)
+    {
+        if (locationId < 1 || rowNo.contains(locationId))
+            return;
+        ids.append(locationId);
+        rowNo.insert(locationId, row);
     }
-    if (lost.isEmpty())
-        return;
-    for (qsizetype k = lines.size() - 1; k >= 0; --k) {
-        const BillLine& l = lines.at(k);
-        if (lost.contains(l.locationId))
-            throw DbError(LineRefusal(l.rowNo, LocationRefusal(l.locationId)));
+    // The words a location's refusal starts with: the line's "第N行:".
+    std::function<QString(qint64)> label() const
+    {
+        return [this](qint64 id) { return BillStore::LineRefusal(rowNo.value(id), {}); };
     }
+};
+
+// The guard of an act on the stored bill id of dir (an audit, un-audit or
+// delete): the act's right, the bill's account tag and the locations of its
+// lines as stored (read inside the write into lines: a refusal names the
+// last line at the location, as a save's does), and the bill as the clerk
+// saw it (a bill saved elsewhere since: kChangedText).
+WriteGuard ActGuard(const BillSetup& dir, const QString& right, qint64 id, const BillSeen& seen,
+                    LineLocations& lines)
+{
+    return WriteGuard::Right(right)
+        .storedTag(dir.headTable, id)
+        .storedLocations(
+            [&dir, id, &lines] {
+                lines = {};
+                const RecordSetPtr rs = ExecuteSql(Q("select locationId, rowNo from ") + dir.lineTable +
+                                                       Q(" where headId=@id order by rowNo desc, id desc"),
+                                                   ParamMap{{Q("@id"), id}});
+                for (int k = 0; rs && k < rs->RecordCount(); ++k)
+                    lines.walkUp(rs->id(k, Q("locationId")), rs->integer(k, Q("rowNo")));
+                return lines.ids;
+            },
+            lines.label())
+        .stamp(dir.headTable, id, seen.rowVersion, BillStore::kMissingText, BillStore::kChangedText);
 }
 
+LineLocations LocationsOf(const QList<BillLine>& lines)
+{
+    LineLocations out;
+    for (qsizetype k = lines.size() - 1; k >= 0; --k)
+        out.walkUp(lines.at(k).locationId, lines.at(k).rowNo);
+    return out;
+}
+} // namespace
+
+// A save asks its guard for the right, the partner, account tag, bill type
+// and the lines' goods items and locations still stored, the account tag and
+// the lines' locations held, in that order; a stored bill also for itself
+// unaudited, the tag it is stored under held, and its stamp.
 m_DBresult BillStore::Add(BillHead& head, QList<BillLine>& lines)
 {
     BillHead h = head;
     QList<BillLine> ls = lines;
-    const m_DBresult r = GuardedTrans(WriteGuard{}, [&] {
-        requirePartner(h);
-        requireAccountAndType(h);
-        requireMayWrite(m_dir.rights.save, h.accountId);
-        requireLineReferences(ls);
+    const LineLocations locations = LocationsOf(ls);
+    const WriteGuard guard = WriteGuard::Right(m_dir.rights.save)
+                                 .references([&] {
+                                     requirePartner(h);
+                                     requireAccountAndType(h);
+                                     requireLineReferences(ls);
+                                 })
+                                 .tag(h.accountId)
+                                 .locations(locations.ids, locations.label());
+    const m_DBresult r = GuardedTrans(guard, [&] {
         h.id = TakeIds(m_dir.headTable);
         h.billNo = GetNewBillNo(m_dir.numberKind, h.createTime);
         h.ispass = 0;
@@ -450,20 +494,23 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
 {
     BillHead h = head;
     QList<BillLine> ls = lines;
-    const m_DBresult r = GuardedTrans(WriteGuard{}, [&] {
-        requirePartner(h);
-        requireAccountAndType(h);
-        requireEditable(h.id, kAuditedSaveText);
-        // The bill as stored, and the account tag it is saved under.
-        const PassOutcome may = mayActOn(h.id, {-1, m_dir.rights.update});
-        if (may != PassOutcome::Done)
-            throw DbError(Refusal(may));
-        requireMayWrite(m_dir.rights.update, h.accountId);
+    const LineLocations locations = LocationsOf(ls);
+    const WriteGuard guard =
+        WriteGuard::Right(m_dir.rights.update)
+            .references([&] {
+                requirePartner(h);
+                requireAccountAndType(h);
+                requireEditable(h.id, kAuditedSaveText);
+                requireLineReferences(ls);
+            })
+            .storedTag(m_dir.headTable, h.id)
+            .tag(h.accountId)
+            .locations(locations.ids, locations.label())
+            .stamp(m_dir.headTable, h.id, h.rowVersion, kMissingText, kRecordChangedText);
+    const m_DBresult r = GuardedTrans(guard, [&] {
         ParamMap params = paramsOf(headFields(), m_dir, Changed, h);
         params.Add(Q("@id"), h.id);
-        params.Add(Q("@rowVersion"), h.rowVersion);
-        UpdateUnchanged(m_dir.headTable, assignments(headFields(), m_dir), params, kMissingText);
-        requireLineReferences(ls);
+        UpdateStamped(m_dir.headTable, assignments(headFields(), m_dir), params, kMissingText);
         ++h.rowVersion;
         writeLines(h.id, ls);
     });
@@ -474,64 +521,24 @@ m_DBresult BillStore::Update_All(BillHead& head, QList<BillLine>& lines)
     return r;
 }
 
-m_DBresult BillStore::Update_pass(const BillHead& head)
-{
-    return GuardedTrans(WriteGuard{}, [&] {
-        const PassOutcome outcome =
-            SetPass(head.id, head.ispass != 0, head.updateLastUser, head.updateLastTime);
-        if (outcome != PassOutcome::Done)
-            throw DbError(Refusal(outcome));
-    });
-}
-
-// Whether the clerk may act on the stored bill id: it is stored, it is the
-// bill the clerk saw, and the logged-in user's department holds its account
-// tag and the act's right as stored now (a right or tag taken away, or the
-// bill moved to a tag the department may not see, since the window read it).
-BillStore::PassOutcome BillStore::mayActOn(qint64 id, const Seen& seen) const
-{
-    const RecordSetPtr rs =
-        ExecuteSql(Q("select rowVersion, accountId from ") + m_dir.headTable + Q(" where id=@id"),
-                   ParamMap{{Q("@id"), id}});
-    if (!rs || rs->isEmpty())
-        return PassOutcome::Missing;
-    if (seen.rowVersion >= 0 && rs->value(0, Q("rowVersion")).toInt() != seen.rowVersion)
-        return PassOutcome::Changed;
-    if (!MayWrite(seen.right))
-        return PassOutcome::Forbidden;
-    m_tagRefusal = AccountTagRefusal(rs->value(0, Q("accountId")).toLongLong());
-    if (!m_tagRefusal.isEmpty())
-        return PassOutcome::TagForbidden;
-    return PassOutcome::Done;
-}
-
-// A save of a bill under account tag accountId needs the right the window
-// checked for it and the tag, both held by the user's department now.
-void BillStore::requireMayWrite(const QString& right, qint64 accountId) const
-{
-    if (!MayWrite(right))
-        throw DbError(PassRefusal(PassOutcome::Forbidden));
-    const QString tag = AccountTagRefusal(accountId);
-    if (!tag.isEmpty())
-        throw DbError(tag);
-}
-
 QString BillStore::Refusal(PassOutcome outcome) const
 {
-    return outcome == PassOutcome::TagForbidden && !m_tagRefusal.isEmpty() ? m_tagRefusal
-                                                                           : PassRefusal(outcome);
+    const bool named = outcome == PassOutcome::TagForbidden || outcome == PassOutcome::LocationForbidden;
+    return named && !m_refusal.isEmpty() ? m_refusal : PassRefusal(outcome);
 }
 
 BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& user, const QString& time,
                                           const Seen& seen)
 {
+    // A bill at a location the department lost is no more audited (nor
+    // un-audited) than it is saved.
+    LineLocations stored;
+    const WriteGuard guard = ActGuard(m_dir, pass ? m_acts.pass : m_acts.nopass, id, seen, stored);
     PassOutcome outcome = PassOutcome::Done;
+    m_refusal.clear();
     // A refusal reads and writes nothing: the write it ends has nothing to keep.
     try {
-        RunGuarded(WriteGuard{}, [&] {
-            outcome = mayActOn(id, seen);
-            if (outcome != PassOutcome::Done)
-                return;
+        RunGuarded(guard, [&] {
             const int changed =
                 ExecuteParaSql(Q("update ") + m_dir.headTable +
                                    Q(" set ispass=@ispass, updateLastUser=@updateLastUser,"
@@ -543,17 +550,30 @@ BillStore::PassOutcome BillStore::SetPass(qint64 id, bool pass, const QString& u
                                         {Q("@was"), pass ? 0 : 1}});
             if (changed > 0)
                 return;
-            const QVariant stored =
+            const QVariant state =
                 GetFieldValue(Q("ispass"), m_dir.headTable, Q(" and id=@id"), ParamMap{{Q("@id"), id}});
-            if (stored.toString().isEmpty())
+            if (state.toString().isEmpty())
                 outcome = PassOutcome::Missing;
             else
-                outcome = stored.toInt() != 0 ? PassOutcome::Audited : PassOutcome::Unaudited;
+                outcome = state.toInt() != 0 ? PassOutcome::Audited : PassOutcome::Unaudited;
         });
-    } catch (const DbError& e) {
-        if (e.message() != kForbiddenText)
+    } catch (const GuardRefused& e) {
+        switch (e.check()) {
+        case GuardCheck::Right:
+            return PassOutcome::Forbidden;
+        case GuardCheck::Tag:
+            m_refusal = e.message();
+            return PassOutcome::TagForbidden;
+        case GuardCheck::Location:
+            m_refusal = e.message();
+            return PassOutcome::LocationForbidden;
+        case GuardCheck::Missing:
+            return PassOutcome::Missing;
+        case GuardCheck::Changed:
+            return PassOutcome::Changed;
+        default:
             throw;
-        outcome = PassOutcome::Forbidden;
+        }
     }
     return outcome;
 }
@@ -571,6 +591,8 @@ QString BillStore::PassRefusal(PassOutcome outcome)
         return QStringLiteral("功能受限,请与系统管理联系!");
     case PassOutcome::TagForbidden:
         return QStringLiteral("本部门已没有当前单据账目标识的权限,请与系统管理联系!");
+    case PassOutcome::LocationForbidden:
+        return QStringLiteral("本部门已没有当前单据库位的权限,请与系统管理联系!");
     default:
         return kMissingText;
     }
@@ -593,10 +615,8 @@ QString BillStore::ListRefusal(const QString& refusal)
 
 m_DBresult BillStore::Delete(qint64 id, const Seen& seen)
 {
-    return GuardedTrans(WriteGuard{}, [&] {
-        const PassOutcome may = mayActOn(id, seen);
-        if (may != PassOutcome::Done)
-            throw DbError(Refusal(may));
+    LineLocations stored;
+    return GuardedTrans(ActGuard(m_dir, m_acts.remove, id, seen, stored), [&] {
         requireEditable(id, kAuditedDeleteText);
         ExecuteParaSql(Q("Delete From ") + m_dir.lineTable + Q(" where headId=@headId"),
                        ParamMap{{Q("@headId"), id}});

@@ -13,13 +13,21 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 // What a clerk acts on when auditing or deleting a bill: the change stamp of
-// the bill as the clerk's window read it (below 0: not compared) and the
-// right the window checked for the act (empty: none).
+// the bill as the clerk's window read it. A window that read none (-1) is
+// refused as one that saw another bill.
 struct BillSeen {
     int rowVersion = -1;
-    QString right;
+};
+
+// The rights a bill store's audits, un-audits and deletes check: those of
+// the window whose acts it runs.
+struct BillActRights {
+    QString pass;
+    QString nopass;
+    QString remove;
 };
 
 // The one store of bills, heads and lines, for both directions.
@@ -32,23 +40,32 @@ struct BillSeen {
 // reaches it is refused with the window's own text and nothing is written.
 // So is a bill whose partner, account tag or bill type, or a line whose goods
 // item or location, is no longer stored: those are checked inside the same
-// transaction. Reads let database errors pass (DbError); writes answer an
-// m_DBresult.
+// transaction. Every write names to its guarded write what it must still
+// hold: the act's right, the account tag and the lines' locations, the
+// department holding them as stored now, and the bill's stamp. Reads let
+// database errors pass (DbError); writes answer an m_DBresult.
 class BillStore
 {
   public:
-    explicit BillStore(const BillSetup& direction) : m_dir(direction) {}
+    // A store whose audits, un-audits and deletes are the bill window's
+    // (the direction's pass, nopass and remove rights).
+    explicit BillStore(const BillSetup& direction)
+        : BillStore(direction, {direction.rights.pass, direction.rights.nopass, direction.rights.remove})
+    {
+    }
+    // A store whose audits, un-audits and deletes check acts.
+    BillStore(const BillSetup& direction, BillActRights acts) : m_dir(direction), m_acts(std::move(acts)) {}
     const BillSetup& direction() const { return m_dir; }
 
     // ---- heads ----
 
     // Stores a new bill, refused ("功能受限,请与系统管理联系!") unless the user's
-    // department holds the direction's save right and the bill's account tag
-    // when the write runs. head.id, head.billNo (from the bill date createTime)
-    // and every line's id and headId are taken inside the transaction and
-    // written back on success; ispass and the change stamp are stored as 0.
-    // Refused with the window's texts when the partner ("供应商不能为空!" /
-    // "客户不能为空!"; one deleted since: "当前供应商信息不存在!" /
+    // department holds the direction's save right when the write runs, and
+    // refused naming them when it no longer holds the bill's account tag or
+    // the location of a line (LineRefusal of LocationRefusal). head.id, head.billNo (from the bill date
+    // createTime) and every line's id and headId are taken inside the transaction and written back on
+    // success; ispass and the change stamp are stored as 0. Refused with the window's texts when the partner
+    // ("供应商不能为空!" / "客户不能为空!"; one deleted since: "当前供应商信息不存在!" /
     // "当前客户信息不存在!"), the account tag (kAccountMissingText), the bill
     // type (the window's bill type refusal), a line's goods item
     // (GoodsMissingText) or its location (LineRefusal of the window's
@@ -60,32 +77,40 @@ class BillStore
     // lines keeps its id and is rewritten in place; the others are stored
     // under new ids (written back on success); stored lines not among them are
     // deleted. The number, audit flag, creator, bill date and creating user
-    // stay as stored. The partner, account tag and bill type, the bill's
-    // state (gone, audited, or changed since it was read with
-    // head.rowVersion: kRecordChangedText) and the lines' references are
-    // checked, in that order; after the audit state, the rights as SetPass
-    // checks them, with the direction's update right, for the tag stored and
-    // the tag saved. On success head.rowVersion is the new stamp.
+    // stay as stored. Checked in this order: the direction's update right;
+    // the partner, account tag and bill type; the bill's state (gone or
+    // audited); the lines' references; the account tag stored and the tag
+    // saved, and the lines' locations, held by the department; the bill
+    // unchanged since it was read with head.rowVersion (kRecordChangedText).
+    // On success head.rowVersion is the new stamp.
     m_DBresult Update_All(BillHead& head, QList<BillLine>& lines);
-    // SetPass with the head's flag (ispass), user and time (updateLastUser,
-    // updateLastTime); a refused outcome fails with its PassRefusal text.
-    m_DBresult Update_pass(const BillHead& head);
     using Seen = BillSeen;
     // Audits (pass) or un-audits a bill only when it is stored in the other
     // state, stamping the user and the time, so a bill changed elsewhere is
-    // never audited twice. Inside the same transaction the bill must be the
-    // one the clerk saw (seen.rowVersion: Changed) and, with a user logged in
-    // (CurrentUser), the user's department must still hold the bill's account
-    // tag (TagForbidden) and the right seen.right (Forbidden). Database
-    // errors are thrown.
-    enum class PassOutcome { Done, Audited, Unaudited, Missing, Changed, Forbidden, TagForbidden };
-    PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time,
-                        const Seen& seen = {});
+    // never audited twice. Inside the same transaction, with a user logged in
+    // (CurrentUser), the user's department must still hold the store's
+    // audit (or un-audit) right (Forbidden), the bill's account tag as stored
+    // (TagForbidden) and the locations of its lines as stored
+    // (LocationForbidden, naming the line as a save does); the bill must be
+    // the one the clerk saw (seen.rowVersion: Changed). Database errors are
+    // thrown.
+    enum class PassOutcome {
+        Done,
+        Audited,
+        Unaudited,
+        Missing,
+        Changed,
+        Forbidden,
+        TagForbidden,
+        LocationForbidden
+    };
+    PassOutcome SetPass(qint64 id, bool pass, const QString& user, const QString& time, const Seen& seen);
     // The refusal a window shows for an outcome other than Done; a bill
     // changed since the window read it is opened again before the act
     // (kChangedText: an audit, un-audit or delete saves nothing).
     static QString PassRefusal(PassOutcome outcome);
-    // The same, naming the account tag of the last TagForbidden outcome.
+    // The same, naming the account tag of the last TagForbidden outcome and
+    // the line and location of the last LocationForbidden one.
     QString Refusal(PassOutcome outcome) const;
     static const QString kChangedText;
     // The refusal a bill list shows for an audit, un-audit or delete refused
@@ -99,9 +124,12 @@ class BillStore
     // The refusal of a save whose line rowNo names a goods item no longer
     // stored: "第" + rowNo + "行:当前货品信息不存在!".
     static QString GoodsMissingText(int rowNo);
-    // Deletes an unaudited bill, lines and head, checked as SetPass checks
-    // (refusals with PassRefusal's texts).
-    m_DBresult Delete(qint64 id, const Seen& seen = {});
+    // Deletes an unaudited bill, lines and head, checked for the store's
+    // delete right, the bill's account tag, its lines' locations and its
+    // stamp as SetPass checks them (refusals with PassRefusal's texts, a
+    // tag's or a location's naming it), then for its audit state
+    // (kAuditedDeleteText).
+    m_DBresult Delete(qint64 id, const Seen& seen);
     // The bill as the view shows it, with its change stamp; an empty record
     // (id 0) when there is none.
     BillHead GetModel(qint64 id);
@@ -154,14 +182,12 @@ class BillStore
     void insertLines(qint64 headId, QList<BillLine>& lines);
     void writeLines(qint64 headId, QList<BillLine>& lines);
     void requireEditable(qint64 id, const QString& auditedText);
-    PassOutcome mayActOn(qint64 id, const Seen& seen) const;
-    // The refusal naming the account tag mayActOn last found missing.
-    mutable QString m_tagRefusal;
-    void requireMayWrite(const QString& right, qint64 accountId) const;
+    // The refusal naming the account tag, or the line and location, that the
+    // last act found the department no longer holds.
+    QString m_refusal;
     void requirePartner(const BillHead& head) const;
     void requireAccountAndType(const BillHead& head) const;
     void requireLineReferences(const QList<BillLine>& lines) const;
-    void requireLocationsHeld(const QList<BillLine>& lines, const QSet<qint64>& locationIds) const;
     // Refuses a line whose figure is no number a REAL gives back (±Inf, NaN).
     void requireFigures(const QList<BillLine>& lines) const;
     BillHead readHead(const RecordSet& rs) const;
@@ -169,4 +195,5 @@ class BillStore
                       const m_conditions& ilstPara);
 
     const BillSetup& m_dir;
+    const BillActRights m_acts;
 };

@@ -1433,7 +1433,7 @@ void frmBill::Form_Pass()
     // may no longer act on.
     const BillStore::PassOutcome outcome =
         m_store.SetPass(*m_billId, ispass != 0, CurrentUser.user,
-                        GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss")), {m_rowVersion, right});
+                        GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss")), BillSeen{m_rowVersion});
     if (outcome != BillStore::PassOutcome::Done) {
         const QString refusal = m_store.Refusal(outcome);
         // Audited or un-audited elsewhere: the bill as stored.
@@ -1462,7 +1462,7 @@ void frmBill::delete_Bill()
     }
     if (!MsgBox::Ask(Q("是否删除当前单据[") + txt_billNo->text() + Q("]?"), title, this))
         return;
-    const m_DBresult r = m_store.Delete(*m_billId, {m_rowVersion, direction().rights.remove});
+    const m_DBresult r = m_store.Delete(*m_billId, BillSeen{m_rowVersion});
     if (!r.isResult) {
         showStoredAfter(r.str_MsgBox);
         MsgBox::Warn(r.str_MsgBox, title, this);

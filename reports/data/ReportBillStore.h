@@ -14,26 +14,38 @@ class ReportBillStore
   public:
     using Outcome = BillStore::PassOutcome;
 
-    explicit ReportBillStore(BillDirection dir) : m_store(BillSetup::Of(dir)) {}
+    // The report whose acts the store runs, each with rights of its own.
+    enum class Place { BillList, LineDetail };
+
+    ReportBillStore(BillDirection dir, Place place) : m_store(BillSetup::Of(dir), ActRights(dir, place)) {}
 
     // Sets ispass to 1 (pass) or 0, stamping the user and the time, only when
     // the bill is stored in the other state, unchanged since the clerk's page
-    // read it (seen.rowVersion), and the user's department holds the bill's
-    // account tag and the right (BillStore::SetPass). Database errors are
-    // thrown as DbError.
-    Outcome Update_pass(qint64 id, bool pass, const QString& user, const QString& time,
-                        const BillSeen& seen = {})
+    // read it (seen.rowVersion), and the user's department holds the
+    // direction's audit or un-audit right, the bill's account tag and its
+    // lines' locations (BillStore::SetPass). Database errors are thrown as
+    // DbError.
+    Outcome SetPass(qint64 id, bool pass, const QString& user, const QString& time, const BillSeen& seen)
     {
         return m_store.SetPass(id, pass, user, time, seen);
     }
     // The bill store's delete: lines and head of an unaudited bill in one
     // transaction; an audited, missing or changed bill, or one the user may
     // not act on, is refused with its text.
-    m_DBresult Delete(qint64 id, const BillSeen& seen = {}) { return m_store.Delete(id, seen); }
+    m_DBresult Delete(qint64 id, const BillSeen& seen) { return m_store.Delete(id, seen); }
     // The refusal a list shows for an outcome other than Done, naming the
-    // account tag of a TagForbidden one (BillStore::Refusal).
+    // account tag of a TagForbidden one and the line of a LocationForbidden one
+    // (BillStore::Refusal).
     QString Refusal(Outcome outcome) const { return m_store.Refusal(outcome); }
 
   private:
+    // The list's audit, un-audit and delete rights, or the detail's delete
+    // right (the detail offers no audit: its audits would be the list's).
+    static BillActRights ActRights(BillDirection dir, Place place)
+    {
+        const BillSetup::ReportRights& r = BillSetup::Of(dir).reportRights;
+        return {r.listPass, r.listNopass, place == Place::BillList ? r.listDelete : r.detailDelete};
+    }
+
     BillStore m_store;
 };

@@ -6,9 +6,9 @@
 #include "Numbers.h"
 #include "mod_public.h"
 
-BillReportWindow::BillReportWindow(BillDirection dir, ReportLayout layout,
+BillReportWindow::BillReportWindow(BillDirection dir, ReportBillStore::Place place, ReportLayout layout,
                                    std::unique_ptr<dal_rpt_Report> data, QWidget* parent)
-    : ReportFrame(std::move(layout), std::move(data), parent), m_dir(dir), m_store(dir)
+    : ReportFrame(std::move(layout), std::move(data), parent), m_dir(dir), m_store(dir, place)
 {
 }
 
@@ -17,11 +17,11 @@ qint64 BillReportWindow::currentBillId() const
     return ReadId(cellText(m_billIdField));
 }
 
-BillSeen BillReportWindow::currentBillSeen(const QString& right) const
+BillSeen BillReportWindow::currentBillSeen() const
 {
-    // The hidden stamp column; a row without one is not compared.
+    // The hidden stamp column; a row without one saw no stamp.
     const QString stamp = cellText(QStringLiteral("rowVersion")).trimmed();
-    return {stamp.isEmpty() ? -1 : int(ReadNumber(stamp)), right};
+    return BillSeen{stamp.isEmpty() ? -1 : int(ReadNumber(stamp))};
 }
 
 void BillReportWindow::openBill(const QString& right, bool rightFirst)
@@ -54,7 +54,7 @@ void BillReportWindow::deleteBill(const QString& right)
                                  : QStringLiteral("是否删除当前单据[") + billNo + QStringLiteral("]?");
     if (MsgBox::Show(question, MsgIcon::Question, title, MsgButtons::YesNo, this) == MsgAnswer::No)
         return;
-    const m_DBresult result = m_store.Delete(id, currentBillSeen(right));
+    const m_DBresult result = m_store.Delete(id, currentBillSeen());
     if (!result.isResult)
         MsgBox::ShowWithDetails(BillStore::ListRefusal(result.str_MsgBox), result.str_Details,
                                 MsgIcon::Exclamation, title, this);
@@ -85,8 +85,8 @@ void BillReportWindow::passBill(const QString& right, bool pass)
     if (MsgBox::Show(question, MsgIcon::Question, title, MsgButtons::YesNo, this) == MsgAnswer::No)
         return;
     const int row = currentDataRow();
-    const ReportBillStore::Outcome outcome = m_store.Update_pass(
-        id, pass, CurrentUser.user, GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss")), currentBillSeen(right));
+    const ReportBillStore::Outcome outcome = m_store.SetPass(
+        id, pass, CurrentUser.user, GetNowStr(QStringLiteral("yyyy-MM-dd HH:mm:ss")), currentBillSeen());
     if (outcome != ReportBillStore::Outcome::Done) {
         // Changed or deleted since the last search: say so and show the stored state.
         refuse(outcome);

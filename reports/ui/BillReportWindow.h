@@ -11,16 +11,17 @@ class BillReportWindow : public ReportFrame
     Q_OBJECT
 
   public:
-    BillReportWindow(BillDirection dir, ReportLayout layout, std::unique_ptr<dal_rpt_Report> data,
-                     QWidget* parent = nullptr);
+    // place: the list or the detail, whose audits and deletes check rights of their own.
+    BillReportWindow(BillDirection dir, ReportBillStore::Place place, ReportLayout layout,
+                     std::unique_ptr<dal_rpt_Report> data, QWidget* parent = nullptr);
 
     BillDirection direction() const { return m_dir; }
 
   protected:
     // The bill id of the current row (0 on an empty row).
     qint64 currentBillId() const;
-    // The current row's bill as the page read it, for an act under right.
-    BillSeen currentBillSeen(const QString& right) const;
+    // The current row's bill as the page read it, for an act on it.
+    BillSeen currentBillSeen() const;
     // Open, delete and the audit actions; each answers nothing and shows its own messages.
     void openBill(const QString& right, bool rightFirst);
     void deleteBill(const QString& right);

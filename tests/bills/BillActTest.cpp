@@ -35,13 +35,11 @@ TEST_P(BillActTest, AStaleAuditOrDeleteIsRefused)
          [&](const BillHead& seen) {
              const BillStore::PassOutcome done =
                  store.SetPass(seen.id, true, QStringLiteral("clerk"), QStringLiteral("2024-05-03 08:00:00"),
-                               {seen.rowVersion, dir().rights.pass});
+                               BillSeen{seen.rowVersion});
              return done == BillStore::PassOutcome::Done ? QString() : BillStore::PassRefusal(done);
          }},
         {"delete",
-         [&](const BillHead& seen) {
-             return store.Delete(seen.id, {seen.rowVersion, dir().rights.remove}).str_MsgBox;
-         }},
+         [&](const BillHead& seen) { return store.Delete(seen.id, BillSeen{seen.rowVersion}).str_MsgBox; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +104,7 @@ TEST_P(BillActTest, ASequenceSetBackByHandGivesNoIdTwice)
 
         for (int k = 1; k <= 3; ++k)
             ASSERT_EQ(addBill().id, k);
-        ASSERT_TRUE(store.Delete(3).isResult);
+        ASSERT_TRUE(store.Delete(3, BillSeen{store.GetModel(3).rowVersion}).isResult);
         for (const QString& sql : c.byHand)
             other->exec(sql);
         const BillHead next = addBill();

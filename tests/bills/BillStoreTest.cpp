@@ -35,6 +35,19 @@ void storeBillReferences()
         "insert into tb_location (id,locationCode,uname,parentId,state) values (1,'A-01','一号',0,1)")));
 }
 
+// An audit (pass) or un-audit of bill id by "checker" from a window that saw
+// seen, answered as a delete answers: a failed result with the refusal.
+m_DBresult Pass(BillStore& store, qint64 id, bool pass, const BillSeen& seen)
+{
+    const BillStore::PassOutcome outcome =
+        store.SetPass(id, pass, QStringLiteral("checker"), QStringLiteral("2024-03-20 08:00:00"), seen);
+    m_DBresult r;
+    r.isResult = outcome == BillStore::PassOutcome::Done;
+    if (!r.isResult)
+        r.str_MsgBox = store.Refusal(outcome);
+    return r;
+}
+
 // Every case runs for inbound and outbound bills alike.
 class BillStoreTest : public DbTest, public ::testing::WithParamInterface<BillDirection>
 {
@@ -101,6 +114,8 @@ class BillStoreTest : public DbTest, public ::testing::WithParamInterface<BillDi
         return h;
     }
     int lines(int headId) { return count(dir().lineTable, QStringLiteral("headId=%1").arg(headId)); }
+    // The bill id as a window that has just read it saw it.
+    BillSeen seenNow(qint64 id) { return BillSeen{store.GetModel(id).rowVersion}; }
     void setPass(int id, int ispass)
     {
         exec(QStringLiteral("update %1 set ispass=%2 where id=%3").arg(dir().headTable).arg(ispass).arg(id));
@@ -454,7 +469,7 @@ TEST_P(BillStoreTest, IdsAreNeverHandedOutTwice)
         return scalar(QStringLiteral("select max(id) from %1").arg(dir().lineTable)).toInt();
     };
     int lastLine = largestLine();
-    ASSERT_TRUE(store.Delete(newest.id).isResult);
+    ASSERT_TRUE(store.Delete(newest.id, seenNow(newest.id)).isResult);
     const BillHead next = addBill();
     EXPECT_GT(next.id, newest.id);
     EXPECT_EQ(count(dir().lineTable, QStringLiteral("headId=%1 and id<=%2").arg(next.id).arg(lastLine)), 0);
@@ -527,11 +542,12 @@ TEST_P(BillStoreTest, WritesRefuseAuditedAndMissingBills)
     missing.id = 77;
     const Case cases[] = {
         {"save audited", [&] { return store.Update_All(h, ls); }, QStringLiteral("当前单据已审核,不能保存!")},
-        {"delete audited", [&] { return store.Delete(stored.id); },
+        {"delete audited", [&] { return store.Delete(stored.id, seenNow(stored.id)); },
          QStringLiteral("当前单据已审核,不能删除!")},
         {"save missing", [&] { return store.Update_All(missing, ls); }, QStringLiteral("当前记录不存在!")},
-        {"delete missing", [&] { return store.Delete(77); }, QStringLiteral("当前记录不存在!")},
-        {"audit missing", [&] { return store.Update_pass(missing); }, QStringLiteral("当前记录不存在!")},
+        {"delete missing", [&] { return store.Delete(77, BillSeen{0}); }, QStringLiteral("当前记录不存在!")},
+        {"audit missing", [&] { return Pass(store, 77, true, BillSeen{0}); },
+         QStringLiteral("当前记录不存在!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -544,58 +560,46 @@ TEST_P(BillStoreTest, WritesRefuseAuditedAndMissingBills)
     }
 }
 
-TEST_P(BillStoreTest, UpdatePassTouchesOnlyItsColumnsAndDeleteRemovesTheWholeBill)
+TEST_P(BillStoreTest, AnAuditTouchesOnlyItsColumnsAndDeleteRemovesTheWholeBill)
 {
     const BillHead stored = addBill();
-    BillHead h;
-    h.id = stored.id;
-    h.ispass = 1;
-    h.updateLastUser = QStringLiteral("checker");
-    h.updateLastTime = QStringLiteral("2024-03-20 08:00:00");
-    h.remark = QStringLiteral("not written");
-    ASSERT_TRUE(store.Update_pass(h).isResult);
+    ASSERT_TRUE(Pass(store, stored.id, true, seenNow(stored.id)).isResult);
     BillHead back = store.GetModel(stored.id);
     EXPECT_EQ(back.ispass, 1);
     EXPECT_EQ(back.passName, QStringLiteral("已审核"));
     EXPECT_EQ(back.updateLastUser, QStringLiteral("checker"));
+    EXPECT_EQ(back.updateLastTime, QStringLiteral("2024-03-20 08:00:00"));
     EXPECT_EQ(back.remark, stored.remark);
     EXPECT_EQ(back.partnerName, stored.partnerName);
     EXPECT_EQ(back.rowsCount, 3);
 
-    h.ispass = 0;
-    ASSERT_TRUE(store.Update_pass(h).isResult);
-    const m_DBresult r = store.Delete(stored.id);
+    ASSERT_TRUE(Pass(store, stored.id, false, seenNow(stored.id)).isResult);
+    const m_DBresult r = store.Delete(stored.id, seenNow(stored.id));
     EXPECT_TRUE(r.isResult) << r.str_MsgBox.toStdString();
     EXPECT_EQ(count(dir().headTable), 0);
     EXPECT_EQ(count(dir().lineTable), 0);
     EXPECT_EQ(store.GetModel(stored.id).id, 0);
 }
 
-// Update_pass is the state-checked audit: auditing an audited bill or
-// un-auditing an unaudited one is refused with the audit's own text and
-// stamps nothing.
-TEST_P(BillStoreTest, UpdatePassRefusesTheStateTheBillIsAlreadyIn)
+// The audit is state-checked: auditing an audited bill or un-auditing an
+// unaudited one is refused with the audit's own text and stamps nothing.
+TEST_P(BillStoreTest, AnAuditRefusesTheStateTheBillIsAlreadyIn)
 {
     const BillHead stored = addBill();
     struct Case {
         const char* what;
         int storedPass;
-        int ispass;
+        bool pass;
         QString text;
     };
     const Case cases[] = {
-        {"audit audited", 1, 1, QStringLiteral("当前单据已经审核,不能再审核!")},
-        {"un-audit unaudited", 0, 0, QStringLiteral("当前单据未审核,不能再反审!")},
+        {"audit audited", 1, true, QStringLiteral("当前单据已经审核,不能再审核!")},
+        {"un-audit unaudited", 0, false, QStringLiteral("当前单据未审核,不能再反审!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setPass(stored.id, c.storedPass);
-        BillHead h;
-        h.id = stored.id;
-        h.ispass = c.ispass;
-        h.updateLastUser = QStringLiteral("checker");
-        h.updateLastTime = QStringLiteral("2024-03-20 08:00:00");
-        const m_DBresult r = store.Update_pass(h);
+        const m_DBresult r = Pass(store, stored.id, c.pass, seenNow(stored.id));
         EXPECT_FALSE(r.isResult);
         EXPECT_EQ(r.str_MsgBox, c.text);
         const BillHead back = store.GetModel(stored.id);
@@ -735,10 +739,10 @@ TEST_F(BillFacesTest, FacesCarryTheirPartnerFieldsAndSalePrice)
     EXPECT_EQ(back.partnerName, QStringLiteral("客户乙"));
     EXPECT_DOUBLE_EQ(back.inPrice.toDouble(), 2);
     EXPECT_DOUBLE_EQ(back.totalAmount.toDouble(), 37.5);
-    c.ispass = 1;
-    EXPECT_TRUE(ck.Update_pass(c).isResult);
-    EXPECT_EQ(ck.Update_pass(c).str_MsgBox, QStringLiteral("当前单据已经审核,不能再审核!"));
-    EXPECT_EQ(ck.Delete(c.id).str_MsgBox, QStringLiteral("当前单据已审核,不能删除!"));
+    EXPECT_TRUE(Pass(ck, c.id, true, BillSeen{c.rowVersion}).isResult);
+    EXPECT_EQ(Pass(ck, c.id, true, BillSeen{c.rowVersion}).str_MsgBox,
+              QStringLiteral("当前单据已经审核,不能再审核!"));
+    EXPECT_EQ(ck.Delete(c.id, BillSeen{c.rowVersion}).str_MsgBox, QStringLiteral("当前单据已审核,不能删除!"));
 }
 
 } // namespace

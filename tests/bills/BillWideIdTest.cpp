@@ -62,7 +62,7 @@ TEST_P(BillWideIdTest, BillsAndLinesRunOnPast32Bits)
     EXPECT_EQ(count(dir().lineTable, QStringLiteral("headId = %1").arg(h.id)), 2);
     EXPECT_EQ(count(dir().lineTable, QStringLiteral("id in (%1, %2)").arg(kTop32 + 1).arg(kTop32 + 2)), 2);
     EXPECT_EQ(count(dir().headTable, QStringLiteral("id <= 0")), 0);
-    EXPECT_TRUE(store.Delete(h.id).isResult);
+    EXPECT_TRUE(store.Delete(h.id, BillSeen{read.rowVersion}).isResult);
     EXPECT_EQ(count(dir().headTable), 1);
 }
 

@@ -5,6 +5,7 @@
 // refusal naming the tag. So is
 // a bill saved again at another workstation since the page was read.
 #include "ReportFixture.h"
+#include "WriteRace.h"
 
 #include <QComboBox>
 
@@ -142,6 +143,80 @@ TEST_P(KeptRightsTest, ActionsOnABillSavedElsewhereSinceThePageWasReadAreRefused
         EXPECT_NE(MsgBox::LastText(), changed);
         EXPECT_EQ(count(t().headTable, bill + QStringLiteral(" and ispass = 1")), c.audited);
         EXPECT_EQ(count(t().headTable, bill + QStringLiteral(" and ispass = 0")), c.unaudited);
+        w->close();
+    }
+}
+
+// The acts of the list and the detail ask inside their write what a save
+// asks of the lines: a bill whose line stands at a location the department
+// lost since the page was read is refused naming the line. The right they
+// check is the report's own: the list audits under its audit right, not the
+// bill window's.
+TEST_P(KeptRightsTest, ActionsCheckTheLinesLocationsAndTheReportsOwnRights)
+{
+    const BillSetup::ReportRights& report = t().reportRights;
+    const QString takeLocation = QStringLiteral("delete from tb_location_fun where locationId = 1");
+    const auto takeRight = [](const QString& code) {
+        return QStringLiteral("delete from tb_user_group_fun where departmentId = 1 and funCode = '%1'")
+            .arg(code);
+    };
+    const struct {
+        const char* what;
+        bool detail;
+        const char* menu;
+        int ispass;        // as stored before the act
+        QString otherDesk; // just before the act's write
+        bool lostLocation; // a refusal names the line (else it is the right's)
+        int after;         // ispass once the act is over (-1: deleted); as before: refused
+    } cases[] = {
+        {"list audit, location lost", false, "menu_pass", 0, takeLocation, true, 0},
+        {"list un-audit, location lost", false, "menu_nopass", 1, takeLocation, true, 1},
+        {"list delete, location lost", false, "menu_DeleteBill", 0, takeLocation, true, 0},
+        {"detail delete, location lost", true, "menu_DeleteBill", 0, takeLocation, true, 0},
+        {"list audit, the list's right taken", false, "menu_pass", 0, takeRight(report.listPass), false, 0},
+        {"list delete, the list's right taken", false, "menu_DeleteBill", 0, takeRight(report.listDelete),
+         false, 0},
+        {"detail delete, the detail's right taken", true, "menu_DeleteBill", 0,
+         takeRight(report.detailDelete), false, 0},
+        {"list audit, the bill window's right taken", false, "menu_pass", 0, takeRight(t().rights.pass),
+         false, 1},
+        {"list delete, the bill window's right taken", false, "menu_DeleteBill", 0,
+         takeRight(t().rights.remove), false, -1},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        exec(QStringLiteral("delete from tb_user_group_fun where departmentId = 1"));
+        exec(QStringLiteral(
+            "insert into tb_user_group_fun (funCode, departmentId) select funCode, 1 from tb_sys_fun"));
+        exec(QStringLiteral("delete from tb_location_fun where locationId = 1"));
+        exec(QStringLiteral("insert into tb_location_fun (locationId, departmentId) values (1, 1)"));
+        addBill(id, 12, c.ispass, QStringLiteral("2024-05-0%1").arg(id));
+        addLine(id, id, 1, 1, 2);
+        ReportFrame* w = c.detail ? openDetail() : openHead();
+        const QString billNo = QStringLiteral("%1-2405-%2").arg(code()).arg(id, 5, 10, QLatin1Char('0'));
+        clickRowWith(w, billNo, ColumnOf(w, QStringLiteral("billNo")));
+        MsgBox::ClearShown();
+        answer(MsgAnswer::Yes);
+        {
+            OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+            WriteBeforeTransaction race(other, {c.otherDesk}, 1);
+            menu(w, c.menu);
+            ASSERT_TRUE(race.wrote());
+        }
+        const QString refusal =
+            c.lostLocation ? QStringLiteral("第%1行:本部门已没有库位[一号位]的权限,请与系统管理联系!").arg(id)
+                           : kForbiddenText;
+        if (c.after == c.ispass)
+            EXPECT_EQ(MsgBox::LastText(), refusal);
+        else
+            EXPECT_NE(MsgBox::LastText(), refusal);
+        const QString bill = QStringLiteral("id = %1").arg(id);
+        EXPECT_EQ(count(t().headTable, bill), c.after < 0 ? 0 : 1);
+        if (c.after >= 0) {
+            EXPECT_EQ(count(t().headTable, bill + QStringLiteral(" and ispass = %1").arg(c.after)), 1);
+        }
         w->close();
     }
 }

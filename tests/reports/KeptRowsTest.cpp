@@ -50,7 +50,7 @@ TEST_P(KeptRowsTest, ABillSavedAfterTheSearchNeverTakesADeletedBillsPlace)
     ASSERT_EQ(SortedNumbers(Walk(detail, QStringLiteral("id"))), all);
 
     BillStore store(t());
-    ASSERT_TRUE(store.Delete(25).isResult);
+    ASSERT_TRUE(store.Delete(25, BillSeen{store.GetModel(25).rowVersion}).isResult);
     BillHead h;
     h.accountId = 16;
     h.utypeId = in() ? 3 : 4;

@@ -256,46 +256,73 @@ void RequireGuardedWrite()
         throw DbError(QStringLiteral("写入未经权限检查,已取消!"));
 }
 
-QString GuardRefusal(const WriteGuard& guard)
+GuardVerdict CheckGuard(const WriteGuard& guard)
 {
     // A grant is read only for a user enabled now, so a right's check is
     // also the check of the user.
     if (guard.right.isEmpty() ? !UserActiveNow() : !MayWrite(guard.right))
-        return kForbiddenText;
-    if (guard.accountId > 0) {
-        const QString tag = AccountTagRefusal(guard.accountId);
-        if (!tag.isEmpty())
-            return tag;
+        return {GuardCheck::Right, kForbiddenText};
+    if (guard.referencesStored) {
+        try {
+            guard.referencesStored();
+        } catch (const DbError& e) {
+            return {GuardCheck::References, e.message()};
+        }
     }
-    for (const qint64 location : guard.locationIds) {
+    QList<qint64> tags;
+    if (!guard.tagTable.isEmpty()) {
+        CheckSqlName(guard.tagTable);
+        const qint64 stored = ScalarId(QStringLiteral("SELECT accountId FROM ") + guard.tagTable +
+                                           QStringLiteral(" WHERE id = @id"),
+                                       ParamMap{{QStringLiteral("@id"), guard.tagRowId}});
+        if (stored > 0)
+            tags.append(stored);
+    }
+    if (guard.accountId > 0 && !tags.contains(guard.accountId))
+        tags.append(guard.accountId);
+    for (const qint64 tag : tags) {
+        const QString refusal = AccountTagRefusal(tag);
+        if (!refusal.isEmpty())
+            return {GuardCheck::Tag, refusal};
+    }
+    QList<qint64> locations = guard.locationIds;
+    if (guard.storedLocationIds)
+        locations += guard.storedLocationIds();
+    for (const qint64 location : locations) {
         const QString refusal = LocationRefusal(location);
         if (!refusal.isEmpty())
-            return refusal;
+            return {GuardCheck::Location,
+                    guard.locationLabel ? guard.locationLabel(location) + refusal : refusal};
     }
     if (!guard.stampTable.isEmpty()) {
         const int stored = StoredVersion(guard.stampTable, guard.stampId);
         if (stored < 0)
-            return guard.missingText;
+            return {GuardCheck::Missing, guard.missingText};
         if (stored != guard.stampVersion)
-            return guard.changedText;
+            return {GuardCheck::Changed, guard.changedText};
     }
     if (guard.unchanged) {
         try {
             guard.unchanged();
         } catch (const DbError& e) {
-            return e.message();
+            return {GuardCheck::Compare, e.message()};
         }
     }
     return {};
+}
+
+QString GuardRefusal(const WriteGuard& guard)
+{
+    return CheckGuard(guard).text;
 }
 
 void RunGuarded(const WriteGuard& guard, const std::function<void()>& body)
 {
     TransactionGuard trans;
     const GuardedScope scope;
-    const QString refusal = GuardRefusal(guard);
-    if (!refusal.isEmpty())
-        throw DbError(refusal);
+    const GuardVerdict verdict = CheckGuard(guard);
+    if (verdict.failed != GuardCheck::None)
+        throw GuardRefused(verdict);
     body();
     trans.commit();
 }

@@ -12,6 +12,7 @@
 #include "Connection.h"
 #include "ConnectionRunners.h"
 #include "DataAccess.h"
+#include "DbError.h"
 #include "KeyValue.h"
 #include "RecordSet.h"
 #include "RefCheckResult.h"
@@ -115,10 +116,27 @@ struct WriteGuard {
     // A user disabled or deleted since the login holds nothing: every guarded
     // write of theirs is refused, with or without a right.
     QString right;
+    // The rows the record names must still be stored: throws the refusal
+    // (DbError) for one gone. Runs after the right and before the tag and the
+    // locations are asked, so that a row deleted elsewhere is named as gone,
+    // not as one the department may not use.
+    std::function<void()> referencesStored;
+    // The account tag stored on the row tagRowId of tagTable (its accountId
+    // column), read inside the write: the tag of the record as it stands,
+    // held by the department now (no table, or no such row: none asked).
+    QString tagTable;
+    qint64 tagRowId = 0;
     // The account tag the record names (0: none), held by the department now.
     qint64 accountId = 0;
-    // The locations the record names, held by the department now.
+    // The locations the record names, held by the department now, in the
+    // order they are asked.
     QList<qint64> locationIds;
+    // The locations the stored record names, read inside the write (the lines
+    // of a stored bill); asked after locationIds.
+    std::function<QList<qint64>()> storedLocationIds;
+    // The words a location's refusal starts with (the line that names it:
+    // "第2行:"); without it the refusal names the location alone.
+    std::function<QString(qint64)> locationLabel;
     // The record as the clerk read it: the row stampId of stampTable with the
     // change stamp stampVersion (no table: no stamp compared).
     QString stampTable;
@@ -141,9 +159,32 @@ struct WriteGuard {
         accountId = id;
         return *this;
     }
+    WriteGuard& references(std::function<void()> check)
+    {
+        referencesStored = std::move(check);
+        return *this;
+    }
+    WriteGuard& storedTag(const QString& table, qint64 id)
+    {
+        tagTable = table;
+        tagRowId = id;
+        return *this;
+    }
     WriteGuard& locations(const QList<qint64>& ids)
     {
         locationIds = ids;
+        return *this;
+    }
+    WriteGuard& locations(const QList<qint64>& ids, std::function<QString(qint64)> label)
+    {
+        locationIds = ids;
+        locationLabel = std::move(label);
+        return *this;
+    }
+    WriteGuard& storedLocations(std::function<QList<qint64>()> read, std::function<QString(qint64)> label)
+    {
+        storedLocationIds = std::move(read);
+        locationLabel = std::move(label);
         return *this;
     }
     WriteGuard& stamp(const QString& table, qint64 id, int version, const QString& missing = {},
@@ -170,13 +211,34 @@ struct WriteGuard {
 // body rolls everything back. Answers as RunTrans does (nested in an outer
 // write: failures are thrown on).
 m_DBresult GuardedTrans(const WriteGuard& guard, const std::function<void()>& body);
-// The same for a write whose refusals are thrown (DbError) to its caller.
+// The same for a write whose refusals are thrown to its caller: a check of
+// the guard's as GuardRefused, a failure of body as it comes (DbError).
 void RunGuarded(const WriteGuard& guard, const std::function<void()>& body);
 // Whether a guarded write is running on this connection now.
 bool InGuardedWrite();
-// Inside a write transaction: the refusal of the first of guard's checks that
-// fails, the empty text when all hold.
+
+// The guard's checks in the order they are asked.
+enum class GuardCheck { None, Right, References, Tag, Location, Missing, Changed, Compare };
+// The first of a guard's checks that fails, with its refusal.
+struct GuardVerdict {
+    GuardCheck failed = GuardCheck::None;
+    QString text;
+};
+// Inside a write transaction: the first of guard's checks that fails (None
+// and the empty text when all hold).
+GuardVerdict CheckGuard(const WriteGuard& guard);
+// The refusal of the first of guard's checks that fails, the empty text when all hold.
 QString GuardRefusal(const WriteGuard& guard);
+// A guarded write refused by one of its guard's checks, with its text.
+class GuardRefused : public DbError
+{
+  public:
+    explicit GuardRefused(const GuardVerdict& verdict) : DbError(verdict.text), m_check(verdict.failed) {}
+    GuardCheck check() const { return m_check; }
+
+  private:
+    GuardCheck m_check;
+};
 // Marks the scope it lives in as a guarded write (inside a write transaction
 // whose guard was checked).
 class GuardedScope
