@@ -1,6 +1,7 @@
 #include "frmGoods.h"
 
 #include "BindGrid.h"
+#include "DataAccess.h"
 #include "DbError.h"
 #include "ExcelExport.h"
 #include "FlexGrid.h"
@@ -1315,7 +1316,13 @@ void frmGoods::addnew_type_Click()
         try {
             outcome = m_dalDictionary.AddNamed(type);
         } catch (const DbError& e) {
-            MsgBox::SystemError(e.message(), this, e.details());
+            // A clerk disabled at another desk since the login is told so
+            // as any refusal of the window; a failure of the file is shown
+            // with its details.
+            if (e.message() == kForbiddenText)
+                warn(e.message());
+            else
+                MsgBox::SystemError(e.message(), this, e.details());
             return;
         }
         if (outcome == dal_dictionary::AddOutcome::NameTaken) {

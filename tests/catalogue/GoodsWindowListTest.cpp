@@ -304,6 +304,23 @@ TEST_F(GoodsListTest, ANewTypeUnderATypeDeletedElsewhereIsRefused)
     EXPECT_EQ(combo("cobo_goodsTypeName")->findText(QStringLiteral("工具")), -1);
 }
 
+// The clerk was disabled at another desk after the login: adding a type is
+// refused as the window's warning, not as a failure of the file.
+TEST_F(GoodsListTest, ANewTypeByAClerkDisabledElsewhereIsAWarning)
+{
+    open();
+    clickNode(11);
+    exec("update tb_user set isStart=0 where id=1");
+    InputBox::QueueAnswer(QStringLiteral("工具"));
+    ui::child<QMenu>(window.get(), "node_edit")
+        ->findChild<QAction*>(QStringLiteral("addnew_type"))
+        ->trigger();
+    ASSERT_EQ(shown(), QStringList{QStringLiteral("功能受限,请与系统管理联系!")});
+    EXPECT_EQ(MsgBox::Shown().last().title, QStringLiteral("货品信息"));
+    EXPECT_EQ(MsgBox::Shown().last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(count("tb_dictionary", "uname='工具'"), 0);
+}
+
 TEST_F(GoodsListTest, TypeManagementOpensTheDictionaryOnGoodsTypes)
 {
     WindowRegistry::add("frm_dictionary", [] { return new frm_dictionary; });
