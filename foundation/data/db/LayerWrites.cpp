@@ -47,8 +47,16 @@ int noteActs(void*, int action, const char* arg3, const char* arg4, const char* 
 {
     PrepareNote& note = prepareNote();
     switch (action) {
-    case SQLITE_INSERT:
     case SQLITE_UPDATE:
+        // SQLite names the schema table so while it reads a table's layout
+        // (a table-valued PRAGMA, ANALYZE); a statement that changes the
+        // layout is noted by its own act.
+        if (arg3 && (qstricmp(arg3, "sqlite_master") == 0 || qstricmp(arg3, "sqlite_schema") == 0 ||
+                     qstricmp(arg3, "sqlite_temp_master") == 0 || qstricmp(arg3, "sqlite_temp_schema") == 0))
+            break;
+        note.writesFile = note.writesFile || isFile(dbName);
+        break;
+    case SQLITE_INSERT:
     case SQLITE_DELETE:
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_INDEX:
