@@ -1,4 +1,5 @@
 #include "BenchCheck.h"
+#include "LayerWrites.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
     }
     int failed = 0;
     {
+        // The benchmarks write their data straight into the database file,
+        // outside the data classes' guarded writes, as the tests do.
+        const LayerWrites benchData;
         QApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -11,6 +11,7 @@
 #include "BillStore.h"
 #include "DbCreator.h"
 #include "DbError.h"
+#include "LayerWrites.h"
 #include "dal_rpt_stock.h"
 #include "sqlHelper.h"
 
@@ -46,6 +47,9 @@ void makeDatabase(const QString& folder)
         throw DbError(error);
     SetAppPathOverride(folder);
     SetEndProgramOnMissingDb(false);
+    // The goods, location and partners are written as they are, outside the
+    // data classes' guarded writes.
+    const LayerWrites fixture;
     const m_DBresult r = RunTrans([] {
         ExecuteSql(
             text("insert into tb_dictionary (id,utype,uname,isstart) values (10,'goodsType','饮料',1)"));

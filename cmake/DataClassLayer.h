@@ -7,10 +7,20 @@
 // the act's right for the department as stored now, the account tag and the
 // locations the record names and that the record is the one the clerk read.
 // The runners are declared first; then the ways to open a write of one's own
-// are poisoned, so that a data class naming one does not compile.
+// are poisoned, so that a data class naming one does not compile: a
+// transaction, the mark of a guarded write, the database layer's own door
+// (LayerWrites), and SQLite's routines that run a statement past the engine.
+// Whatever a data class compiles to, the statement engine refuses a write of
+// the database file outside a guarded write when it runs.
 #pragma once
 
+#include "LayerWrites.h"
 #include "Runners.h"
 #include "WriteRunners.h"
 
-#pragma GCC poison TransactionGuard RunTrans ExecuteTrans
+#include <sqlite3.h>
+
+#pragma GCC poison TransactionGuard RunTrans ExecuteTrans GuardedScope LayerWrites
+#pragma GCC poison sqlite3_exec sqlite3_get_table sqlite3_set_authorizer sqlite3_blob_open sqlite3_backup_init
+#pragma GCC poison sqlite3_prepare sqlite3_prepare_v2 sqlite3_prepare_v3
+#pragma GCC poison sqlite3_prepare16 sqlite3_prepare16_v2 sqlite3_prepare16_v3

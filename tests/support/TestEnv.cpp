@@ -5,6 +5,7 @@
 #include "DialogRunner.h"
 #include "InputBox.h"
 #include "Launcher.h"
+#include "LayerWrites.h"
 #include "TypedWork.h"
 #include "m_user.h"
 #include "mod_public.h"
@@ -17,9 +18,59 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QWidget>
+#include <optional>
+
+namespace
+{
+std::optional<LayerWrites>& fixtureWrites()
+{
+    static std::optional<LayerWrites> door;
+    return door;
+}
+
+// A test of the guard closed the door for the rest of it.
+bool& closedByTest()
+{
+    static bool closed = false;
+    return closed;
+}
+
+bool fixtureWritesClosed()
+{
+    return qEnvironmentVariable("WMS_TEST_FIXTURE_WRITES") == QLatin1String("closed");
+}
+
+// DbTest's own statements, whatever the door: a test's fixture.
+class FixtureStatement
+{
+  public:
+    FixtureStatement()
+    {
+        if (!fixtureWrites() && !closedByTest())
+            m_door.emplace();
+    }
+
+  private:
+    std::optional<LayerWrites> m_door;
+};
+} // namespace
+
+void OpenFixtureWrites()
+{
+    closedByTest() = false;
+    if (!fixtureWrites() && !fixtureWritesClosed())
+        fixtureWrites().emplace();
+}
+
+void CloseFixtureWrites()
+{
+    closedByTest() = true;
+    fixtureWrites().reset();
+}
 
 void DbTest::SetUp()
 {
+    OpenFixtureWrites();
     m_dir = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_dir->isValid());
     CloseConn();
@@ -62,6 +113,7 @@ void DbTest::TearDown()
     SetAppPathOverride({});
     CurrentUser = m_user();
     m_dir.reset();
+    OpenFixtureWrites();
 }
 
 QString DbTest::appDir() const
@@ -81,6 +133,7 @@ bool DbTest::installPrintTemplates() const
 
 void DbTest::exec(const QString& sql)
 {
+    const FixtureStatement fixture;
     try {
         ExecuteSql(sql);
     } catch (const DbError& e) {
@@ -90,6 +143,7 @@ void DbTest::exec(const QString& sql)
 
 QVariant DbTest::scalar(const QString& sql)
 {
+    const FixtureStatement fixture;
     try {
         const RecordSetPtr rs = ExecuteSql(sql);
         if (!rs || rs->isEmpty())
@@ -110,6 +164,7 @@ int DbTest::count(const QString& table, const QString& where)
 
 void DbTest::loginAs(int userId)
 {
+    const FixtureStatement fixture;
     const RecordSetPtr rs = ExecuteSql(QStringLiteral("SELECT * FROM v_user WHERE id=@id"),
                                        ParamMap{{QStringLiteral("@id"), userId}});
     ASSERT_TRUE(rs && rs->RecordCount() == 1);

@@ -16,6 +16,18 @@ inline void PrintTo(BillDirection direction, std::ostream* os)
     *os << (direction == BillDirection::In ? "inbound" : "outbound");
 }
 
+// The tests write their fixtures straight into the database file (exec(),
+// the runners), outside any guarded write: they hold the database layer's
+// door (LayerWrites) open while they run. A test of the guard closes it
+// (DbTest::closeFixtureWrites); the next test opens it again.
+//
+// With WMS_TEST_FIXTURE_WRITES=closed in the environment the door stays
+// closed but for DbTest's own exec(), scalar(), count() and loginAs(): the
+// whole suite run so shows the program's writes outside a guarded write (and
+// the tests' own, which name their statement).
+void OpenFixtureWrites();
+void CloseFixtureWrites();
+
 // A program folder of its own with a fresh database, the shared connection
 // open on it, SysVar filled for department 0, and the message facade, dialog
 // runner and launcher in test mode. TearDown fails the test on an unexpected
@@ -38,6 +50,9 @@ class DbTest : public ::testing::Test
     int count(const QString& table, const QString& where = {});
     // Logs in as the given user row (CurrentUser and SysVar as after a login).
     void loginAs(int userId);
+    // From now on until the test ends, the test's own writes are refused
+    // outside a guarded write, as the program's are.
+    void closeFixtureWrites() { CloseFixtureWrites(); }
 
     // The texts of the messages shown so far, oldest first.
     QStringList shown() const { return MsgBox::ShownTexts(); }

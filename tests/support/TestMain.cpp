@@ -1,6 +1,7 @@
 #include "ButtonKeys.h"
 #include "MessageBoxes.h"
 #include "QtTranslations.h"
+#include "TestEnv.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     InstallMessageBoxes();
     InstallButtonKeys();
     ::testing::InitGoogleTest(&argc, argv);
+    OpenFixtureWrites();
     return RUN_ALL_TESTS();
 }

@@ -317,6 +317,10 @@ void OpenConn(const QString&, const QString&)
         throw openFailure(db.lastError());
     if (auto* handle = connHandle()) {
         sqlite3_busy_handler(handle, onBusy, nullptr);
+        // Every statement is told apart, when it is prepared, by whether it
+        // writes the file: the engine lets such a statement run inside a
+        // guarded write only.
+        WatchWrites(handle);
         // Failures name their case exactly (a database file moved away, a
         // trigger's refusal), not only its kind.
         sqlite3_extended_result_codes(handle, 1);

@@ -104,6 +104,25 @@ bool waitAgain();
 // What a statement waiting for a lock waits to do: "打开", "写入" or "读取".
 QString waitedFor(const ConnState& s);
 
+// What the statement prepared last on the shared connection does beyond
+// reading, as SQLite told while preparing it: it writes the database file (a
+// table, an index, a view or a trigger of it, or a PRAGMA that sets its
+// header; TEMP tables are no part of the file), or it begins or ends a
+// transaction.
+struct PrepareNote {
+    bool writesFile = false;
+    bool controlsTransaction = false;
+};
+PrepareNote& prepareNote();
+// Has SQLite tell the connection db what each statement prepared on it does
+// (prepareNote). Done once, when the connection opens: setting it again
+// would expire every statement prepared, those being read too.
+void WatchWrites(sqlite3* db);
+// Whether the database file may be written now: a guarded write is running
+// or the database layer's own upkeep holds the door (LayerWrites).
+bool FileWritesOpen();
+bool LayerDoorOpen();
+
 // Ends the program (or calls the hook tests put in its place).
 void endProgram();
 

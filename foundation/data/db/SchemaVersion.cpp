@@ -1,6 +1,7 @@
 #include "SchemaVersion.h"
 
 #include "DbError.h"
+#include "LayerWrites.h"
 #include "SchemaLayout.h"
 #include "SqlStatement.h"
 
@@ -301,5 +302,7 @@ SchemaUpgrade Upgrade::bringUp(const std::function<void(const QString&)>& willWa
 
 SchemaUpgrade UpgradeSchema(sqlite3* db, const std::function<void(const QString&)>& willWait)
 {
+    // The file's layout is the database layer's own to bring up.
+    const LayerWrites upkeep;
     return Upgrade(db).bringUp(willWait);
 }

@@ -1,6 +1,7 @@
 #include "SqlStatement.h"
 
 #include "DbDetail.h"
+#include "LayerWrites.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,8 +64,12 @@ SqlStatement SqlStatement::TryPrepare(sqlite3* db, const QString& sql)
         return out;
     }
     const void* tail = nullptr;
+    PrepareNote& note = prepareNote();
+    note = {};
     const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int((sql.size() + 1) * qsizetype(sizeof(char16_t))),
                                         &out.m_stmt, &tail);
+    out.m_writesFile = note.writesFile;
+    out.m_controlsTransaction = note.controlsTransaction;
     if (rc != SQLITE_OK) {
         out.fail(rc, errorText(db));
         return out;
@@ -86,7 +91,8 @@ SqlStatement::~SqlStatement()
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
-      m_failure(std::move(other.m_failure))
+      m_failure(std::move(other.m_failure)), m_writesFile(std::exchange(other.m_writesFile, false)),
+      m_controlsTransaction(std::exchange(other.m_controlsTransaction, false))
 {
 }
 
@@ -97,6 +103,8 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept
         m_db = std::exchange(other.m_db, nullptr);
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_failure = std::move(other.m_failure);
+        m_writesFile = std::exchange(other.m_writesFile, false);
+        m_controlsTransaction = std::exchange(other.m_controlsTransaction, false);
     }
     return *this;
 }
@@ -110,6 +118,8 @@ void SqlStatement::fail(int code, const QString& text)
 
 void SqlStatement::check() const
 {
+    if (m_failure.unguarded)
+        throw DbError(m_failure.text);
     if (m_failure.failed || !m_stmt)
         throw dbdetail::failure(m_failure.code, m_failure.text);
 }
@@ -249,12 +259,27 @@ int SqlStatement::tryStep()
         }
         return m_failure.code == SQLITE_OK ? SQLITE_ERROR : m_failure.code;
     }
+    // Checked when a run starts: a statement that stands on a row goes on.
+    if ((m_writesFile || m_controlsTransaction) && !sqlite3_stmt_busy(m_stmt) && !mayStart()) {
+        m_failure = SqlFailed{true, SQLITE_AUTH, UnguardedWriteText(), true};
+        sqlite3_reset(m_stmt);
+        return SQLITE_AUTH;
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;
     m_failure = SqlFailed{true, rc, errorText(m_db)};
     sqlite3_reset(m_stmt);
     return rc;
+}
+
+bool SqlStatement::mayStart() const
+{
+    // A transaction is begun and ended by the transaction guards alone (and
+    // the database layer's own upkeep).
+    if (m_controlsTransaction && !LayerDoorOpen())
+        return false;
+    return !m_writesFile || FileWritesOpen();
 }
 
 bool SqlStatement::step()
@@ -292,6 +317,8 @@ void SqlStatement::raise()
     m_failure = {};
     if (m_stmt)
         sqlite3_clear_bindings(m_stmt);
+    if (failed.unguarded)
+        throw DbError(failed.text);
     throw dbdetail::failure(failed.code, failed.text);
 }
 

@@ -33,6 +33,9 @@ struct SqlFailed {
     bool failed = false;
     int code = 0;
     QString text;
+    // The engine refused to run a write outside a guarded write: text is
+    // the refusal as the clerk reads it.
+    bool unguarded = false;
 };
 
 class SqlStatement
@@ -80,7 +83,11 @@ class SqlStatement
     void bindInPlace(int position, const QString& value);
 
     // Moves to the next row: true on a row, false once the statement is done.
-    // A failure resets the statement and throws DbError.
+    // A failure resets the statement and throws DbError. A run of a statement
+    // that writes the database file (or begins or ends a transaction) is
+    // refused before it starts unless the file is open to writes now
+    // (LayerWrites.h): the check is made at each run, so a statement kept
+    // from a guarded write does not write after it.
     bool step();
     // The same without throwing: SQLITE_ROW, SQLITE_DONE or the failure's
     // code, the statement then reset (failure() holds the database's words).
@@ -119,9 +126,15 @@ class SqlStatement
     void bound(int rc);
     void fail(int code, const QString& text);
 
+    // Whether a run may start now, as far as what the statement writes goes.
+    bool mayStart() const;
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     SqlFailed m_failure;
+    // What the statement does beyond reading, noted when it was prepared.
+    bool m_writesFile = false;
+    bool m_controlsTransaction = false;
 };
 
 // Runs one statement of sql on db to its end, reading nothing (BEGIN, a

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbDetail.h"
+#include "LayerWrites.h"
 #include "RowReader.h"
 #include "SqlStatement.h"
 #include "StatementRunners.h"
@@ -166,11 +167,20 @@ RecordSetPtr runKeptQuery(const Prepared& p)
     return rows;
 }
 
-// A statement without values that reads nothing (a transaction's beginning or end).
+// A statement without values that reads nothing (a transaction's beginning or
+// end): the transaction guards' own, which the engine runs for them alone.
 void runPlain(const QString& sql)
 {
+    const LayerWrites own;
     SqlStatement statement(connHandle(), sql);
     firstStep(statement);
+}
+
+// The same where a failure is left untold (the scope is being left for one).
+void tryPlain(const QString& sql)
+{
+    const LayerWrites own;
+    TryRunOn(connHandle(), sql);
 }
 
 // The rows of a statement read forward. A reader of one run gives the
@@ -652,10 +662,10 @@ TransactionGuard::~TransactionGuard()
     // Nothing is left to tell of a failure here: the scope is being left
     // for one already.
     if (m_depth == 0) {
-        TryRunOn(connHandle(), QStringLiteral("ROLLBACK"));
+        tryPlain(QStringLiteral("ROLLBACK"));
     } else {
-        TryRunOn(connHandle(), QStringLiteral("ROLLBACK TO sp_%1").arg(m_depth));
-        TryRunOn(connHandle(), QStringLiteral("RELEASE sp_%1").arg(m_depth));
+        tryPlain(QStringLiteral("ROLLBACK TO sp_%1").arg(m_depth));
+        tryPlain(QStringLiteral("RELEASE sp_%1").arg(m_depth));
     }
 }
 

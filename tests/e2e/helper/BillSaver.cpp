@@ -3,11 +3,13 @@
 // stored bill it prints "saved <id>", so the test knows saves are under way.
 #include "BillStore.h"
 #include "DbError.h"
+#include "LayerWrites.h"
 #include "m_DBresult.h"
 #include "sqlHelper.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -21,7 +23,9 @@ int main(int argc, char** argv)
     const int lineCount = args.at(2).toInt();
     BillStore store(BillSetup::In());
     try {
-        // The partner, goods item and location every bill names.
+        // The partner, goods item and location every bill names, written as
+        // they are; the bills go through the bill store's guarded write.
+        std::optional<LayerWrites> fixture(std::in_place);
         ExecuteSql(QStringLiteral("insert or ignore into tb_dictionary (id,utype,uname) values "
                                   "(900,'goodsType','断电货品')"));
         ExecuteSql(
@@ -30,6 +34,7 @@ int main(int argc, char** argv)
         ExecuteSql(QStringLiteral("insert or ignore into tb_location (id,locationCode,uname) values "
                                   "(1,'A-01','一号位')"));
         ExecuteSql(QStringLiteral("insert or ignore into tb_customer (id,uname) values (1,'断电供应商')"));
+        fixture.reset();
         for (;;) {
             BillHead head;
             head.accountId = 2;
