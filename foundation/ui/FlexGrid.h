@@ -199,6 +199,10 @@ class FlexGrid : public QTableView
     // LoadRecordSet does, without copying them: a row reads its cells from
     // rows until the window writes to it.
     void LoadRows(std::shared_ptr<const FlexGridRows> rows);
+    // The rows LoadRows gave have grown at their end (a list read page by page
+    // into one store): adds a data row for each new one after the last data
+    // row; the cursor stays where it is.
+    void AppendLoadedRows();
 
     // ---- columns ----
     QString ColKey(int col) const;
