@@ -177,9 +177,17 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
                               {SearchKey::Started, QStringLiteral("isstart")},
                               {SearchKey::Account, QStringLiteral("accountId")},
                               {SearchKey::Keyword, JoinedText(source->keywordFields)}};
-    if (!IsNullOrEmpty(keyword))
-        conditions.append(m_condition(SearchKey::Keyword, LinkOp::Like, keyword));
-    const ConditionSql where = GetConditionSql(conditions, fields);
+    ConditionSql where = GetConditionSql(conditions, fields);
+    if (!IsNullOrEmpty(keyword)) {
+        // The typed text is the pattern: its "%" and "_" stay wildcards. The
+        // pattern is an expression, not a bare placeholder: a bare one on the
+        // right of like has the database plan the statement anew each time it
+        // is bound, that is for every page.
+        where.sql += QStringLiteral(" and (") + JoinedText(source->keywordFields) +
+                     QStringLiteral(" like @pickerKeyword || '')");
+        where.params.Add(QStringLiteral("@pickerKeyword"),
+                         QStringLiteral("%") + keyword + QStringLiteral("%"));
+    }
     m_from = QStringLiteral(" from ") + source->view + QStringLiteral("  where 1=1 ") + where.sql;
     m_countFrom = QStringLiteral(" from ") +
                   (source->countView.isEmpty() ? source->view : source->countView) +
@@ -221,6 +229,25 @@ int PickerQuery::NextPage(FlexGridRows& into, int rows, bool marked)
     }
     const QString laterTie = QStringLiteral("(") + m_ties.join(QLatin1Char(',')) + QStringLiteral(") > (") +
                              tieNames.join(QLatin1Char(',')) + QStringLiteral(")");
+    if (m_sortField.isEmpty() && m_ties.size() > 1) {
+        // In the ties' own order (the goods entries: unit, then kind) the page
+        // is read in two parts, each a plain walk of the ties' index from
+        // where it starts: the rest of the last row's first tie (the other
+        // entry of its unit), then the rows of later first ties. A compared
+        // pair of ties would be checked again on every row the walk passes.
+        const QString& first = m_ties.first();
+        const int same = read(into,
+                              QStringLiteral(" and ") + first + QStringLiteral(" = @pageTie0 and (") +
+                                  m_ties.mid(1).join(QLatin1Char(',')) + QStringLiteral(") > (") +
+                                  tieNames.mid(1).join(QLatin1Char(',')) + QStringLiteral(")"),
+                              params, rows, marked);
+        if (same >= rows)
+            return same;
+        ParamMap laterFirst;
+        laterFirst.Add(tieNames.first(), params.value(tieNames.first()));
+        return same + read(into, QStringLiteral(" and ") + first + QStringLiteral(" > @pageTie0"), laterFirst,
+                           rows - same, marked);
+    }
     QString after = laterTie;
     if (!m_sortField.isEmpty()) {
         const QVariant& value = m_last.first();
@@ -252,9 +279,10 @@ int PickerQuery::read(FlexGridRows& into, const QString& after, const ParamMap& 
         keys += QStringLiteral(",%1 as pageTie%2").arg(m_ties.at(k)).arg(k);
     ParamMap all = m_params;
     all.Merge(params);
+    all.Add(QStringLiteral("@pageRows"), rows);
     const std::unique_ptr<RowReader> reader =
         OpenRowReader(m_select.trimmed() + keys + QLatin1Char(' ') + m_from + after + m_order +
-                          QStringLiteral(" limit %1").arg(rows),
+                          QStringLiteral(" limit @pageRows"),
                       all);
     // Each cell's text is made where the database holds it, straight into
     // the rows' store: no value of its own a cell.
