@@ -394,23 +394,6 @@ int FlexGrid::FindRow(const QString& text, int startRow, int col, bool caseSensi
     return -1;
 }
 
-void FlexGrid::AppendRecordSet(const RecordSet& rs)
-{
-    const int fields = rs.fieldCount();
-    const int first = FixedCols();
-    if (Cols() < first + fields)
-        setCols(first + fields);
-    const QList<QVariantList>& source = rs.rows();
-    const int firstNew = Rows();
-    m_model->appendDataRows(int(source.size()), [&](FlexRow& row, int i) {
-        const QVariantList& values = source.at(i);
-        row.cells.resize(size_t(first + fields));
-        for (int k = 0; k < fields && k < values.size(); ++k)
-            row.cells[size_t(first + k)].text = valueText(values.at(k));
-    });
-    refitColumns(firstNew);
-}
-
 // The end of a refill: the rows measured, the cursor kept near where it
 // stood, and one change reported, if any.
 void FlexGrid::afterRefill(int oldRow, int oldCol)

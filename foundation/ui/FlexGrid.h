@@ -192,9 +192,6 @@ class FlexGrid : public QTableView
     // A grid without a format string takes the field names as captions and
     // exactly the columns it needs; otherwise it keeps its captions and only grows.
     void LoadRecordSet(const RecordSet& rs);
-    // Adds the rows of rs after the last data row (a list read page by page),
-    // field k in column FixedCols + k; the cursor stays where it is.
-    void AppendRecordSet(const RecordSet& rs);
     // Replaces the data rows by rows, field k in column FixedCols + k, as
     // LoadRecordSet does, without copying them: a row reads its cells from
     // rows until the window writes to it.
