@@ -213,10 +213,8 @@ int PickerQuery::FirstPage(FlexGridRows& into, int rows)
 
 int PickerQuery::NextPage(FlexGridRows& into, int rows, bool marked)
 {
-    if (m_last.isEmpty()) {
-        m_last.clear();
+    if (m_last.isEmpty())
         return read(into, QString(), {}, rows, marked);
-    }
     // After the last row: a later tie (the ties are whole numbers, never
     // Null), or on a sort field a later value. The order puts Null first
     // ascending and last descending, as the database sorts; a value compares
