@@ -3,9 +3,9 @@
 #include "BillDirection.h"
 #include "BillRecords.h"
 #include "BillSetup.h"
-#include "BindGrid.h"
 #include "DbError.h"
 #include "FlexGrid.h"
+#include "FlexGridRows.h"
 #include "FormHelpers.h"
 #include "GridCellHelpers.h"
 #include "Guarded.h"
@@ -179,7 +179,6 @@ frm_select::frm_select(QWidget* parent) : QDialog(parent)
             [this](int& keyCode, Qt::KeyboardModifiers) { vgInput_KeyDown(keyCode); });
     connect(vgInput, &FlexGrid::BeforeSort, this,
             [this](int col, Qt::SortOrder order, bool& cancel) { vgInput_BeforeSort(col, order, cancel); });
-    connect(vgInput, &FlexGrid::AfterSort, this, [this] { vgInput_AfterSort(); });
     connect(vgInput->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchMoreIfNeeded(); });
     connect(vgInput, &FlexGrid::AfterRowColChange, this, [this] { fetchMoreIfNeeded(); });
 }
@@ -199,11 +198,12 @@ void frm_select::Form_Load()
     B_AllSelect->setVisible(!isHideCheckCol);
 }
 
-m_recordSet frm_select::search(QString& format)
+int frm_select::search(QString& format)
 {
+    m_rows.reset();
     const Mode* mode = findMode(utbName);
     if (!mode)
-        return {};
+        return 0;
 
     m_conditions conds;
     const QString name = utbName;
@@ -235,12 +235,11 @@ m_recordSet frm_select::search(QString& format)
     // rest is read page by page as the user scrolls.
     m_query =
         PickerQuery(name, conds, utxtkeyword->text(), m_sortCol - 1, m_sortOrder == Qt::DescendingOrder);
-    m_recordSet result;
-    result.recordSet = m_query.FirstPage(kPageRows);
-    result.recordCount = result.recordSet ? result.recordSet->RecordCount() : 0;
-    if (result.recordCount >= kPageRows)
-        result.recordCount = m_query.Count();
-    return result;
+    auto rows = std::make_shared<FlexGridRows>(m_query.FieldCount());
+    const int read = m_query.FirstPage(*rows, kPageRows);
+    const int found = read >= kPageRows ? m_query.Count() : read;
+    m_rows = std::move(rows);
+    return found;
 }
 
 bool frm_select::canFetchMore() const
@@ -253,25 +252,28 @@ void frm_select::fetchMore()
     fetchRows(kPageRows);
 }
 
-void frm_select::fetchRows(int count)
+void frm_select::fetchRows(int count, bool marked)
 {
-    if (!canFetchMore())
+    if (!canFetchMore() || !m_rows)
         return;
+    const int before = vgInput->Rows();
+    int read = 0;
+    std::optional<DbError> failed;
     try {
-        const RecordSetPtr rows = m_query.NextPage(count);
-        if (!rows || rows->isEmpty()) {
-            m_total = m_fetched; // the matches shrank since they were counted
-            return;
-        }
-        const int before = vgInput->Rows();
-        vgInput->AppendRecordSet(*rows);
-        m_fetched += rows->RecordCount();
-        SetGridRowNo(vgInput, before, vgInput->Rows() - 1, 0, -1, before);
-        markKept(before);
+        read = m_query.NextPage(*m_rows, count, marked);
     } catch (const DbError& e) {
-        m_total = m_fetched;
-        MsgBox::ShowWithDetails(e.message(), e.details(), MsgIcon::Critical, QStringLiteral("System"), this);
+        failed = e;
     }
+    // The rows read are listed, also those read before a failure.
+    vgInput->AppendLoadedRows();
+    m_fetched += vgInput->Rows() - before;
+    if (!marked)
+        markKept(before);
+    if (failed || read == 0)
+        m_total = m_fetched; // a failure, or the matches shrank since they were counted
+    if (failed)
+        MsgBox::ShowWithDetails(failed->message(), failed->details(), MsgIcon::Critical,
+                                QStringLiteral("System"), this);
 }
 
 void frm_select::fetchMoreIfNeeded()
@@ -315,8 +317,8 @@ void frm_select::RunSearch()
 {
     Form_Load();
     QString format;
-    m_recordSet rs;
-    if (!Guarded(this, GuardStyle{MsgIcon::Critical}, [&] { rs = search(format); }))
+    int found = 0;
+    if (!Guarded(this, GuardStyle{MsgIcon::Critical}, [&] { found = search(format); }))
         return;
     if (format.isEmpty())
         format = QStringLiteral("^行号 |^id |^选定   ");
@@ -327,16 +329,14 @@ void frm_select::RunSearch()
     vgInput->setCols(3);
     vgInput->setRedraw(false);
     vgInput->setRowHeightMin(300);
-    int found = 0;
     m_fetched = 0;
     m_total = 0;
     m_refilling = true;
-    if (rs.recordSet && rs.recordSet->RecordCount() > 0) {
-        found = rs.recordCount;
-        m_fetched = rs.recordSet->RecordCount();
-        m_total = rs.recordCount;
-        BindGrid(vgInput, rs.recordSet);
-        SetGridRowNo(vgInput, 1, vgInput->Rows() - 1, 0, -1, 1);
+    const bool listed = m_rows && m_rows->count() > 0;
+    if (listed) {
+        m_fetched = m_rows->count();
+        m_total = found;
+        vgInput->LoadRows(m_rows);
     }
     vgInput->setFormatString(format);
     const QStringList& fields = m_query.Fields();
@@ -347,6 +347,8 @@ void frm_select::RunSearch()
         vgInput->setColKey(1, kIdCol);
         vgInput->setColKey(2, kMarkCol);
     }
+    // Every listed row shows its number; the blank row of no match none.
+    vgInput->setColRowNumbers(0, listed);
     vgInput->setColHidden(vgInput->ColIndex(kIdCol), true);
     vgInput->setColHidden(vgInput->ColIndex(kMarkCol), isHideCheckCol);
     vgInput->setColDataType(vgInput->ColIndex(kMarkCol), FlexGrid::flexDTBoolean);
@@ -499,28 +501,28 @@ void frm_select::vgInput_DblClick()
     B_SelectInput_Click();
 }
 
-void frm_select::vgInput_AfterSort()
-{
-    SetGridRowNo(vgInput, 1, vgInput->Rows() - 1, 0, -1, 1);
-}
-
 void frm_select::set_AllChecked(int value)
 {
-    // Drawn once when all are marked, not once a row.
+    // Drawn once when all are marked, not once a row; a row that shows the
+    // mark already is left as it is.
     const bool redraw = vgInput->Redraw();
     vgInput->setRedraw(false);
     const QString mark = QString::number(value);
-    for (int r = vgInput->FixedRows(); r < vgInput->Rows(); ++r)
-        vgInput->setTextMatrix(r, kMarkCol, mark);
+    const int col = vgInput->ColIndex(kMarkCol);
+    for (int r = vgInput->FixedRows(); r < vgInput->Rows(); ++r) {
+        if (vgInput->TextMatrix(r, col) != mark)
+            vgInput->setTextMatrix(r, col, mark);
+    }
     vgInput->setRedraw(redraw);
 }
 
 void frm_select::B_AllSelect_Click()
 {
-    // Every match, also those not read yet: the rest in one read.
-    while (canFetchMore())
-        fetchRows(std::max(m_total - m_fetched, kPageRows));
+    // Every match, also those not read yet: the rows listed are marked, the
+    // rest are read marked, in one read.
     set_AllChecked(-1);
+    while (canFetchMore())
+        fetchRows(std::max(m_total - m_fetched, kPageRows), true);
 }
 
 QVariant frm_select::recordOfRow(int row) const

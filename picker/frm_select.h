@@ -3,15 +3,16 @@
 #include "PickerQuery.h"
 
 #include "m_condition.h"
-#include "m_recordSet.h"
 #include "m_result.h"
 
 #include <QDialog>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class FlexGrid;
+class FlexGridRows;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -93,13 +94,13 @@ class frm_select : public QDialog
     void vgInput_DblClick();
     void vgInput_KeyPress(int& keyAscii);
     void vgInput_KeyDown(int& keyCode);
-    void vgInput_AfterSort();
     void utxtkeyword_Change();
     void utxtkeyword_KeyDown(int keyCode);
-    // The rows of the current mode and keyword; throws DbError.
-    m_recordSet search(QString& format);
-    // Reads on count rows after those read.
-    void fetchRows(int count);
+    // Reads the first page of the current mode and keyword into m_rows and
+    // answers the number of matches; throws DbError.
+    int search(QString& format);
+    // Reads on count rows after those read; marked: they come marked.
+    void fetchRows(int count, bool marked = false);
     void fetchMoreIfNeeded();
     void vgInput_BeforeSort(int col, Qt::SortOrder order, bool& cancel);
     void markKept(int firstRow);
@@ -110,6 +111,8 @@ class frm_select : public QDialog
     int m_width = 0; // twips
     // The running search: its text, its order and how far it has been read.
     PickerQuery m_query;
+    // The rows read, which the list shows (FlexGrid::LoadRows); pages are read onto its end.
+    std::shared_ptr<FlexGridRows> m_rows;
     int m_fetched = 0;
     int m_total = 0;
     int m_sortCol = -1; // grid column the list is sorted by, -1 none

@@ -394,23 +394,6 @@ int FlexGrid::FindRow(const QString& text, int startRow, int col, bool caseSensi
     return -1;
 }
 
-void FlexGrid::AppendRecordSet(const RecordSet& rs)
-{
-    const int fields = rs.fieldCount();
-    const int first = FixedCols();
-    if (Cols() < first + fields)
-        setCols(first + fields);
-    const QList<QVariantList>& source = rs.rows();
-    const int firstNew = Rows();
-    m_model->appendDataRows(int(source.size()), [&](FlexRow& row, int i) {
-        const QVariantList& values = source.at(i);
-        row.cells.resize(size_t(first + fields));
-        for (int k = 0; k < fields && k < values.size(); ++k)
-            row.cells[size_t(first + k)].text = valueText(values.at(k));
-    });
-    refitColumns(firstNew);
-}
-
 // The end of a refill: the rows measured, the cursor kept near where it
 // stood, and one change reported, if any.
 void FlexGrid::afterRefill(int oldRow, int oldCol)
@@ -440,6 +423,14 @@ void FlexGrid::LoadRows(std::shared_ptr<const FlexGridRows> rows)
     m_quiet = true;
     m_model->loadRows(std::move(rows), first);
     afterRefill(oldRow, oldCol);
+}
+
+void FlexGrid::AppendLoadedRows()
+{
+    const int firstNew = Rows();
+    m_model->appendLoadedRows();
+    if (Rows() > firstNew)
+        refitColumns(firstNew);
 }
 
 void FlexGrid::LoadRecordSet(const RecordSet& rs)
@@ -1704,13 +1695,21 @@ std::vector<int> FlexGrid::widestFigureRows(int fromRow)
         consider(r, col, figureEstimate(std::string_view(digits, size_t(end - digits))));
     };
     // The rows' own cells and their row numbers, row by row; the rows that
-    // show loaded rows noted for the walk over those.
+    // show loaded rows noted for the walk over those: every loaded row in one
+    // pass over their store when all rows are measured, else (rows added at
+    // the end) only the rows measured.
     const FlexGridRows* loaded = m_model->loadedRows();
-    std::vector<int> rowOfLoaded(loaded ? size_t(loaded->count()) : 0, -1);
+    const bool everyRow = fromRow <= FixedRows();
+    std::vector<int> rowOfLoaded(loaded && everyRow ? size_t(loaded->count()) : 0, -1);
+    std::vector<std::pair<int, int>> someLoaded; // (grid row, loaded row)
     for (int r = std::max(fromRow, FixedRows()); r < Rows(); ++r) {
         const FlexRow& row = m_model->rows[size_t(r)];
-        if (row.loaded >= 0)
-            rowOfLoaded[size_t(row.loaded)] = r;
+        if (row.loaded >= 0) {
+            if (everyRow)
+                rowOfLoaded[size_t(row.loaded)] = r;
+            else
+                someLoaded.emplace_back(r, row.loaded);
+        }
         if (row.cells.empty()) {
             // No cell of its own: its row numbers, and what it shows of a loaded row.
             for (const int col : numbered)
@@ -1736,15 +1735,23 @@ std::vector<int> FlexGrid::widestFigureRows(int fromRow)
             }
         }
     }
-    // The loaded rows' cells in one walk over their store.
     if (loaded) {
         const int first = m_model->loadedCol();
-        loaded->forEachCell([&](int i, int field, std::string_view utf8) {
-            const int r = rowOfLoaded[size_t(i)];
-            const int col = first + field;
-            if (r >= 0 && col < cols && measured[size_t(col)])
-                consider(r, col, figureEstimate(utf8));
-        });
+        if (everyRow) {
+            loaded->forEachCell([&](int i, int field, std::string_view utf8) {
+                const int r = rowOfLoaded[size_t(i)];
+                const int col = first + field;
+                if (r >= 0 && col < cols && measured[size_t(col)])
+                    consider(r, col, figureEstimate(utf8));
+            });
+        } else {
+            for (const auto& [r, i] : someLoaded) {
+                for (int field = 0; field < loaded->fields() && first + field < cols; ++field) {
+                    if (measured[size_t(first + field)])
+                        consider(r, first + field, figureEstimate(loaded->utf8(i, field)));
+                }
+            }
+        }
     }
     return widest;
 }

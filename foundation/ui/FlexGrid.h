@@ -192,13 +192,14 @@ class FlexGrid : public QTableView
     // A grid without a format string takes the field names as captions and
     // exactly the columns it needs; otherwise it keeps its captions and only grows.
     void LoadRecordSet(const RecordSet& rs);
-    // Adds the rows of rs after the last data row (a list read page by page),
-    // field k in column FixedCols + k; the cursor stays where it is.
-    void AppendRecordSet(const RecordSet& rs);
     // Replaces the data rows by rows, field k in column FixedCols + k, as
     // LoadRecordSet does, without copying them: a row reads its cells from
     // rows until the window writes to it.
     void LoadRows(std::shared_ptr<const FlexGridRows> rows);
+    // The rows LoadRows gave have grown at their end (a list read page by page
+    // into one store): adds a data row for each new one after the last data
+    // row; the cursor stays where it is.
+    void AppendLoadedRows();
 
     // ---- columns ----
     QString ColKey(int col) const;

@@ -135,6 +135,7 @@ void FlexGridModel::loadRows(std::shared_ptr<const FlexGridRows> loaded, int fir
     m_loaded = std::move(loaded);
     m_loadedCol = firstCol;
     const int count = m_loaded ? m_loaded->count() : 0;
+    m_loadedShown = std::max(count, 0);
     if (count <= 0)
         return;
     beginInsertRows({}, 0, count - 1);
@@ -143,6 +144,16 @@ void FlexGridModel::loadRows(std::shared_ptr<const FlexGridRows> loaded, int fir
     for (int i = 0; i < count; ++i)
         rows.emplace_back().loaded = i;
     endInsertRows();
+}
+
+void FlexGridModel::appendLoadedRows()
+{
+    const int from = m_loadedShown;
+    const int count = m_loaded ? m_loaded->count() : 0;
+    if (count <= from)
+        return;
+    m_loadedShown = count;
+    appendDataRows(count - from, [from](FlexRow& row, int i) { row.loaded = from + i; });
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text)
@@ -307,6 +318,7 @@ void FlexGridModel::dropDataRows()
     beginRemoveRows({}, 0, data - 1);
     rows.resize(size_t(fixedRows));
     m_loaded.reset();
+    m_loadedShown = 0;
     endRemoveRows();
 }
 
@@ -323,8 +335,10 @@ void FlexGridModel::resizeRows(int count)
     } else if (count < current) {
         beginRemoveRows({}, count - fixedRows, current - fixedRows - 1);
         rows.resize(size_t(count));
-        if (count <= fixedRows)
+        if (count <= fixedRows) {
             m_loaded.reset();
+            m_loadedShown = 0;
+        }
         endRemoveRows();
     }
 }

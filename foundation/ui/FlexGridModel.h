@@ -121,6 +121,8 @@ class FlexGridModel : public QAbstractTableModel
     // Drops every data row and puts one for each of loaded in their place,
     // its fields from column firstCol on.
     void loadRows(std::shared_ptr<const FlexGridRows> loaded, int firstCol);
+    // The loaded rows grew at their end: a data row for each new one after the last.
+    void appendLoadedRows();
     // Whether a data row still shows the loaded rows (has no cells of its own).
     bool isLoaded(int row) const;
     // The field of loaded rows col shows; -1 for none.
@@ -151,6 +153,7 @@ class FlexGridModel : public QAbstractTableModel
     bool m_hideData = false;
     bool m_dirty = false;
     std::shared_ptr<const FlexGridRows> m_loaded;
+    int m_loadedShown = 0; // the loaded rows given a data row so far
     int m_loadedCol = 0;
 };
 

@@ -1,10 +1,16 @@
 #include "PickerQuery.h"
 
 #include "BillDirection.h"
+#include "FlexGridRows.h"
+#include "Numbers.h"
 #include "ProcessFuntionValues.h"
 #include "sqlHelper.h"
 
 #include <QList>
+#include <charconv>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -115,6 +121,41 @@ QStringList selectFields(const QString& select)
     return fields;
 }
 
+// The mark column's place among a row's fields ("id", "marked", then the list's own).
+constexpr int kMarkField = 1;
+
+// A value of the order of the row read last, kept while the next row is read.
+struct OrderValue {
+    StoredValue::Type type = StoredValue::Type::Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+
+    void Keep(const StoredValue& v)
+    {
+        type = v.type;
+        integer = v.integer;
+        real = v.real;
+        bytes.assign(v.bytes);
+    }
+    // As the page's statement binds it.
+    QVariant Value() const
+    {
+        switch (type) {
+        case StoredValue::Type::Integer:
+            return qlonglong(integer);
+        case StoredValue::Type::Real:
+            return real;
+        case StoredValue::Type::Text:
+            return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        case StoredValue::Type::Blob:
+            return QByteArray(bytes.data(), qsizetype(bytes.size()));
+        default:
+            return {};
+        }
+    }
+};
+
 } // namespace
 
 bool PickerQuery::HasList(const QString& name)
@@ -136,9 +177,17 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
                               {SearchKey::Started, QStringLiteral("isstart")},
                               {SearchKey::Account, QStringLiteral("accountId")},
                               {SearchKey::Keyword, JoinedText(source->keywordFields)}};
-    if (!IsNullOrEmpty(keyword))
-        conditions.append(m_condition(SearchKey::Keyword, LinkOp::Like, keyword));
-    const ConditionSql where = GetConditionSql(conditions, fields);
+    ConditionSql where = GetConditionSql(conditions, fields);
+    if (!IsNullOrEmpty(keyword)) {
+        // The typed text is the pattern: its "%" and "_" stay wildcards. The
+        // pattern is an expression, not a bare placeholder: a bare one on the
+        // right of like has the database plan the statement anew each time it
+        // is bound, that is for every page.
+        where.sql += QStringLiteral(" and (") + JoinedText(source->keywordFields) +
+                     QStringLiteral(" like @pickerKeyword || '')");
+        where.params.Add(QStringLiteral("@pickerKeyword"),
+                         QStringLiteral("%") + keyword + QStringLiteral("%"));
+    }
     m_from = QStringLiteral(" from ") + source->view + QStringLiteral("  where 1=1 ") + where.sql;
     m_countFrom = QStringLiteral(" from ") +
                   (source->countView.isEmpty() ? source->view : source->countView) +
@@ -156,16 +205,16 @@ PickerQuery::PickerQuery(const QString& name, m_conditions conditions, const QSt
     }
 }
 
-RecordSetPtr PickerQuery::FirstPage(int rows)
+int PickerQuery::FirstPage(FlexGridRows& into, int rows)
 {
     m_last.clear();
-    return read(QString(), {}, rows);
+    return read(into, QString(), {}, rows, false);
 }
 
-RecordSetPtr PickerQuery::NextPage(int rows)
+int PickerQuery::NextPage(FlexGridRows& into, int rows, bool marked)
 {
     if (m_last.isEmpty())
-        return FirstPage(rows);
+        return read(into, QString(), {}, rows, marked);
     // After the last row: a later tie (the ties are whole numbers, never
     // Null), or on a sort field a later value. The order puts Null first
     // ascending and last descending, as the database sorts; a value compares
@@ -178,6 +227,25 @@ RecordSetPtr PickerQuery::NextPage(int rows)
     }
     const QString laterTie = QStringLiteral("(") + m_ties.join(QLatin1Char(',')) + QStringLiteral(") > (") +
                              tieNames.join(QLatin1Char(',')) + QStringLiteral(")");
+    if (m_sortField.isEmpty() && m_ties.size() > 1) {
+        // In the ties' own order (the goods entries: unit, then kind) the page
+        // is read in two parts, each a plain walk of the ties' index from
+        // where it starts: the rest of the last row's first tie (the other
+        // entry of its unit), then the rows of later first ties. A compared
+        // pair of ties would be checked again on every row the walk passes.
+        const QString& first = m_ties.first();
+        const int same = read(into,
+                              QStringLiteral(" and ") + first + QStringLiteral(" = @pageTie0 and (") +
+                                  m_ties.mid(1).join(QLatin1Char(',')) + QStringLiteral(") > (") +
+                                  tieNames.mid(1).join(QLatin1Char(',')) + QStringLiteral(")"),
+                              params, rows, marked);
+        if (same >= rows)
+            return same;
+        ParamMap laterFirst;
+        laterFirst.Add(tieNames.first(), params.value(tieNames.first()));
+        return same + read(into, QStringLiteral(" and ") + first + QStringLiteral(" > @pageTie0"), laterFirst,
+                           rows - same, marked);
+    }
     QString after = laterTie;
     if (!m_sortField.isEmpty()) {
         const QVariant& value = m_last.first();
@@ -195,32 +263,72 @@ RecordSetPtr PickerQuery::NextPage(int rows)
                     QStringLiteral(")");
         }
     }
-    return read(QStringLiteral(" and (") + after + QStringLiteral(")"), params, rows);
+    return read(into, QStringLiteral(" and (") + after + QStringLiteral(")"), params, rows, marked);
 }
 
-RecordSetPtr PickerQuery::read(const QString& after, const ParamMap& params, int rows)
+int PickerQuery::read(FlexGridRows& into, const QString& after, const ParamMap& params, int rows, bool marked)
 {
     if (m_select.isEmpty())
-        return {};
-    // The order's values ride after the list's fields and are taken off again.
+        return 0;
+    // The order's values ride after the list's fields: the last row's are kept.
     QString keys = m_sortField.isEmpty() ? QString()
                                          : QStringLiteral(",") + m_sortField + QStringLiteral(" as pageSort");
     for (int k = 0; k < m_ties.size(); ++k)
         keys += QStringLiteral(",%1 as pageTie%2").arg(m_ties.at(k)).arg(k);
     ParamMap all = m_params;
     all.Merge(params);
-    const RecordSetPtr read = ExecuteSql(m_select.trimmed() + keys + QLatin1Char(' ') + m_from + after +
-                                             m_order + QStringLiteral(" limit %1").arg(rows),
-                                         all);
-    if (!read || read->isEmpty())
-        return read;
+    all.Add(QStringLiteral("@pageRows"), rows);
+    const std::unique_ptr<RowReader> reader =
+        OpenRowReader(m_select.trimmed() + keys + QLatin1Char(' ') + m_from + after + m_order +
+                          QStringLiteral(" limit @pageRows"),
+                      all);
+    // Each cell's text is made where the database holds it, straight into
+    // the rows' store: no value of its own a cell.
     const int shown = int(m_fields.size());
-    QList<QVariantList> kept = read->rows();
-    const QVariantList& last = kept.last();
-    m_last = last.mid(shown);
-    for (QVariantList& row : kept)
-        row.resize(shown);
-    return std::make_shared<RecordSet>(read->fields().mid(0, shown), std::move(kept));
+    const int keyCount = reader->fieldCount() - shown;
+    std::vector<OrderValue> last(size_t(std::max(keyCount, 0)));
+    char digits[24];
+    std::string number;
+    int count = 0;
+    while (reader->next()) {
+        for (int c = 0; c < shown; ++c) {
+            if (marked && c == kMarkField) {
+                into.add("-1");
+                continue;
+            }
+            const StoredValue value = reader->stored(c);
+            switch (value.type) {
+            case StoredValue::Type::Null:
+                into.add({});
+                break;
+            case StoredValue::Type::Text:
+                into.add(value.bytes);
+                break;
+            case StoredValue::Type::Integer:
+                into.add(std::string_view(
+                    digits,
+                    size_t(std::to_chars(digits, digits + sizeof digits, value.integer).ptr - digits)));
+                break;
+            case StoredValue::Type::Real:
+                number = WholeNumber(value.real).toStdString();
+                into.add(number);
+                break;
+            default:
+                number = reader->text(c).toStdString();
+                into.add(number);
+                break;
+            }
+        }
+        for (int k = 0; k < keyCount; ++k)
+            last[size_t(k)].Keep(reader->stored(shown + k));
+        ++count;
+    }
+    if (count > 0) {
+        m_last.clear();
+        for (const OrderValue& v : last)
+            m_last << v.Value();
+    }
+    return count;
 }
 
 int PickerQuery::Count() const

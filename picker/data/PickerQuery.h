@@ -1,11 +1,13 @@
 #pragma once
 
 #include "KeyValue.h"
-#include "RecordSet.h"
 #include "m_condition.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+class FlexGridRows;
 
 // The lists the picker offers ("supplier", "customer", "location",
 // "inputGoods", "inputGoodsForExport", "dictionary", "rk_bill", "ck_bill") and
@@ -27,14 +29,19 @@ class PickerQuery
                 bool descending);
     PickerQuery() = default;
 
-    // The first rows rows in the list's order. Database errors are thrown as
-    // DbError.
-    RecordSetPtr FirstPage(int rows);
-    // The rows rows after the last row the pages so far read, found by that
-    // row's place in the order (its sort field and ties): a page reads only
-    // its own rows, and a row added or removed meanwhile neither shifts nor
-    // repeats the rest. The first page when none was read.
-    RecordSetPtr NextPage(int rows);
+    // Reads the first rows rows in the list's order onto the end of into,
+    // whose fields are Fields(): a whole number in digits, a real in the
+    // plain form, a Null as the empty text. Answers the rows read. Database
+    // errors are thrown as DbError.
+    int FirstPage(FlexGridRows& into, int rows);
+    // Reads the rows rows after the last row the pages so far read onto the
+    // end of into, found by that row's place in the order (its sort field
+    // and ties): a page reads only its own rows, and a row added or removed
+    // meanwhile neither shifts nor repeats the rest. The first page when none
+    // was read. marked: the rows come with their mark set ("-1"), as 全选
+    // leaves them. Answers the rows read; the rows read before a database
+    // error stay in into.
+    int NextPage(FlexGridRows& into, int rows, bool marked = false);
     // How many rows match.
     int Count() const;
     // The number of fields of a row (the id and the mark column included).
@@ -43,7 +50,7 @@ class PickerQuery
     const QStringList& Fields() const { return m_fields; }
 
   private:
-    RecordSetPtr read(const QString& after, const ParamMap& params, int rows);
+    int read(FlexGridRows& into, const QString& after, const ParamMap& params, int rows, bool marked);
 
     QString m_select;
     QString m_from;

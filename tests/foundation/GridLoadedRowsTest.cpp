@@ -184,6 +184,63 @@ TEST(GridLoadedRowsWidth, AColumnShownAgainAndTheRowNumbersFitTheLoadedRows)
     EXPECT_GT(loaded.columnWidth(0), loaded.fontMetrics().horizontalAdvance(QStringLiteral("12000")));
 }
 
+// Rows read onto the end of the loaded store page by page are shown after
+// the last data row, numbered on, and measured as they come: the grid ends as
+// wide as one loaded with all of them at once, the cursor stays, and a row
+// written keeps its own texts.
+TEST(GridLoadedRowsWidth, RowsAddedToTheStoreShowAsOneLoadWould)
+{
+    QList<QStringList> pages[3];
+    for (int i = 0; i < 1500; ++i)
+        pages[i < 2     ? 0
+              : i < 900 ? 1
+                        : 2]
+            .append(
+                {QString::number(i), i == 1200 ? QStringLiteral("¥125000000.50") : QString::number(i % 10)});
+    FlexGrid paged;
+    FlexGrid whole;
+    for (FlexGrid* grid : {&paged, &whole}) {
+        grid->setFormatString(QStringLiteral("^序号|<ID|>数量"));
+        grid->setFixedCols(1);
+        grid->setColRowNumbers(0, true);
+        grid->setColWidth(2, 200);
+    }
+    auto store = rowsOf(pages[0]);
+    paged.LoadRows(store);
+    paged.setTextMatrix(2, 2, QStringLiteral("改过"));
+    paged.Select(2, 1);
+    const int firstWidth = paged.columnWidth(2);
+    for (int p = 1; p < 3; ++p) {
+        for (const QStringList& row : pages[p])
+            for (const QString& cell : row)
+                store->add(cell.toStdString());
+        paged.AppendLoadedRows();
+        paged.AppendLoadedRows(); // nothing new: nothing added
+    }
+    auto all = rowsOf(pages[0] + pages[1] + pages[2]);
+    whole.LoadRows(all);
+    whole.setTextMatrix(2, 2, QStringLiteral("改过"));
+    ASSERT_EQ(paged.Rows(), 1501);
+    for (const int r : {1, 2, 3, 900, 1201, 1500}) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(paged.TextMatrix(r, c), whole.TextMatrix(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(paged.TextMatrix(1500, 0), QStringLiteral("1500"));
+    EXPECT_EQ(paged.Row(), 2);
+    EXPECT_GT(paged.columnWidth(2), firstWidth);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(paged.columnWidth(c), whole.columnWidth(c)) << c;
+    // A new load starts over: the store's later rows are not added to it.
+    paged.LoadRows(rowsOf(pages[0]));
+    store->add("x");
+    store->add("y");
+    paged.AppendLoadedRows();
+    EXPECT_EQ(paged.Rows(), 3);
+    paged.setRows(1);
+    paged.AppendLoadedRows();
+    EXPECT_EQ(paged.Rows(), 1);
+}
+
 } // namespace
 
 namespace

@@ -1,5 +1,6 @@
 #include "BindGrid.h"
 #include "FlexGrid.h"
+#include "FlexGridRows.h"
 #include "GridCellHelpers.h"
 #include "MsgBox.h"
 #include "RecordSet.h"
@@ -164,8 +165,18 @@ TEST_F(GridTest, RowDataFollowsItsRowAndNewRowsHaveNone)
     grid->LoadRecordSet(rs);
     EXPECT_EQ(rowData(), (QList<int>{-1, -1}));
     grid->setRowData(2, 5);
-    grid->AppendRecordSet(rs);
-    EXPECT_EQ(rowData(), (QList<int>{-1, 5, -1, -1}));
+    grid->AddItem(QStringLiteral("\tz"));
+    EXPECT_EQ(rowData(), (QList<int>{-1, 5, -1}));
+
+    // Rows loaded, and rows added to their store later, have none either.
+    auto loaded = std::make_shared<FlexGridRows>(1);
+    loaded->add("x");
+    grid->LoadRows(loaded);
+    grid->setRowData(1, 7);
+    loaded->add("y");
+    loaded->add("z");
+    grid->AppendLoadedRows();
+    EXPECT_EQ(rowData(), (QList<int>{7, -1, -1}));
 }
 
 // A block holds whole rows when it covers every shown data column; only

@@ -544,6 +544,126 @@ TEST_F(PickerTest, PagesReadOnFromTheLastRowAfterKeystrokesAndEdits)
     }
 }
 
+// 全选 marks every match, also the rows not read yet, and the pick answers each
+// of them once, in the list's order (the database's own order by, ties by
+// id): right after the search, after pages were scrolled, and sorted either
+// way by a column of ties and blanks. A row unmarked after it stays out, and
+// the list shows each row with its number and its texts as it did before.
+TEST_F(PickerTest, SelectAllPicksEveryMatchOnceInTheListsOrder)
+{
+    exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<549) "
+        "INSERT INTO tb_customer (id,utype,customerCode,uname,pinyin,contact,status) "
+        "SELECT i,1,'ct-2406-'||i,'客户'||i,'KH',CASE WHEN i%3=0 THEN NULL ELSE '联系'||(i%7) END,1 "
+        "FROM n"));
+    // 230 goods items of one name, every other unit with a barcode: 345 entries.
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i+1 FROM n WHERE i<239) "
+                        "INSERT INTO tb_goods_head (id,goodsTypeId,goodsCode,goodsName,pinyin,status) "
+                        "SELECT i,10,'H'||i,'同名','TM','启用' FROM n"));
+    exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i+1 FROM n WHERE i<239) "
+        "INSERT INTO tb_goods_detail (id,headId,isDefault,rowNo,goodsDetailCode,unit,packQty,inPrice) "
+        "SELECT i,i,1,1,CASE WHEN i%2=0 THEN 'B'||i END,'个',1,CASE WHEN i%4=0 THEN i/8.0 ELSE 0 END FROM "
+        "n"));
+    const QString customers =
+        QStringLiteral("select id||':'||customerCode from v_customer where utype in (1,2) and status=1 and "
+                       "uname like '%客户%' order by ");
+    const QString goods =
+        QStringLiteral("select k.detailId||':'||k.inputCode from tb_goods_input_key k join tb_goods_head h "
+                       "on h.id=k.headId where h.status='启用' and k.keyText like '%同名%' order by ");
+    struct Case {
+        const char* mode;
+        const char* keyword;
+        const char* sortKey; // the header clicked, none when empty
+        int clicks;
+        int pagesFirst;   // pages scrolled before 全选
+        QString expected; // the database's order of the same rows
+    };
+    const Case cases[] = {
+        {"customer", "客户", "", 0, 0, customers + QStringLiteral("id")},
+        {"customer", "客户", "", 0, 1, customers + QStringLiteral("id")},
+        {"customer", "客户", "contact", 1, 1, customers + QStringLiteral("contact,id")},
+        {"customer", "客户", "contact", 2, 0, customers + QStringLiteral("contact desc nulls last,id")},
+        {"inputGoods", "同名", "", 0, 0, goods + QStringLiteral("k.detailId,k.kind")},
+        {"inputGoods", "同名", "", 0, 1, goods + QStringLiteral("k.detailId,k.kind")},
+        {"inputGoods", "同名", "goodsName", 2, 0, goods + QStringLiteral("k.detailId,k.kind")},
+        {"inputGoods", "同名", "inPrice", 1, 1,
+         QStringLiteral("select k.detailId||':'||k.inputCode from tb_goods_input_key k join tb_goods_head h "
+                        "on h.id=k.headId join tb_goods_detail g on g.id=k.detailId where h.status='启用' "
+                        "and k.keyText like '%同名%' order by g.inPrice,k.detailId,k.kind")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " / " + c.sortKey + " x" + std::to_string(c.clicks) + " / " +
+                     std::to_string(c.pagesFirst));
+        QStringList expected;
+        const RecordSetPtr stored = ExecuteSql(c.expected);
+        for (int r = 0; r < stored->RecordCount(); ++r)
+            expected << stored->value(r, 0).toString();
+        ASSERT_GT(expected.size(), frm_select::kPageRows);
+
+        auto picker = open(QString::fromUtf8(c.mode), QString::fromUtf8(c.keyword), false);
+        FlexGrid* g = picker->vgInput;
+        for (int k = 0; k < c.clicks; ++k)
+            clickHeader(*picker, g->ColIndex(QString::fromUtf8(c.sortKey)));
+        for (int k = 0; k < c.pagesFirst; ++k)
+            picker->fetchMore();
+        const bool goodsMode = QString::fromUtf8(c.mode) == QLatin1String("inputGoods");
+        const QString codeKey = goodsMode ? QStringLiteral("inputGoodsCode") : QStringLiteral("customerCode");
+        const int unmarked = frm_select::kPageRows + 3; // a row 全选 read
+        DialogRunner::QueueHandler([&](QDialog* d) {
+            auto* p = static_cast<frm_select*>(d);
+            p->B_AllSelect->click();
+            EXPECT_EQ(g->Rows() - 1, expected.size());
+            QStringList listed;
+            for (int r = 1; r < g->Rows(); ++r) {
+                listed << g->TextMatrix(r, QStringLiteral("id")) + QLatin1Char(':') +
+                              g->TextMatrix(r, codeKey);
+                EXPECT_EQ(g->TextMatrix(r, QStringLiteral("marked")), QStringLiteral("-1")) << r;
+                EXPECT_EQ(g->TextMatrix(r, QStringLiteral("rowNo")), QString::number(r)) << r;
+            }
+            EXPECT_EQ(listed, expected);
+            g->setTopRow(unmarked);
+            g->Select(unmarked, g->ColIndex(QStringLiteral("marked")));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(unmarked - 1, g->Col())).center());
+            EXPECT_EQ(g->TextMatrix(unmarked, QStringLiteral("marked")), QStringLiteral("0"));
+            p->B_SelectInput->click();
+            return d->result();
+        });
+        DialogRunner::Exec(picker.get());
+        expected.removeAt(unmarked - 1);
+        QStringList picked;
+        for (const QVariant& v : picker->resultVal.resultValue) {
+            if (goodsMode) {
+                const m_goods_detail m = v.value<m_goods_detail>();
+                picked << QString::number(m.id) + QLatin1Char(':') + m.inputGoodsCode;
+            } else {
+                const m_customer m = v.value<m_customer>();
+                picked << QString::number(m.id) + QLatin1Char(':') + m.customerCode;
+            }
+        }
+        EXPECT_EQ(picked, expected);
+    }
+    // The texts of the rows 全选 read are those of the rows read first: a
+    // whole figure without a point, a Null blank.
+    auto picker = open(QStringLiteral("inputGoods"), QStringLiteral("同名"), false);
+    picker->B_AllSelect->click();
+    const FlexGrid* g = picker->vgInput;
+    const int codeCol = g->ColIndex(QStringLiteral("inputGoodsCode"));
+    for (const int first : {1, frm_select::kPageRows + 1}) {
+        const int row = g->FindRow(QStringLiteral("H%1").arg(first == 1 ? 20 : 220), 1, codeCol);
+        ASSERT_GE(row, first);
+        EXPECT_EQ(g->TextMatrix(row, QStringLiteral("inPrice")),
+                  first == 1 ? QStringLiteral("2.5") : QStringLiteral("27.5"));
+        EXPECT_EQ(g->TextMatrix(row + 2, QStringLiteral("inPrice")), QStringLiteral("0")); // H21 / H221
+        EXPECT_EQ(g->TextMatrix(row + 2, QStringLiteral("packQty")), QStringLiteral("1"));
+        EXPECT_EQ(g->TextMatrix(row, QStringLiteral("goodsDesc")), QString());
+        EXPECT_EQ(g->TextMatrix(row, QStringLiteral("goodsTypeName")), QStringLiteral("饮料"));
+    }
+    const int whole = g->FindRow(QStringLiteral("H216"), 1, codeCol);
+    EXPECT_EQ(g->TextMatrix(whole, QStringLiteral("inPrice")), QStringLiteral("27"));
+}
+
 // The answer of the single pick: one record of the mode's class under key 0,
 // carrying only what the grid row shows.
 TEST_F(PickerTest, SinglePickAnswersTheCurrentRow)
