@@ -4,7 +4,9 @@
 #include "DbError.h"
 #include "NumberSql.h"
 #include "Numbers.h"
+#include "StatementRunners.h"
 #include "StockSums.h"
+#include "WordPowers.h"
 #include "sqlHelper.h"
 
 #include <algorithm>
@@ -46,6 +48,66 @@ std::optional<Decimal> PackDecimal(const StoredValue& pack)
         break;
     }
     return ReadStoredText(NumberAscii(pack.bytes)).value;
+}
+
+// The connection the stock functions were last given, until it closes or
+// they are given anew: its number changes with each.
+struct ConnectionMark {
+    sqlite3* db = nullptr;
+    bool open = false;
+    std::uint64_t number = 0;
+};
+ConnectionMark& Mark()
+{
+    static ConnectionMark mark;
+    return mark;
+}
+void connectionGone(void*)
+{
+    Mark().open = false;
+    ++Mark().number;
+}
+
+// rpt_stock_connection(): the number of the connection (ConnectionMark).
+void stockConnection(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int64(ctx, sqlite3_int64(Mark().number));
+}
+
+// x rounded half away from zero to a whole count of 10^-places when it is
+// one that fits; none when it reads 0 though it is not 0.
+std::optional<std::int64_t> CountAt(const ScaledNumber& x, int places)
+{
+    const ScaledNumber r = x.rounded(places);
+    if (r.isZero())
+        return x.isZero() ? std::optional<std::int64_t>(0) : std::nullopt;
+    const int up = places - r.scale;
+    if (up < 0 || up > 18 || r.magnitude > ScaledNumber::U128(HeldFigures::kMostCount))
+        return std::nullopt;
+    const ScaledNumber::U128 count = r.magnitude * WordPowers::kPow10[size_t(up)];
+    if (count > ScaledNumber::U128(HeldFigures::kMostCount))
+        return std::nullopt;
+    return r.negative ? -std::int64_t(count) : std::int64_t(count);
+}
+
+// x / perUnit (whole pieces above 0) rounded half away from zero to a whole
+// count of 10^-places when it is one that fits; none when it reads 0 though
+// x is not 0.
+std::optional<std::int64_t> QuotientCount(const ScaledNumber& x, qint64 perUnit, int places)
+{
+    if (x.isZero())
+        return 0;
+    if (x.scale > 18 || places > 18 || x.magnitude >= (ScaledNumber::U128(1) << 64))
+        return std::nullopt;
+    const ScaledNumber::U128 num = x.magnitude * WordPowers::kPow10[size_t(places)];
+    const ScaledNumber::U128 den = ScaledNumber::U128(quint64(perUnit)) * WordPowers::kPow10[size_t(x.scale)];
+    ScaledNumber::U128 q = num / den;
+    const ScaledNumber::U128 rest = num % den;
+    if (rest >= den - rest)
+        ++q;
+    if (q == 0 || q > ScaledNumber::U128(HeldFigures::kMostCount))
+        return std::nullopt;
+    return x.negative ? -std::int64_t(q) : std::int64_t(q);
 }
 
 // rpt_stock_sum(tag, goodsId, sum)
@@ -138,15 +200,44 @@ StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
     }
 }
 
-void StockBalances::KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQty)
+void StockBalances::KeepUnit(qint64 unitId, qint64 key, qint64 goodsId, const StoredValue& packQty)
 {
     StoredValue kept = packQty;
     if (kept.type == StoredValue::Type::Text || kept.type == StoredValue::Type::Blob) {
         m_texts.push_back(std::make_unique<std::string>(packQty.bytes));
         kept.bytes = *m_texts.back();
     }
-    m_units.push_back({unitId, key, kept});
+    m_units.push_back({unitId, key, goodsId, kept});
     m_indexed = false;
+}
+
+std::optional<StockBalances::DataStamp> StockBalances::StampNow()
+{
+    sqlite3* db = SqliteHandle();
+    const ConnectionMark& mark = Mark();
+    if (!mark.open || mark.db != db)
+        return std::nullopt;
+    const std::unique_ptr<RowReader> read =
+        OpenRowReader(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version), "
+                                     "(SELECT schema_version FROM pragma_schema_version)"));
+    if (!read->next())
+        return std::nullopt;
+    DataStamp stamp;
+    stamp.connection = mark.number;
+    stamp.dataVersion = read->stored(0).integer;
+    stamp.schemaVersion = read->stored(1).integer;
+    stamp.changes = sqlite3_total_changes64(db);
+    return stamp;
+}
+
+void StockBalances::Stamp()
+{
+    m_stamp = StampNow();
+}
+
+bool StockBalances::Unchanged() const
+{
+    return m_stamp && StampNow() == m_stamp;
 }
 
 const StockBalances::Kept* StockBalances::find(qint64 unitId) const
@@ -232,6 +323,95 @@ std::optional<Decimal> StockBalances::FigureOf(qint64 goodsId, qint64 unitId, Fi
     return std::nullopt;
 }
 
+int StockBalances::PlacesOf(Figure figure)
+{
+    switch (figure) {
+    case Figure::InWeight:
+    case Figure::OutWeight:
+    case Figure::BalanceWeight:
+        return StockSums::kWeightPlaces;
+    default:
+        return StockSums::kPiecesPlaces;
+    }
+}
+
+std::optional<std::int64_t> StockBalances::countOf(qint64 goodsId, const Kept& kept, Figure figure) const
+{
+    // The sums the figure is worked from (the second one taken away), and
+    // whether it counts default units.
+    Sum first = InPieces;
+    std::optional<Sum> second;
+    bool units = false;
+    switch (figure) {
+    case Figure::InQty:
+        break;
+    case Figure::InDefaultQty:
+        units = true;
+        break;
+    case Figure::InWeight:
+        first = InWeight;
+        break;
+    case Figure::OutQty:
+        first = OutPieces;
+        break;
+    case Figure::OutDefaultQty:
+        first = OutPieces;
+        units = true;
+        break;
+    case Figure::OutWeight:
+        first = OutWeight;
+        break;
+    case Figure::BalanceQty:
+        second = OutPieces;
+        break;
+    case Figure::BalanceDefaultQty:
+        second = OutPieces;
+        units = true;
+        break;
+    case Figure::BalanceWeight:
+        first = InWeight;
+        second = OutWeight;
+        break;
+    }
+    ScaledNumber x;
+    if (!m_sums.Scaled(goodsId, first, x))
+        return std::nullopt;
+    if (second) {
+        ScaledNumber y;
+        if (!m_sums.Scaled(goodsId, *second, y))
+            return std::nullopt;
+        y.negative = !y.negative;
+        const std::optional<ScaledNumber> d = ScaledNumber::Add(x, y);
+        if (!d)
+            return std::nullopt;
+        x = *d;
+    }
+    const int places = PlacesOf(figure);
+    if (!units)
+        return CountAt(x, places);
+    // Default units: none, 0 pieces or a Null make 0; pieces other than a
+    // whole number above 0 go through the digit core.
+    const StoredValue& pack = kept.pack;
+    if (pack.type == StoredValue::Type::Null ||
+        (pack.type == StoredValue::Type::Integer && pack.integer == 0))
+        return 0;
+    if (pack.type != StoredValue::Type::Integer || pack.integer < 0)
+        return std::nullopt;
+    return QuotientCount(x, pack.integer, places);
+}
+
+void StockBalances::RankFigure(qint64 key, qint64 goodsId, qint64 unitId, Figure figure,
+                               HeldFigures& rows) const
+{
+    const Kept* kept = find(unitId);
+    if (!kept)
+        return;
+    if (const std::optional<std::int64_t> count = countOf(goodsId, *kept, figure))
+        rows.addCount(key, *count);
+    else
+        rows.add(key, *FigureOf(goodsId, unitId, figure));
+}
+
 ShownBalances::ShownBalances()
 {
     static int last = 0;
@@ -274,4 +454,14 @@ void ShownBalances::RegisterFunctions(sqlite3* db)
         sqlite3_create_function_v2(db, "rpt_stock_key", 2, SQLITE_UTF8, nullptr, stockKey, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
         throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    // A function of its own marks the connection until it closes.
+    ConnectionMark& mark = Mark();
+    if (!mark.open || mark.db != db) {
+        if (sqlite3_create_function_v2(db, "rpt_stock_connection", 0, SQLITE_UTF8, nullptr, stockConnection,
+                                       nullptr, nullptr, connectionGone) != SQLITE_OK)
+            throw SqlFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        mark.db = db;
+        mark.open = true;
+        ++mark.number;
+    }
 }

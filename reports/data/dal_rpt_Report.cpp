@@ -968,31 +968,46 @@ QDomElement dal_rpt_Report::GetDetailRowNode(const QString& str_templeteName)
 
 namespace
 {
-// Rows with the keys they sort by: the first key with the row, the others
-// (n - 1 a row) apart.
-class HeldSort
+// Rows with the keys they sort by, in groups of keys a row names (the rows
+// of one goods item share theirs): the first key with the row, with the
+// first 8 bytes of a text or blob as a number that orders like them, the
+// others in the group's (n - 1 a group).
+class HeldSort : public ReportSetup::HeldRowSink
 {
   public:
     explicit HeldSort(size_t keys) : m_n(keys) {}
 
-    // Adds the row of key id whose order keys are the reader's columns from
-    // first on.
-    void add(qint64 id, const RowReader& row, int first)
+    // A group of order keys, the reader's columns from first on.
+    std::uint32_t group(const RowReader& row, int first)
     {
-        const StoredValue key = m_n ? row.stored(first) : StoredValue{};
-        m_rows.push_back({id, StoredKey(key, m_bytes), std::uint32_t(m_rows.size())});
+        const auto g = std::uint32_t(m_first.size());
+        m_first.emplace_back(m_n ? row.stored(first) : StoredValue{}, m_bytes);
         for (size_t k = 1; k < m_n; ++k)
             m_more.emplace_back(row.stored(first + int(k)), m_bytes);
+        return g;
     }
+    std::uint32_t group(const RowReader& row) override { return group(row, 1); }
+    void add(qint64 id, std::uint32_t g) override
+    {
+        const StoredKey& key = m_first[g];
+        m_rows.push_back({id, PrefixOf(key), key, g});
+    }
+    // Adds the row of key id whose order keys are the reader's columns from
+    // first on.
+    void add(qint64 id, const RowReader& row, int first) { add(id, group(row, first)); }
     // The keys in SQLite's order of their keys, ties by the key; a
     // descending order is the ascending one turned round.
     void sortInto(bool isDesc, std::vector<qint64>& sorted)
     {
         const size_t m = m_n > 1 ? m_n - 1 : 0;
         std::sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
-            int c = CompareKeys(a.key, b.key, m_bytes);
-            for (size_t k = 0; c == 0 && k < m; ++k)
-                c = CompareKeys(m_more[a.more * m + k], m_more[b.more * m + k], m_bytes);
+            int c;
+            if (a.prefix != b.prefix && a.key.type == b.key.type && a.key.type >= StoredValue::Type::Text)
+                c = a.prefix < b.prefix ? -1 : 1;
+            else
+                c = CompareKeys(a.key, b.key, m_bytes);
+            for (size_t k = 0; c == 0 && k < m && a.group != b.group; ++k)
+                c = CompareKeys(m_more[a.group * m + k], m_more[b.group * m + k], m_bytes);
             return c != 0 ? c < 0 : a.id < b.id;
         });
         if (isDesc)
@@ -1005,11 +1020,26 @@ class HeldSort
   private:
     struct Row {
         qint64 id;
+        std::uint64_t prefix;
         StoredKey key;
-        std::uint32_t more;
+        std::uint32_t group;
     };
+    // The first 8 bytes of a text or blob, the missing ones 0, as a number
+    // that orders as memcmp orders them (0 for any other key).
+    std::uint64_t PrefixOf(const StoredKey& key) const
+    {
+        if (key.type < StoredValue::Type::Text)
+            return 0;
+        std::uint64_t p = 0;
+        const auto* at = reinterpret_cast<const unsigned char*>(m_bytes.data() + key.at);
+        for (std::uint32_t i = 0; i < 8; ++i)
+            p = (p << 8) | (i < key.size ? at[i] : 0u);
+        return p;
+    }
+
     size_t m_n;
     std::vector<Row> m_rows;
+    std::vector<StoredKey> m_first;
     std::vector<StoredKey> m_more;
     std::string m_bytes;
 };
@@ -1049,26 +1079,14 @@ void dal_rpt_Report::sortHeld(const m_PageInfor& page, std::vector<qint64>& sort
 {
     sorted.clear();
     const QString column = page.sortKey.column();
-    std::vector<std::pair<qint64, Decimal>> figures;
+    HeldFigures figures;
     if (m_setup->heldFigures && m_setup->heldFigures(column, figures)) {
         // Exact numbers, ties by the key; descending turned round.
-        std::vector<std::uint32_t> at(figures.size());
-        for (size_t i = 0; i < at.size(); ++i)
-            at[i] = std::uint32_t(i);
-        std::sort(at.begin(), at.end(), [&figures](std::uint32_t a, std::uint32_t b) {
-            const int c = figures[a].second.compare(figures[b].second);
-            return c != 0 ? c < 0 : figures[a].first < figures[b].first;
-        });
-        if (page.isDesc)
-            std::reverse(at.begin(), at.end());
-        sorted.reserve(at.size());
-        for (const std::uint32_t i : at)
-            sorted.push_back(figures[i].first);
+        figures.sortInto(page.isDesc, sorted);
     } else {
         const QStringList keys = heldKeys(page.sortKey);
         HeldSort rows(size_t(keys.size()));
-        const auto add = [&rows](qint64 key, const RowReader& row) { rows.add(key, row, 1); };
-        if (!m_setup->heldCatalogue || !m_setup->heldCatalogue(column, keys, add)) {
+        if (!m_setup->heldCatalogue || !m_setup->heldCatalogue(column, keys, rows)) {
             const std::unique_ptr<RowReader> read =
                 OpenRowReader(QStringLiteral("SELECT rpt_key") + heldKeyColumns(page.sortKey) +
                               QStringLiteral(" FROM (") + m_setup->heldRows() + QStringLiteral(") AS r"));
