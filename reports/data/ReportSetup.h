@@ -162,6 +162,8 @@ struct ReportSetup {
         virtual std::uint32_t group(const RowReader& row) = 0;
         // A row of key ordered by the keys of group.
         virtual void add(qint64 key, std::uint32_t group) = 0;
+        // Room for rows rows.
+        virtual void reserve(size_t rows) = 0;
     };
     std::function<bool(const QString& column, const QStringList& keys, HeldRowSink& sink)> heldCatalogue;
 };

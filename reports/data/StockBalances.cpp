@@ -74,6 +74,98 @@ void stockConnection(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_int64(ctx, sqlite3_int64(Mark().number));
 }
 
+// The powers of ten a 64-bit word holds.
+constexpr std::uint64_t kPow64[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL,
+                                    1000000000000000000ULL};
+
+// x - y (y none for x alone) as a signed count of 10^-scale in one 64-bit
+// word; none where it does not fit.
+bool Difference64(const ScaledNumber& x, const ScaledNumber* y, std::int64_t& value, int& scale)
+{
+    constexpr ScaledNumber::U128 kWord = ScaledNumber::U128(1) << 62;
+    if (x.magnitude >= kWord || x.scale > 18 || (y && (y->magnitude >= kWord || y->scale > 18)))
+        return false;
+    scale = y ? std::max(x.scale, y->scale) : x.scale;
+    std::int64_t a = 0, b = 0;
+    if (__builtin_mul_overflow(std::int64_t(x.magnitude), std::int64_t(kPow64[scale - x.scale]), &a))
+        return false;
+    if (y && __builtin_mul_overflow(std::int64_t(y->magnitude), std::int64_t(kPow64[scale - y->scale]), &b))
+        return false;
+    if (x.negative)
+        a = -a;
+    if (y && y->negative)
+        b = -b;
+    return !__builtin_sub_overflow(a, b, &value);
+}
+
+// value × 10^-scale rounded half away from zero to a whole count of
+// 10^-places that fits; none when it reads 0 though it is not 0.
+std::optional<std::int64_t> CountAt64(std::int64_t value, int scale, int places)
+{
+    const bool negative = value < 0;
+    std::uint64_t magnitude = negative ? 0 - std::uint64_t(value) : std::uint64_t(value);
+    if (scale <= places) {
+        if (places - scale > 18 || __builtin_mul_overflow(magnitude, kPow64[places - scale], &magnitude))
+            return std::nullopt;
+    } else {
+        if (scale - places > 18)
+            return std::nullopt;
+        const std::uint64_t unit = kPow64[scale - places];
+        const std::uint64_t rest = magnitude % unit;
+        magnitude = magnitude / unit + (rest >= unit - rest ? 1 : 0);
+        if (magnitude == 0 && value != 0)
+            return std::nullopt;
+    }
+    if (magnitude > std::uint64_t(HeldFigures::kMostCount))
+        return std::nullopt;
+    return negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+}
+
+// value × 10^-scale / perUnit (whole pieces above 0) rounded half away from
+// zero to a whole count of 10^-places that fits; none when it reads 0 though
+// value is not 0.
+std::optional<std::int64_t> QuotientCount64(std::int64_t value, int scale, qint64 perUnit, int places)
+{
+    if (value == 0)
+        return 0;
+    if (places > 18)
+        return std::nullopt;
+    const bool negative = value < 0;
+    const auto magnitude = ScaledNumber::U128(negative ? 0 - std::uint64_t(value) : std::uint64_t(value));
+    const ScaledNumber::U128 num = magnitude * kPow64[places];
+    const ScaledNumber::U128 den = ScaledNumber::U128(quint64(perUnit)) * kPow64[scale];
+    ScaledNumber::U128 q, rest;
+    if ((num >> 64) == 0 && (den >> 64) == 0) {
+        q = std::uint64_t(num) / std::uint64_t(den);
+        rest = std::uint64_t(num) % std::uint64_t(den);
+    } else {
+        q = num / den;
+        rest = num % den;
+    }
+    if (rest >= den - rest)
+        ++q;
+    if (q == 0 || q > ScaledNumber::U128(HeldFigures::kMostCount))
+        return std::nullopt;
+    return negative ? -std::int64_t(q) : std::int64_t(q);
+}
+
 // x rounded half away from zero to a whole count of 10^-places when it is
 // one that fits; none when it reads 0 though it is not 0.
 std::optional<std::int64_t> CountAt(const ScaledNumber& x, int places)
@@ -185,9 +277,13 @@ StockBalances::StockBalances(const QString& accountList) : m_sums(kSumCount)
     const Scope scope{accountList, {}};
     // Room for every goods item whose ids are given in order (a hint only:
     // the sums grow past it).
+    // Ids from 1 up, as the program gives them, find their sums by place.
     const RecordSetPtr last = ExecuteSql(QStringLiteral("SELECT MAX(id) FROM tb_goods_head"));
     const qint64 goods = last && !last->isEmpty() ? last->value(0, 0).toLongLong() : 0;
-    m_sums.Reserve(std::size_t(qBound<qint64>(0, goods, kReservedGoods)));
+    if (goods >= 1 && goods <= kReservedGoods)
+        m_sums.Reserve(std::size_t(goods), 1, goods);
+    else
+        m_sums.Reserve(std::size_t(qBound<qint64>(0, goods, kReservedGoods)));
     // Each direction's lines once, their pieces and weight collected together.
     for (const BillDirection dir : {BillDirection::In, BillDirection::Out}) {
         const int first = dir == BillDirection::In ? InPieces : OutPieces;
@@ -376,22 +472,31 @@ std::optional<std::int64_t> StockBalances::countOf(qint64 goodsId, const Kept& k
     ScaledNumber x;
     if (!m_sums.Scaled(goodsId, first, x))
         return std::nullopt;
+    const int places = PlacesOf(figure);
+    const StoredValue& pack = kept.pack;
+    ScaledNumber y;
+    if (second && !m_sums.Scaled(goodsId, *second, y))
+        return std::nullopt;
+    // In one 64-bit word where the sums fit it.
+    std::int64_t value = 0;
+    int scale = 0;
+    if (Difference64(x, second ? &y : nullptr, value, scale)) {
+        if (!units)
+            return CountAt64(value, scale, places);
+        if (pack.type == StoredValue::Type::Integer && pack.integer > 0)
+            return QuotientCount64(value, scale, pack.integer, places);
+    }
     if (second) {
-        ScaledNumber y;
-        if (!m_sums.Scaled(goodsId, *second, y))
-            return std::nullopt;
         y.negative = !y.negative;
         const std::optional<ScaledNumber> d = ScaledNumber::Add(x, y);
         if (!d)
             return std::nullopt;
         x = *d;
     }
-    const int places = PlacesOf(figure);
     if (!units)
         return CountAt(x, places);
     // Default units: none, 0 pieces or a Null make 0; pieces other than a
     // whole number above 0 go through the digit core.
-    const StoredValue& pack = kept.pack;
     if (pack.type == StoredValue::Type::Null ||
         (pack.type == StoredValue::Type::Integer && pack.integer == 0))
         return 0;
@@ -403,13 +508,23 @@ std::optional<std::int64_t> StockBalances::countOf(qint64 goodsId, const Kept& k
 void StockBalances::RankFigure(qint64 key, qint64 goodsId, qint64 unitId, Figure figure,
                                HeldFigures& rows) const
 {
-    const Kept* kept = find(unitId);
-    if (!kept)
-        return;
-    if (const std::optional<std::int64_t> count = countOf(goodsId, *kept, figure))
+    if (const Kept* kept = find(unitId))
+        rank(key, goodsId, *kept, figure, rows);
+}
+
+void StockBalances::RankKept(Figure figure, HeldFigures& rows) const
+{
+    rows.reserve(m_units.size());
+    for (const Kept& kept : m_units)
+        rank(kept.key, kept.goods, kept, figure, rows);
+}
+
+void StockBalances::rank(qint64 key, qint64 goodsId, const Kept& kept, Figure figure, HeldFigures& rows) const
+{
+    if (const std::optional<std::int64_t> count = countOf(goodsId, kept, figure))
         rows.addCount(key, *count);
     else
-        rows.add(key, *FigureOf(goodsId, unitId, figure));
+        rows.add(key, *FigureOf(goodsId, kept.unit, figure));
 }
 
 ShownBalances::ShownBalances()

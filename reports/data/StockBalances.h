@@ -79,6 +79,8 @@ class StockBalances
     // sums and the unit's pieces give it in the scaled form, as FigureOf
     // otherwise. Nothing for a unit not kept.
     void RankFigure(qint64 key, qint64 goodsId, qint64 unitId, Figure figure, HeldFigures& rows) const;
+    // The same for every kept unit, each of the goods item it was kept with.
+    void RankKept(Figure figure, HeldFigures& rows) const;
 
   private:
     struct Kept {
@@ -90,6 +92,7 @@ class StockBalances
     // The figure of a kept unit as a whole count of 10^-places where the
     // scaled form gives it at once; none otherwise.
     std::optional<std::int64_t> countOf(qint64 goodsId, const Kept& kept, Figure figure) const;
+    void rank(qint64 key, qint64 goodsId, const Kept& kept, Figure figure, HeldFigures& rows) const;
     // What Stamp noted: the connection, the data and schema versions and
     // this connection's changes.
     struct DataStamp {

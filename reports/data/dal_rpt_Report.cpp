@@ -969,9 +969,10 @@ QDomElement dal_rpt_Report::GetDetailRowNode(const QString& str_templeteName)
 namespace
 {
 // Rows with the keys they sort by, in groups of keys a row names (the rows
-// of one goods item share theirs): the first key with the row, with the
-// first 8 bytes of a text or blob as a number that orders like them, the
-// others in the group's (n - 1 a group).
+// of one goods item share theirs). A row carries its first key's type and
+// a number that orders like that key among keys of its type, where one can
+// (an integer; the first 8 bytes of a text or blob): rows are compared by
+// their groups' keys only where those do not tell.
 class HeldSort : public ReportSetup::HeldRowSink
 {
   public:
@@ -980,8 +981,9 @@ class HeldSort : public ReportSetup::HeldRowSink
     // A group of order keys, the reader's columns from first on.
     std::uint32_t group(const RowReader& row, int first)
     {
-        const auto g = std::uint32_t(m_first.size());
-        m_first.emplace_back(m_n ? row.stored(first) : StoredValue{}, m_bytes);
+        const auto g = std::uint32_t(m_groups.size());
+        const StoredKey key(m_n ? row.stored(first) : StoredValue{}, m_bytes);
+        m_groups.push_back({key, PrefixOf(key)});
         for (size_t k = 1; k < m_n; ++k)
             m_more.emplace_back(row.stored(first + int(k)), m_bytes);
         return g;
@@ -989,9 +991,10 @@ class HeldSort : public ReportSetup::HeldRowSink
     std::uint32_t group(const RowReader& row) override { return group(row, 1); }
     void add(qint64 id, std::uint32_t g) override
     {
-        const StoredKey& key = m_first[g];
-        m_rows.push_back({id, PrefixOf(key), key, g});
+        const Group& group = m_groups[g];
+        m_rows.push_back({group.prefix, id, g, group.first.type});
     }
+    void reserve(size_t rows) override { m_rows.reserve(rows); }
     // Adds the row of key id whose order keys are the reader's columns from
     // first on.
     void add(qint64 id, const RowReader& row, int first) { add(id, group(row, first)); }
@@ -1001,13 +1004,15 @@ class HeldSort : public ReportSetup::HeldRowSink
     {
         const size_t m = m_n > 1 ? m_n - 1 : 0;
         std::sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
-            int c;
-            if (a.prefix != b.prefix && a.key.type == b.key.type && a.key.type >= StoredValue::Type::Text)
-                c = a.prefix < b.prefix ? -1 : 1;
-            else
-                c = CompareKeys(a.key, b.key, m_bytes);
-            for (size_t k = 0; c == 0 && k < m && a.group != b.group; ++k)
-                c = CompareKeys(m_more[a.group * m + k], m_more[b.group * m + k], m_bytes);
+            int c = 0;
+            if (a.group != b.group) {
+                if (a.type == b.type && Prefixed(a.type) && a.prefix != b.prefix)
+                    c = a.prefix < b.prefix ? -1 : 1;
+                else if (a.type != b.type || a.type != StoredValue::Type::Integer)
+                    c = CompareKeys(m_groups[a.group].first, m_groups[b.group].first, m_bytes);
+                for (size_t k = 0; c == 0 && k < m; ++k)
+                    c = CompareKeys(m_more[a.group * m + k], m_more[b.group * m + k], m_bytes);
+            }
             return c != 0 ? c < 0 : a.id < b.id;
         });
         if (isDesc)
@@ -1018,17 +1023,29 @@ class HeldSort : public ReportSetup::HeldRowSink
     }
 
   private:
-    struct Row {
-        qint64 id;
+    struct Group {
+        StoredKey first;
         std::uint64_t prefix;
-        StoredKey key;
-        std::uint32_t group;
     };
-    // The first 8 bytes of a text or blob, the missing ones 0, as a number
-    // that orders as memcmp orders them (0 for any other key).
+    struct Row {
+        std::uint64_t prefix;
+        qint64 id;
+        std::uint32_t group;
+        StoredValue::Type type;
+    };
+    static bool Prefixed(StoredValue::Type type)
+    {
+        return type == StoredValue::Type::Integer || type == StoredValue::Type::Text ||
+               type == StoredValue::Type::Blob;
+    }
+    // An integer with its sign bit turned (unsigned order is then signed
+    // order); the first 8 bytes of a text or blob, the missing ones 0, which
+    // order as memcmp orders them; 0 for any other key.
     std::uint64_t PrefixOf(const StoredKey& key) const
     {
-        if (key.type < StoredValue::Type::Text)
+        if (key.type == StoredValue::Type::Integer)
+            return std::uint64_t(key.integer) ^ (std::uint64_t(1) << 63);
+        if (key.type != StoredValue::Type::Text && key.type != StoredValue::Type::Blob)
             return 0;
         std::uint64_t p = 0;
         const auto* at = reinterpret_cast<const unsigned char*>(m_bytes.data() + key.at);
@@ -1039,7 +1056,7 @@ class HeldSort : public ReportSetup::HeldRowSink
 
     size_t m_n;
     std::vector<Row> m_rows;
-    std::vector<StoredKey> m_first;
+    std::vector<Group> m_groups;
     std::vector<StoredKey> m_more;
     std::string m_bytes;
 };

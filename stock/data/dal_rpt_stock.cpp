@@ -351,8 +351,7 @@ ReportSetup StockSetup()
             kept->RankFigure(key, goods, unit, figure, rows);
         };
         if (kept->Unchanged()) {
-            rows.reserve(kept->KeptCount());
-            kept->ForEachKept(add);
+            kept->RankKept(figure, rows);
         } else {
             WalkHeld(*kept, QStringLiteral("SELECT b.id FROM tb_goods_head AS b ORDER BY b.id"),
                      [&](qint64 key, qint64 unit, qint64 goods, const RowReader&) { add(key, unit, goods); });
@@ -373,6 +372,7 @@ ReportSetup StockSetup()
             // Each kept goods item's keys read once, in the file's order.
             HeldGoods groups;
             kept->ForEachKept([&](qint64, qint64, qint64 goods) { groups.hold(goods); });
+            sink.reserve(kept->KeptCount());
             const std::unique_ptr<RowReader> read = OpenRowReader(goods);
             while (read->next())
                 if (std::uint32_t* g = groups.find(read->stored(0).integer))
