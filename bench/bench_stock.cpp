@@ -243,16 +243,21 @@ class BareOnePass
     }
 
     // A header click on the pieces balance, ascending: the first page's rows.
+    // Each row's balance worked out once, then the rows sorted by it.
     void ByBalance(std::vector<Row>& page)
     {
-        sortKept(false, [this](const Kept& x, const Kept& y) {
-            const long long a = balance(x.goods, 0, 3), b = balance(y.goods, 0, 3);
-            return a < b ? -1 : a > b ? 1 : 0;
-        });
+        std::vector<Ranked> ranked;
+        ranked.reserve(m_kept.size());
+        for (std::uint32_t i = 0; i < m_kept.size(); ++i)
+            ranked.push_back(
+                {std::uint64_t(balance(m_kept[i].goods, 0, 3)) ^ (std::uint64_t(1) << 63), m_kept[i].key, i});
+        sortRanked(ranked, [](const Ranked&, const Ranked&) { return 0; });
         Page(1, page);
     }
 
     // A header click on the goods name, ascending: the first page's rows.
+    // The names read in one scan of the goods, each row ranked by its
+    // name's first 8 bytes, the rest compared only where those tie.
     void ByName(std::vector<Row>& page)
     {
         std::string names;
@@ -267,9 +272,18 @@ class BareOnePass
             names.append(name, size_t(bytes));
         }
         sqlite3_reset(m_names);
-        sortKept(false, [&](const Kept& x, const Kept& y) {
-            const auto [xa, xn] = at[size_t(x.goods)];
-            const auto [ya, yn] = at[size_t(y.goods)];
+        std::vector<Ranked> ranked;
+        ranked.reserve(m_kept.size());
+        for (std::uint32_t i = 0; i < m_kept.size(); ++i) {
+            const auto [a, n] = at[size_t(m_kept[i].goods)];
+            std::uint64_t prefix = 0;
+            for (std::uint32_t b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < n ? std::uint8_t(names[a + b]) : 0u);
+            ranked.push_back({prefix, m_kept[i].key, i});
+        }
+        sortRanked(ranked, [&](const Ranked& x, const Ranked& y) {
+            const auto [xa, xn] = at[size_t(m_kept[x.at].goods)];
+            const auto [ya, yn] = at[size_t(m_kept[y.at].goods)];
             const int c = std::memcmp(names.data() + xa, names.data() + ya, std::min(xn, yn));
             return c != 0 ? c : xn < yn ? -1 : xn > yn ? 1 : 0;
         });
@@ -294,6 +308,30 @@ class BareOnePass
     };
     // The sums of a goods item: pieces in, weight in, pieces out, weight out.
     enum { InPieces, InWeight, OutPieces, OutWeight };
+
+    // A kept row's place with the first part of what it sorts by (an
+    // unsigned number in the order of the sort) and its key.
+    struct Ranked {
+        std::uint64_t rank;
+        qint64 key;
+        std::uint32_t at;
+    };
+    // The kept rows ascending by their ranks, rows of equal ranks by compare
+    // (a three-way comparison of the rows' places), ties by the key.
+    template <class Compare> void sortRanked(std::vector<Ranked>& ranked, Compare compare)
+    {
+        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& x, const Ranked& y) {
+            if (x.rank != y.rank)
+                return x.rank < y.rank;
+            const int c = compare(x, y);
+            return c != 0 ? c < 0 : x.key < y.key;
+        });
+        std::vector<Kept> sorted;
+        sorted.reserve(m_kept.size());
+        for (const Ranked& r : ranked)
+            sorted.push_back(m_kept[r.at]);
+        m_kept.swap(sorted);
+    }
 
     // The program's key of a default unit's row for the ids the bench data gives.
     static qint64 KeyOf(qint64 goods, qint64 unit) { return goods * 4294967296LL + unit; }

@@ -183,6 +183,20 @@ std::optional<Decimal> PerGoodsSums::Sum(qint64 goodsId, int n) const
     return ScaledNumber{sum.magnitude, sum.scale, sum.negative}.toDecimal();
 }
 
+bool PerGoodsSums::Scaled(qint64 goodsId, int n, ScaledNumber& out) const
+{
+    const PerGoodsSums::Total* sums = n >= 0 && n < m_width ? find(goodsId) : nullptr;
+    if (!sums || sums[n].state == kNone) {
+        out = {};
+        return true;
+    }
+    const PerGoodsSums::Total& sum = sums[n];
+    if (sum.state == kDigits)
+        return false;
+    out = {sum.magnitude, sum.scale, sum.negative};
+    return true;
+}
+
 FigureKey PerGoodsSums::ShownKey(qint64 goodsId, int places) const
 {
     // No sum, or 0: the figure "0".

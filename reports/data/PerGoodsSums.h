@@ -43,6 +43,9 @@ class PerGoodsSums
     void Reserve(std::size_t goods, qint64 low, qint64 high);
     // The nth sum of a goods id; none when no row added to it.
     std::optional<Decimal> Sum(qint64 goodsId, int n = 0) const;
+    // The nth sum of a goods id in the scaled form (0 when no row added to
+    // it); false when it went on in the digit core (read it with Sum).
+    bool Scaled(qint64 goodsId, int n, ScaledNumber& out) const;
     // The keys of a goods id's first sum as rpt_num(sum, format, '0') shows it
     // (Null read as 0) with at most places decimals: rounded half away from
     // zero to places, a sum that is not 0 but rounds to 0 whole.

@@ -2,6 +2,7 @@
 
 #include "BillSetup.h"
 #include "Decimal.h"
+#include "HeldFigures.h"
 #include "RecordSet.h"
 #include "ReportFill.h"
 #include "m_condition.h"
@@ -11,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,11 +149,23 @@ struct ReportSetup {
     // row's key with its figure (the exact number its text reads), sorted
     // as numbers, no text written. heldCatalogue: of a column of the
     // catalogue read without the rest of the row, each row's key given to
-    // add with a reader whose columns from 1 on are the order's keys (SQL
-    // over the row's columns, as heldRows is ordered by them).
-    std::function<bool(const QString& column, std::vector<std::pair<qint64, Decimal>>& rows)> heldFigures;
-    using HeldRowSink = std::function<void(qint64 key, const RowReader& row)>;
-    std::function<bool(const QString& column, const QStringList& keys, const HeldRowSink& add)> heldCatalogue;
+    // the sink with the group of order keys it sorts by: a group made from
+    // a reader whose columns from 1 on are the order's keys (SQL over the
+    // row's columns, as heldRows is ordered by them), shared by the rows of
+    // one goods item.
+    std::function<bool(const QString& column, HeldFigures& rows)> heldFigures;
+    class HeldRowSink
+    {
+      public:
+        virtual ~HeldRowSink() = default;
+        // A group of order keys, the reader's columns from 1 on; its number.
+        virtual std::uint32_t group(const RowReader& row) = 0;
+        // A row of key ordered by the keys of group.
+        virtual void add(qint64 key, std::uint32_t group) = 0;
+        // Room for rows rows.
+        virtual void reserve(size_t rows) = 0;
+    };
+    std::function<bool(const QString& column, const QStringList& keys, HeldRowSink& sink)> heldCatalogue;
 };
 
 // Every column of a comma list ordered by itself, those of numbers a number

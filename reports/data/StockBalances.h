@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "HeldFigures.h"
 #include "PerGoodsSums.h"
 #include "RowReader.h"
 
@@ -29,9 +30,25 @@ class StockBalances
 
     // The sum of a goods item; none when no line added to it.
     std::optional<Decimal> SumOf(qint64 goodsId, Sum sum) const { return m_sums.Sum(goodsId, sum); }
-    // Keeps a default unit the search chose, under the key of its row, with
-    // its pieces as the search read them.
-    void KeepUnit(qint64 unitId, qint64 key, const StoredValue& packQty);
+    // Keeps a default unit of goods item goodsId the search chose, under the
+    // key of its row, with its pieces as the search read them.
+    void KeepUnit(qint64 unitId, qint64 key, qint64 goodsId, const StoredValue& packQty);
+    // Notes the state of the database the search read, within its
+    // transaction, once its units are kept.
+    void Stamp();
+    // Whether nothing at all has changed in the database since Stamp (no
+    // row written by this connection, in any table, no transaction committed
+    // by another, no schema changed, the same connection): then every kept
+    // unit is still stored as the search read it, under the same goods
+    // item. Read within the transaction of the reads it vouches for.
+    bool Unchanged() const;
+    // Calls f(key, unitId, goodsId) for each kept unit, in the order kept.
+    template <class F> void ForEachKept(F f) const
+    {
+        for (const Kept& k : m_units)
+            f(k.key, k.unit, k.goods);
+    }
+    std::size_t KeptCount() const { return m_units.size(); }
     // The pieces kept for a unit; none when it was not kept.
     const StoredValue* PackOf(qint64 unitId) const;
     // The key a unit was kept under; none when it was not kept.
@@ -55,13 +72,38 @@ class StockBalances
     // from the same sums and the same rounding); none when the unit was not
     // kept. May throw std::bad_alloc.
     std::optional<Decimal> FigureOf(qint64 goodsId, qint64 unitId, Figure figure) const;
+    // The places a figure is rounded to.
+    static int PlacesOf(Figure figure);
+    // Adds the row of key (goods item goodsId, a kept unit) with that figure
+    // to rows (of PlacesOf(figure) places): as a whole count wherever the
+    // sums and the unit's pieces give it in the scaled form, as FigureOf
+    // otherwise. Nothing for a unit not kept.
+    void RankFigure(qint64 key, qint64 goodsId, qint64 unitId, Figure figure, HeldFigures& rows) const;
+    // The same for every kept unit, each of the goods item it was kept with.
+    void RankKept(Figure figure, HeldFigures& rows) const;
 
   private:
     struct Kept {
         qint64 unit;
         qint64 key;
+        qint64 goods;
         StoredValue pack;
     };
+    // The figure of a kept unit as a whole count of 10^-places where the
+    // scaled form gives it at once; none otherwise.
+    std::optional<std::int64_t> countOf(qint64 goodsId, const Kept& kept, Figure figure) const;
+    void rank(qint64 key, qint64 goodsId, const Kept& kept, Figure figure, HeldFigures& rows) const;
+    // What Stamp noted: the connection, the data and schema versions and
+    // this connection's changes.
+    struct DataStamp {
+        std::uint64_t connection = 0;
+        qint64 dataVersion = -1;
+        qint64 schemaVersion = -1;
+        qint64 changes = -1;
+        bool operator==(const DataStamp&) const = default;
+    };
+    static std::optional<DataStamp> StampNow();
+    std::optional<DataStamp> m_stamp;
     // The kept unit of an id; none when it was not kept.
     const Kept* find(qint64 unitId) const;
     PerGoodsSums m_sums;

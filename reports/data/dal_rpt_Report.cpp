@@ -968,31 +968,51 @@ QDomElement dal_rpt_Report::GetDetailRowNode(const QString& str_templeteName)
 
 namespace
 {
-// Rows with the keys they sort by: the first key with the row, the others
-// (n - 1 a row) apart.
-class HeldSort
+// Rows with the keys they sort by, in groups of keys a row names (the rows
+// of one goods item share theirs). A row carries its first key's type and
+// a number that orders like that key among keys of its type, where one can
+// (an integer; the first 8 bytes of a text or blob): rows are compared by
+// their groups' keys only where those do not tell.
+class HeldSort : public ReportSetup::HeldRowSink
 {
   public:
     explicit HeldSort(size_t keys) : m_n(keys) {}
 
-    // Adds the row of key id whose order keys are the reader's columns from
-    // first on.
-    void add(qint64 id, const RowReader& row, int first)
+    // A group of order keys, the reader's columns from first on.
+    std::uint32_t group(const RowReader& row, int first)
     {
-        const StoredValue key = m_n ? row.stored(first) : StoredValue{};
-        m_rows.push_back({id, StoredKey(key, m_bytes), std::uint32_t(m_rows.size())});
+        const auto g = std::uint32_t(m_groups.size());
+        const StoredKey key(m_n ? row.stored(first) : StoredValue{}, m_bytes);
+        m_groups.push_back({key, PrefixOf(key)});
         for (size_t k = 1; k < m_n; ++k)
             m_more.emplace_back(row.stored(first + int(k)), m_bytes);
+        return g;
     }
+    std::uint32_t group(const RowReader& row) override { return group(row, 1); }
+    void add(qint64 id, std::uint32_t g) override
+    {
+        const Group& group = m_groups[g];
+        m_rows.push_back({group.prefix, id, g, group.first.type});
+    }
+    void reserve(size_t rows) override { m_rows.reserve(rows); }
+    // Adds the row of key id whose order keys are the reader's columns from
+    // first on.
+    void add(qint64 id, const RowReader& row, int first) { add(id, group(row, first)); }
     // The keys in SQLite's order of their keys, ties by the key; a
     // descending order is the ascending one turned round.
     void sortInto(bool isDesc, std::vector<qint64>& sorted)
     {
         const size_t m = m_n > 1 ? m_n - 1 : 0;
         std::sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) {
-            int c = CompareKeys(a.key, b.key, m_bytes);
-            for (size_t k = 0; c == 0 && k < m; ++k)
-                c = CompareKeys(m_more[a.more * m + k], m_more[b.more * m + k], m_bytes);
+            int c = 0;
+            if (a.group != b.group) {
+                if (a.type == b.type && Prefixed(a.type) && a.prefix != b.prefix)
+                    c = a.prefix < b.prefix ? -1 : 1;
+                else if (a.type != b.type || a.type != StoredValue::Type::Integer)
+                    c = CompareKeys(m_groups[a.group].first, m_groups[b.group].first, m_bytes);
+                for (size_t k = 0; c == 0 && k < m; ++k)
+                    c = CompareKeys(m_more[a.group * m + k], m_more[b.group * m + k], m_bytes);
+            }
             return c != 0 ? c < 0 : a.id < b.id;
         });
         if (isDesc)
@@ -1003,13 +1023,40 @@ class HeldSort
     }
 
   private:
-    struct Row {
-        qint64 id;
-        StoredKey key;
-        std::uint32_t more;
+    struct Group {
+        StoredKey first;
+        std::uint64_t prefix;
     };
+    struct Row {
+        std::uint64_t prefix;
+        qint64 id;
+        std::uint32_t group;
+        StoredValue::Type type;
+    };
+    static bool Prefixed(StoredValue::Type type)
+    {
+        return type == StoredValue::Type::Integer || type == StoredValue::Type::Text ||
+               type == StoredValue::Type::Blob;
+    }
+    // An integer with its sign bit turned (unsigned order is then signed
+    // order); the first 8 bytes of a text or blob, the missing ones 0, which
+    // order as memcmp orders them; 0 for any other key.
+    std::uint64_t PrefixOf(const StoredKey& key) const
+    {
+        if (key.type == StoredValue::Type::Integer)
+            return std::uint64_t(key.integer) ^ (std::uint64_t(1) << 63);
+        if (key.type != StoredValue::Type::Text && key.type != StoredValue::Type::Blob)
+            return 0;
+        std::uint64_t p = 0;
+        const auto* at = reinterpret_cast<const unsigned char*>(m_bytes.data() + key.at);
+        for (std::uint32_t i = 0; i < 8; ++i)
+            p = (p << 8) | (i < key.size ? at[i] : 0u);
+        return p;
+    }
+
     size_t m_n;
     std::vector<Row> m_rows;
+    std::vector<Group> m_groups;
     std::vector<StoredKey> m_more;
     std::string m_bytes;
 };
@@ -1049,26 +1096,14 @@ void dal_rpt_Report::sortHeld(const m_PageInfor& page, std::vector<qint64>& sort
 {
     sorted.clear();
     const QString column = page.sortKey.column();
-    std::vector<std::pair<qint64, Decimal>> figures;
+    HeldFigures figures;
     if (m_setup->heldFigures && m_setup->heldFigures(column, figures)) {
         // Exact numbers, ties by the key; descending turned round.
-        std::vector<std::uint32_t> at(figures.size());
-        for (size_t i = 0; i < at.size(); ++i)
-            at[i] = std::uint32_t(i);
-        std::sort(at.begin(), at.end(), [&figures](std::uint32_t a, std::uint32_t b) {
-            const int c = figures[a].second.compare(figures[b].second);
-            return c != 0 ? c < 0 : figures[a].first < figures[b].first;
-        });
-        if (page.isDesc)
-            std::reverse(at.begin(), at.end());
-        sorted.reserve(at.size());
-        for (const std::uint32_t i : at)
-            sorted.push_back(figures[i].first);
+        figures.sortInto(page.isDesc, sorted);
     } else {
         const QStringList keys = heldKeys(page.sortKey);
         HeldSort rows(size_t(keys.size()));
-        const auto add = [&rows](qint64 key, const RowReader& row) { rows.add(key, row, 1); };
-        if (!m_setup->heldCatalogue || !m_setup->heldCatalogue(column, keys, add)) {
+        if (!m_setup->heldCatalogue || !m_setup->heldCatalogue(column, keys, rows)) {
             const std::unique_ptr<RowReader> read =
                 OpenRowReader(QStringLiteral("SELECT rpt_key") + heldKeyColumns(page.sortKey) +
                               QStringLiteral(" FROM (") + m_setup->heldRows() + QStringLiteral(") AS r"));

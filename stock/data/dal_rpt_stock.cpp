@@ -12,8 +12,12 @@
 #include "StockSums.h"
 #include "sqlHelper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -141,6 +145,65 @@ template <class Add> void WalkHeld(const StockBalances& kept, const QString& goo
     }
 }
 
+// The goods items of held rows, each with a number (its group of order
+// keys): by the goods id itself where the ids are dense, as the program
+// gives them, else hashed.
+class HeldGoods
+{
+  public:
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    // Holds a goods item (with no number yet).
+    void hold(qint64 goods)
+    {
+        m_ids.push_back(goods);
+        m_indexed = false;
+    }
+    // The number of a held goods item; nullptr for one not held.
+    std::uint32_t* find(qint64 goods)
+    {
+        if (!m_indexed)
+            index();
+        if (m_dense) {
+            if (goods < 0 || quint64(goods) >= m_byId.size() || !m_held[size_t(goods)])
+                return nullptr;
+            return &m_byId[size_t(goods)];
+        }
+        const auto it = m_hashed.find(goods);
+        return it == m_hashed.end() ? nullptr : &it->second;
+    }
+
+  private:
+    void index()
+    {
+        qint64 most = -1;
+        bool dense = true;
+        for (const qint64 id : m_ids) {
+            dense = dense && id >= 0;
+            most = std::max(most, id);
+        }
+        m_dense = dense && most < 4 * qint64(m_ids.size()) + 1024;
+        if (m_dense) {
+            m_byId.assign(size_t(most + 1), kNone);
+            m_held.assign(size_t(most + 1), false);
+            for (const qint64 id : m_ids)
+                m_held[size_t(id)] = true;
+        } else {
+            m_hashed.reserve(m_ids.size());
+            for (const qint64 id : m_ids)
+                m_hashed.emplace(id, kNone);
+        }
+        m_indexed = true;
+    }
+
+    std::vector<qint64> m_ids;
+    bool m_indexed = false;
+    bool m_dense = false;
+    std::vector<std::uint32_t> m_byId;
+    std::vector<bool> m_held;
+    std::unordered_map<qint64, std::uint32_t> m_hashed;
+};
+
 // A kept key names a default unit and orders its rows as the goods id and
 // then the unit id do: goods id x 2^32 + unit id, for every id the program
 // gives (goods below 2^31, units below 2^32). A unit of another id keeps it
@@ -235,19 +298,23 @@ ReportSetup StockSetup()
     // The balances a search replaced, shown again when it fails.
     const auto before = std::make_shared<std::shared_ptr<StockBalances>>();
     s.takeSearch = [shown, before](const ReportFill& fill) {
-        *before = shown->Show(std::make_shared<StockBalances>(fill.accountList));
+        const auto taken = std::make_shared<StockBalances>(fill.accountList);
+        // Within the search's transaction: its rows read the database as
+        // stamped.
+        taken->Stamp();
+        *before = shown->Show(taken);
     };
     s.putBackSearch = [shown, before] { shown->Show(std::move(*before)); };
-    s.keptColumns = QStringLiteral("rpt_unit, rpt_pack");
+    s.keptColumns = QStringLiteral("rpt_unit, rpt_pack, rpt_goods");
     s.keepRow = [shown](qint64 key, const RowReader& row) {
-        shown->shown()->KeepUnit(row.stored(1).integer, key, row.stored(2));
+        shown->shown()->KeepUnit(row.stored(1).integer, key, row.stored(3).integer, row.stored(2));
     };
     // A search's rows read the pieces of the units as stored; kept rows
     // those the search kept.
     s.searchRows = [shown](const ReportFill&) {
         ConditionSql out;
         out.sql = QStringLiteral("SELECT ") + kKeyOfRow +
-                  QStringLiteral(" AS id, a.id AS rpt_unit, a.packQty AS rpt_pack, ") +
+                  QStringLiteral(" AS id, a.id AS rpt_unit, a.packQty AS rpt_pack, b.id AS rpt_goods, ") +
                   RowColumns(RowSums::Shown(*shown), QStringLiteral("a.packQty")) +
                   QStringLiteral(" FROM tb_goods_head AS b CROSS JOIN tb_goods_detail AS a ON a.headId = b.id"
                                  " AND a.isDefault = 1");
@@ -269,22 +336,30 @@ ReportSetup StockSetup()
                keyOfUnit + QStringLiteral(" IS NOT NULL");
     };
     // A click on a figure sorts the figures the search holds; one on a
-    // column of the goods item reads the goods items alone beside the units'
-    // goods index.
-    s.heldFigures = [shown](const QString& column, std::vector<std::pair<qint64, Decimal>>& rows) {
+    // column of the goods item reads the goods items alone. Where nothing
+    // has changed since the search, its rows are the units it kept, each of
+    // the goods item it was kept with; else those still stored are found
+    // beside the units' goods index.
+    s.heldFigures = [shown](const QString& column, HeldFigures& rows) {
         const qsizetype at = Totals().indexOf(column);
         const StockBalances* kept = shown->shown();
         if (at < 0 || !kept)
             return false;
         const auto figure = StockBalances::Figure(at);
-        WalkHeld(*kept, QStringLiteral("SELECT b.id FROM tb_goods_head AS b ORDER BY b.id"),
-                 [&](qint64 key, qint64 unit, qint64 goods, const RowReader&) {
-                     rows.emplace_back(key, *kept->FigureOf(goods, unit, figure));
-                 });
+        rows = HeldFigures(StockBalances::PlacesOf(figure));
+        const auto add = [&](qint64 key, qint64 unit, qint64 goods) {
+            kept->RankFigure(key, goods, unit, figure, rows);
+        };
+        if (kept->Unchanged()) {
+            kept->RankKept(figure, rows);
+        } else {
+            WalkHeld(*kept, QStringLiteral("SELECT b.id FROM tb_goods_head AS b ORDER BY b.id"),
+                     [&](qint64 key, qint64 unit, qint64 goods, const RowReader&) { add(key, unit, goods); });
+        }
         return true;
     };
     s.heldCatalogue = [shown](const QString& column, const QStringList& keys,
-                              const ReportSetup::HeldRowSink& add) {
+                              ReportSetup::HeldRowSink& sink) {
         const StockBalances* kept = shown->shown();
         if (!IsGoodsColumn(column) || !kept)
             return false;
@@ -292,8 +367,32 @@ ReportSetup StockSetup()
             QStringLiteral("SELECT r.id") +
             (keys.isEmpty() ? QString() : QStringLiteral(", ") + keys.join(QStringLiteral(", "))) +
             QStringLiteral(" FROM (SELECT b.id AS id, ") + GoodsColumns() +
-            QStringLiteral(" FROM tb_goods_head AS b) AS r ORDER BY r.id");
-        WalkHeld(*kept, goods, [&](qint64 key, qint64, qint64, const RowReader& row) { add(key, row); });
+            QStringLiteral(" FROM tb_goods_head AS b) AS r");
+        if (kept->Unchanged()) {
+            // Each kept goods item's keys read once, in the file's order.
+            HeldGoods groups;
+            kept->ForEachKept([&](qint64, qint64, qint64 goods) { groups.hold(goods); });
+            sink.reserve(kept->KeptCount());
+            const std::unique_ptr<RowReader> read = OpenRowReader(goods);
+            while (read->next())
+                if (std::uint32_t* g = groups.find(read->stored(0).integer))
+                    *g = sink.group(*read);
+            kept->ForEachKept([&](qint64 key, qint64, qint64 goods) {
+                const std::uint32_t* g = groups.find(goods);
+                if (g && *g != HeldGoods::kNone)
+                    sink.add(key, *g);
+            });
+            return true;
+        }
+        qint64 last = -1;
+        std::uint32_t group = 0;
+        WalkHeld(*kept, goods + QStringLiteral(" ORDER BY r.id"),
+                 [&](qint64 key, qint64, qint64 goodsId, const RowReader& row) {
+                     if (goodsId != last || last < 0)
+                         group = sink.group(row);
+                     last = goodsId;
+                     sink.add(key, group);
+                 });
         return true;
     };
     return s;

@@ -10,6 +10,8 @@
 #include "sqlHelper.h"
 
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -192,5 +194,62 @@ TEST_F(StockHeldOrderTest, AClickOnAFigureOrdersEqualNumbersAsSqliteDoes)
         exec(QStringLiteral("update tb_goods_detail set headId = 17 where id = 170"));
         exec(QStringLiteral("insert into tb_goods_detail(id,headId,isDefault,unit,packQty,weight)"
                             " values(160,16,1,'箱',' 12 ',2.5)"));
+    }
+}
+
+// With nothing changed since the search, a click sorts the units the search
+// kept as they were kept: every column, both ways, gives SQLite's own order
+// of the same rows, the figures of every spelling included (a tiny balance,
+// pieces of no number, 0 or an exponent, sums of 15 digits). Each click is
+// read before SQLite's order is (which writes the kept keys).
+TEST_F(StockHeldOrderTest, ClicksWithNothingChangedOrderAsSqliteDoes)
+{
+    addGoods(8, QStringLiteral("Q8"), QStringLiteral("名8"));
+    addGoods(9, QStringLiteral("Q9"), QStringLiteral("名9"));
+    addGoods(10, QStringLiteral("Q10"), QStringLiteral("名10"));
+    addBill(QStringLiteral("rk"), 30, 2, true, {{8, 1, 1, 1}, {9, 1, 1, 1}, {10, 1, 1, 1}});
+    exec(QStringLiteral(
+        "update tb_rk_detail set qty = 0.0004, weight = 0.001 where headId = 30 and goodsId = 8"));
+    exec(QStringLiteral(
+        "update tb_rk_detail set qty = 123456789012345, weight = 1e+05 where headId = 30 and goodsId = 9"));
+    exec(QStringLiteral(
+        "update tb_rk_detail set qty = 7, weight = '2.50' where headId = 30 and goodsId = 10"));
+    exec(QStringLiteral("update tb_goods_detail set packQty = 'abc' where id = 80"));
+    exec(QStringLiteral("update tb_goods_detail set packQty = 1e+05 where id = 90"));
+    exec(QStringLiteral("update tb_goods_detail set packQty = 0 where id = 100"));
+    for (const bool desc : {false, true}) {
+        SCOPED_TRACE(desc ? "descending" : "ascending");
+        dal_rpt_stock dal;
+        m_PageInfor page = AllRows(dal.DefaultSort(), desc);
+        ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 11);
+        std::vector<std::pair<QString, QStringList>> clicked;
+        for (const QString& column : dal_rpt_stock::Columns())
+            clicked.emplace_back(column, click(dal, column, desc, 11));
+        for (const auto& [column, shown] : clicked) {
+            SCOPED_TRACE(column.toStdString());
+            EXPECT_EQ(shown.size(), 11);
+            EXPECT_EQ(shown, sqliteOrder(dal, column, desc));
+        }
+    }
+}
+
+// A unit deleted and one moved by another workstation since the search (a
+// commit of another connection) are seen by the next click as by a change
+// of the program's own.
+TEST_F(StockHeldOrderTest, AChangeOfAnotherWorkstationIsSeenByTheNextClick)
+{
+    dal_rpt_stock dal;
+    m_PageInfor page = AllRows(dal.DefaultSort(), false);
+    ASSERT_EQ(dal.GetListForCondition({}, kAcc, page).recordCount, 8);
+    {
+        OtherWorkstation other(appDir() + QStringLiteral("wms.db"));
+        other.exec(QStringLiteral("delete from tb_goods_detail where id = 3"));
+        other.exec(QStringLiteral("update tb_goods_detail set headId = 1 where id = 60"));
+    }
+    for (const QString& column : {QStringLiteral("totalBlanceQty"), QStringLiteral("goodsName")}) {
+        SCOPED_TRACE(column.toStdString());
+        const QStringList shown = click(dal, column, false, 8);
+        EXPECT_EQ(shown.size(), 7);
+        EXPECT_EQ(shown, sqliteOrder(dal, column, false));
     }
 }
