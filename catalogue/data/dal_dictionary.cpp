@@ -34,10 +34,8 @@ ParamMap recordParams(const m_dictionary& m)
 // for a stored one its change stamp as the window read it.
 WriteGuard saveGuard(const m_dictionary& m)
 {
-    if (m.id < 1)
-        return WriteGuard::Right(FunCodeTable.dictionary_save());
-    return WriteGuard::Right(FunCodeTable.dictionary_update())
-        .stamp(QStringLiteral("tb_dictionary"), m.id, m.rowVersion);
+    return WriteGuard::Save(QStringLiteral("tb_dictionary"), m.id, m.rowVersion,
+                            FunCodeTable.dictionary_save(), FunCodeTable.dictionary_update());
 }
 
 // Rewrites a stored item inside a write whose guard compared its stamp.

@@ -86,10 +86,9 @@ namespace
 // for a stored one its change stamp as the window read it.
 WriteGuard saveGuard(const m_goods_head& h)
 {
-    if (h.id < 1)
-        return WriteGuard::Right(FunCodeTable.goodsInfor_save());
-    return WriteGuard::Right(FunCodeTable.goodsInfor_update())
-        .stamp(QStringLiteral("tb_goods_head"), h.id, h.rowVersion, dal_goods_head::kGoodsMissingText);
+    return WriteGuard::Save(QStringLiteral("tb_goods_head"), h.id, h.rowVersion,
+                            FunCodeTable.goodsInfor_save(), FunCodeTable.goodsInfor_update(),
+                            dal_goods_head::kGoodsMissingText);
 }
 } // namespace
 

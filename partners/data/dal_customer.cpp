@@ -69,10 +69,8 @@ namespace
 // and for a stored one its change stamp as the window read it.
 WriteGuard saveGuard(const m_customer& m)
 {
-    if (m.id < 1)
-        return WriteGuard::Right(FunCodeTable.customer_save());
-    return WriteGuard::Right(FunCodeTable.customer_update())
-        .stamp(QStringLiteral("tb_customer"), m.id, m.rowVersion, dal_customer::kMissingText);
+    return WriteGuard::Save(QStringLiteral("tb_customer"), m.id, m.rowVersion, FunCodeTable.customer_save(),
+                            FunCodeTable.customer_update(), dal_customer::kMissingText);
 }
 } // namespace
 const QString dal_customer::kCategoryMissingText = QStringLiteral("自定义类别不能为空!");

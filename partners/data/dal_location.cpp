@@ -43,10 +43,9 @@ const RecordColumns<m_location>& locationColumns()
 // and for a stored one its change stamp as the window read it.
 WriteGuard saveGuard(const m_location& m)
 {
-    if (m.id < 1)
-        return WriteGuard::Right(FunCodeTable.locationInfor_save());
-    return WriteGuard::Right(FunCodeTable.locationInfor_update())
-        .stamp(QStringLiteral("tb_location"), m.id, m.rowVersion, dal_location::kMissingText);
+    return WriteGuard::Save(QStringLiteral("tb_location"), m.id, m.rowVersion,
+                            FunCodeTable.locationInfor_save(), FunCodeTable.locationInfor_update(),
+                            dal_location::kMissingText);
 }
 
 } // namespace

@@ -24,9 +24,8 @@ void requireChanged(int rows)
 // change of the fields the user window edits) as the window read it.
 WriteGuard saveGuard(const m_user& m)
 {
-    if (m.id < 1)
-        return WriteGuard::Right(FunCodeTable.user_save());
-    return WriteGuard::Right(FunCodeTable.user_update()).stamp(QStringLiteral("v_user"), m.id, m.rowVersion);
+    return WriteGuard::Save(QStringLiteral("v_user"), m.id, m.rowVersion, FunCodeTable.user_save(),
+                            FunCodeTable.user_update());
 }
 
 } // namespace

@@ -154,6 +154,19 @@ struct WriteGuard {
         g.right = right;
         return g;
     }
+    // The guard of a maintenance window's save of the record id of table: a
+    // new record (id below 1) needs addRight; a stored one needs changeRight
+    // and its change stamp as the window read it (version), refused with
+    // missing when the row is gone (the empty text: the common one).
+    static WriteGuard Save(const QString& table, qint64 id, int version, const QString& addRight,
+                           const QString& changeRight, const QString& missing = {})
+    {
+        if (id < 1)
+            return Right(addRight);
+        WriteGuard g = Right(changeRight);
+        g.stamp(table, id, version, missing);
+        return g;
+    }
     WriteGuard& tag(qint64 id)
     {
         accountId = id;
