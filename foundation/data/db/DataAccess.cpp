@@ -76,26 +76,6 @@ int StoredVersion(const QString& table, qint64 id)
     return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
 }
 
-void RequireUnchanged(const QString& table, qint64 id, int version, const QString& missingText,
-                      const QString& changedText)
-{
-    const int stored = StoredVersion(table, id);
-    if (stored < 0)
-        throw DbError(missingText);
-    if (stored != version)
-        throw DbError(changedText);
-}
-
-void UpdateUnchanged(const QString& table, const QString& assignments, const ParamMap& params,
-                     const QString& missingText)
-{
-    RequireUnchanged(table, params.value(QStringLiteral("@id")).toLongLong(),
-                     params.value(QStringLiteral("@rowVersion")).toInt(), missingText);
-    ExecuteChangingRow(QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments +
-                           QStringLiteral(",rowVersion=rowVersion+1 where id=@id and rowVersion=@rowVersion"),
-                       params, kRecordChangedText);
-}
-
 void UpdateStamped(const QString& table, const QString& assignments, const ParamMap& params,
                    const QString& missingText)
 {

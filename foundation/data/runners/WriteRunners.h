@@ -86,21 +86,10 @@ qint64 TakeIds(const QString& table, int count = 1);
 
 // The change stamp of a record (its rowVersion) as stored; -1 when the row is gone.
 int StoredVersion(const QString& table, qint64 id);
-// For a write inside its transaction: throws DbError(missingText) when the row
-// id of table is gone and DbError(changedText) when its change stamp is no
-// longer version, the one the window loaded.
-void RequireUnchanged(const QString& table, qint64 id, int version,
-                      const QString& missingText = QStringLiteral("当前记录不存在!"),
-                      const QString& changedText = kRecordChangedText);
-// For a write inside its transaction: sets the columns of assignments
-// ("a=@a,b=@b") on the row @id of table, refused as RequireUnchanged refuses
-// when the row is gone or its stamp is no longer @rowVersion, and moves the
-// stamp on. params hold @id, @rowVersion and the assignments' values.
-void UpdateUnchanged(const QString& table, const QString& assignments, const ParamMap& params,
-                     const QString& missingText = QStringLiteral("当前记录不存在!"));
-// The write of UpdateUnchanged alone, for a save whose checks compared the
-// stamp earlier in the same write transaction: sets the assignments on the
-// row @id and moves the stamp on; DbError(missingText) when the row is gone.
+// For a write whose guard compared the record's change stamp (the guard's
+// stamp, inside the same write transaction): sets the columns of assignments
+// ("a=@a,b=@b") on the row @id of table and moves the stamp on; params hold
+// @id and the assignments' values. DbError(missingText) when the row is gone.
 void UpdateStamped(const QString& table, const QString& assignments, const ParamMap& params,
                    const QString& missingText = QStringLiteral("当前记录不存在!"));
 

@@ -62,8 +62,6 @@ bool MayWrite(const QString& right);
 void ExecuteChangingRow(const QString& sql, const ParamMap& params, const QString& missingText);
 qint64 TakeIds(const QString& table, int count);
 int StoredVersion(const QString& table, qint64 id);
-void UpdateUnchanged(const QString& table, const QString& assignments, const ParamMap& params,
-                     const QString& missingText);
 void UpdateStamped(const QString& table, const QString& assignments, const ParamMap& params,
                    const QString& missingText);
 
@@ -104,7 +102,6 @@ int RunEveryRunner()
     ExecuteChangingRow(text, none, text);
     n += int(TakeIds(text, 1));
     n += StoredVersion(text, 1);
-    UpdateUnchanged(text, text, none, text);
     UpdateStamped(text, text, none, text);
     return n;
 }
